@@ -1,0 +1,21 @@
+#ifndef CONFIGROOT_H
+#define CONFIGROOT_H
+
+#include <QString>
+
+// The per-user configuration root. Taken during static initialisation, before
+// the application object exists, so it comes from the environment alone.
+extern const QString appDataDir;
+extern const QString appName;
+
+// "<appDataDir>/<appName>/config": where the saved accounts and every
+// per-account file lie.
+QString configRootPath();
+
+// Whether a name that came from outside (a server name, a symbol) may be used
+// as one file or folder name under the configuration root: refuses the empty
+// name, "." and "..", path separators and control characters, so that no
+// outside name can lead a write out of its folder.
+bool isSafePathComponent(const QString &name);
+
+#endif // CONFIGROOT_H

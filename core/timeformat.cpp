@@ -1,0 +1,52 @@
+#include "timeformat.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kMaxOffsetSeconds = 14 * 3600;
+
+// An invalid zone would format as an empty text; fall back to UTC instead.
+QDateTime inZone(qint64 utcSeconds, const QTimeZone &zone)
+{
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC);
+    return zone.isValid() ? utc.toTimeZone(zone) : utc;
+}
+
+} // namespace
+
+QTimeZone timeZoneFromString(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return QTimeZone(0);
+    const int hours = m.capturedRef(2).toInt();
+    const int minutes = m.capturedRef(3).toInt();
+    const int magnitude = hours * 3600 + minutes * 60;
+    if (minutes > 59 || magnitude > kMaxOffsetSeconds)
+        return QTimeZone(0);
+    // The sign applies to the whole offset: -00:30 is half an hour behind UTC.
+    return QTimeZone(m.capturedRef(1) == QLatin1String("-") ? -magnitude : magnitude);
+}
+
+QString formatDateTime(qint64 utcSeconds, const QTimeZone &zone)
+{
+    return inZone(utcSeconds, zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString formatTime(qint64 utcSeconds, const QTimeZone &zone)
+{
+    return inZone(utcSeconds, zone).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString formatDateTime(qint64 utcSeconds, const QString &zone)
+{
+    return formatDateTime(utcSeconds, timeZoneFromString(zone));
+}
+
+QString formatTime(qint64 utcSeconds, const QString &zone)
+{
+    return formatTime(utcSeconds, timeZoneFromString(zone));
+}

@@ -1,0 +1,28 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// Empties the configuration root of this test process (its own XDG folders,
+// set by CTest), so that each test function starts from no saved files.
+void resetConfigRoot();
+
+// Collects every Qt warning that contains one of the given texts while it
+// lives, so that a test can assert that, for example, no connection failed.
+class WarningCollector
+{
+public:
+    explicit WarningCollector(QStringList patterns);
+    ~WarningCollector();
+    QStringList warnings() const;
+
+private:
+    QStringList patterns;
+};
+
+} // namespace TestSupport
+
+#endif // TESTSUPPORT_H
