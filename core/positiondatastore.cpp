@@ -1,0 +1,253 @@
+#include "positiondatastore.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace {
+
+// The valuation price: a buy closes at the bid, a sell at the ask.
+double valuationPrice(const Position &position, const TickData &tick)
+{
+    return position.isSell() ? tick.ask : tick.bid;
+}
+
+// Reads the records of one list message. A non-object element or a record
+// without a ticket is dropped: stored, it would be a row whose close or
+// delete request carries order id 0.
+template<typename Record, typename Read>
+QMap<qint64, Record> readRecords(const QJsonArray &array, Read read, const char *what)
+{
+    QMap<qint64, Record> records;
+    for (const QJsonValue &element : array) {
+        if (!element.isObject()) {
+            qWarning("Skipped a %s that is not a JSON object", what);
+            continue;
+        }
+        const Record record = read(element.toObject());
+        if (record.ticket == 0) {
+            qWarning("Skipped a %s without a ticket", what);
+            continue;
+        }
+        records.insert(record.ticket, record); // a later element of the same ticket wins
+    }
+    return records;
+}
+
+} // namespace
+
+PositionDataStore::PositionDataStore(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<TickData>();
+    qRegisterMetaType<Position>();
+    qRegisterMetaType<PendingOrder>();
+}
+
+Position PositionDataStore::positionFromJson(const QJsonObject &object)
+{
+    return ::positionFromJson(object);
+}
+
+PendingOrder PositionDataStore::orderFromJson(const QJsonObject &object)
+{
+    return ::orderFromJson(object);
+}
+
+void PositionDataStore::onOpenPositionsReceived(const std::optional<QJsonArray> &array)
+{
+    if (!array) {
+        qWarning("Open positions without an \"array\" ignored");
+        return;
+    }
+    const QMap<qint64, Position> received = readRecords<Position>(*array, ::positionFromJson, "position");
+
+    // Equality leaves out the live price and profit: a repeated list keeps
+    // the stored valuation and signals nothing.
+    if (received.size() == positions.size()
+        && std::equal(positions.cbegin(), positions.cend(), received.cbegin()))
+        return;
+
+    positions.clear();
+    positions.reserve(received.size());
+    symbolPositions.clear();
+    for (Position position : received) {
+        const auto tick = lastTicks.constFind(position.symbol);
+        position.current_price = tick == lastTicks.cend() ? 0 : valuationPrice(position, *tick);
+        symbolPositions[position.symbol].append(positions.size());
+        positions.append(position);
+    }
+
+    profitLeaves = 1;
+    while (profitLeaves < positions.size())
+        profitLeaves *= 2;
+    profitSums.fill(0.0, 2 * profitLeaves);
+    for (int slot = 0; slot < positions.size(); ++slot)
+        profitSums[profitLeaves + slot] = positions.at(slot).profit;
+    for (int node = profitLeaves - 1; node > 0; --node)
+        profitSums[node] = profitSums.at(2 * node) + profitSums.at(2 * node + 1);
+
+    emit openPositionChanged();
+}
+
+void PositionDataStore::onPendingOrdersReceived(const std::optional<QJsonArray> &array)
+{
+    if (!array) {
+        qWarning("Pending orders without an \"array\" ignored");
+        return;
+    }
+    pendingOrders = readRecords<PendingOrder>(*array, ::orderFromJson, "pending order");
+    // Announced every time, unchanged or empty as well: the trade table
+    // reloads on it.
+    emit openPositionChanged();
+}
+
+QList<Position> PositionDataStore::openPositions() const
+{
+    QList<Position> list;
+    list.reserve(positions.size());
+    for (const Position &position : positions)
+        list.append(position);
+    return list;
+}
+
+QList<PendingOrder> PositionDataStore::pendingOrderList() const
+{
+    return pendingOrders.values();
+}
+
+Position PositionDataStore::position(qint64 ticket, bool *found) const
+{
+    const int slot = slotOf(ticket);
+    if (found)
+        *found = slot >= 0;
+    return slot >= 0 ? positions.at(slot) : Position();
+}
+
+PendingOrder PositionDataStore::pendingOrder(qint64 ticket, bool *found) const
+{
+    const auto it = pendingOrders.constFind(ticket);
+    if (found)
+        *found = it != pendingOrders.cend();
+    return it != pendingOrders.cend() ? it.value() : PendingOrder();
+}
+
+QList<Position> PositionDataStore::oppositePositions(qint64 ticket) const
+{
+    QList<Position> opposite;
+    const int slot = slotOf(ticket);
+    if (slot < 0)
+        return opposite;
+    const Position &own = positions.at(slot);
+    for (int other : symbolPositions.value(own.symbol)) {
+        if (positions.at(other).type != own.type)
+            opposite.append(positions.at(other));
+    }
+    return opposite;
+}
+
+void PositionDataStore::onPriceChanged(const TickData &tick)
+{
+    if (tick.symbol.isEmpty())
+        return;
+    auto last = lastTicks.find(tick.symbol);
+    if (last != lastTicks.end()) {
+        // A new time or volume alone moves no valuation.
+        if (last->bid == tick.bid && last->ask == tick.ask && last->digits == tick.digits)
+            return;
+        *last = tick;
+    } else {
+        lastTicks.insert(tick.symbol, tick);
+    }
+
+    int count = 0;
+    int buyCount = 0;
+    int sellCount = 0;
+    double buyVolume = 0;
+    double buyPrices = 0;
+    double sellVolume = 0;
+    double sellPrices = 0;
+    double netProfit = 0;
+    // Everything is re-priced before anyone is told, so that a receiver that
+    // reads the store, or changes it, never meets a half-priced symbol.
+    QVector<Position> changed;
+    const QVector<int> owned = symbolPositions.value(tick.symbol);
+    for (int slot : owned) {
+        const bool moved = updatePositionProfit(slot, tick);
+        const Position &position = positions.at(slot);
+        if (moved)
+            changed.append(position);
+        ++count;
+        if (position.isSell()) {
+            sellVolume += position.volume;
+            sellPrices += position.open_price;
+            ++sellCount;
+        } else {
+            buyVolume += position.volume;
+            buyPrices += position.open_price;
+            ++buyCount;
+        }
+        netProfit += position.profit;
+    }
+
+    const double total = totalProfit();
+
+    for (const Position &position : changed)
+        emit positionProfitChanged(position);
+    if (count > 0) {
+        const double buyPrice = buyCount > 0 ? buyPrices / buyCount : 0.0;
+        const double sellPrice = sellCount > 0 ? sellPrices / sellCount : 0.0;
+        emit symbolNetProfitChanged(tick.symbol, count, buyVolume, buyPrice, sellVolume, sellPrice,
+                                    netProfit);
+    }
+    emit netProfitChanged(total);
+}
+
+void PositionDataStore::clear()
+{
+    positions.clear();
+    symbolPositions.clear();
+    pendingOrders.clear();
+    profitSums.clear();
+    profitLeaves = 0;
+}
+
+bool PositionDataStore::updatePositionProfit(int slot, const TickData &tick)
+{
+    Position &position = positions[slot];
+    const double price = valuationPrice(position, tick);
+    if (price == position.current_price)
+        return false;
+    position.current_price = price;
+    position.digits = tick.digits;
+
+    // Without a contract size or a profit rate the formula can only give 0;
+    // the server's own figure is the better one to show.
+    if (position.csize == 0 || position.r_profit == 0)
+        return true;
+    const double move = position.isSell() ? position.open_price - price : price - position.open_price;
+    setProfit(slot, move * position.csize * position.volume * position.r_profit);
+    return true;
+}
+
+int PositionDataStore::slotOf(qint64 ticket) const
+{
+    const auto it = std::lower_bound(positions.cbegin(), positions.cend(), ticket,
+                                     [](const Position &p, qint64 t) { return p.ticket < t; });
+    if (it == positions.cend() || it->ticket != ticket)
+        return -1;
+    return int(it - positions.cbegin());
+}
+
+void PositionDataStore::setProfit(int slot, double profit)
+{
+    positions[slot].profit = profit;
+    int node = profitLeaves + slot;
+    profitSums[node] = profit;
+    for (node /= 2; node > 0; node /= 2)
+        profitSums[node] = profitSums.at(2 * node) + profitSums.at(2 * node + 1);
+}
+
+double PositionDataStore::totalProfit() const
+{
+    return profitSums.size() > 1 ? profitSums.at(1) : 0.0;
+}

@@ -1,0 +1,179 @@
+#include "symboldatastorage.h"
+
+#include "jsonread.h"
+
+#include <QDebug>
+
+SymbolDataStorage::SymbolDataStorage(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<TickData>();
+    qRegisterMetaType<QList<TickData>>();
+}
+
+TickData SymbolDataStorage::tickFromJson(const QJsonObject &object)
+{
+    return ::tickFromJson(object);
+}
+
+SymbolInfo SymbolDataStorage::symbolInfoFromJson(const QJsonObject &object)
+{
+    return ::symbolInfoFromJson(object);
+}
+
+QStringList SymbolDataStorage::visibleSymbols() const
+{
+    QStringList names;
+    for (auto it = symbolInfos.cbegin(); it != symbolInfos.cend(); ++it) {
+        if (it.value().visible && !it.key().isEmpty())
+            names.append(it.key());
+    }
+    return names;
+}
+
+QStringList SymbolDataStorage::symbolList() const
+{
+    return symbolInfos.keys();
+}
+
+TickData SymbolDataStorage::lastTick(const QString &symbol) const
+{
+    return lastTicks.value(symbol);
+}
+
+int SymbolDataStorage::symbolDigits(const QString &symbol) const
+{
+    const auto it = symbolInfos.constFind(symbol);
+    return it == symbolInfos.cend() ? 0 : it.value().digits;
+}
+
+SymbolInfo SymbolDataStorage::symbolInfo(const QString &symbol) const
+{
+    return symbolInfos.value(symbol);
+}
+
+void SymbolDataStorage::setSymbolList(const QVector<QString> &symbols, bool notify)
+{
+    marketWatchSymbols = symbols;
+    if (notify)
+        emit symbolListChanged(marketWatchList());
+}
+
+void SymbolDataStorage::setSymbolList(const QStringList &symbols, bool notify)
+{
+    QVector<QString> list;
+    list.reserve(symbols.size());
+    for (const QString &symbol : symbols)
+        list.append(symbol);
+    setSymbolList(list, notify);
+}
+
+void SymbolDataStorage::clear()
+{
+    marketWatchSymbols.clear();
+    symbolInfos.clear();
+    lastTicks.clear();
+}
+
+void SymbolDataStorage::setSymbolVisible(const QString &symbol, bool visible)
+{
+    // An empty name would be a blank market-watch row that no tick ever fills.
+    if (symbol.isEmpty())
+        return;
+
+    const int index = marketWatchSymbols.indexOf(symbol);
+    const auto info = symbolInfos.find(symbol);
+    if (info != symbolInfos.end())
+        info.value().visible = visible;
+
+    if (visible && index < 0) {
+        marketWatchSymbols.append(symbol);
+        emit symbolListChanged(marketWatchList());
+    } else if (!visible && index >= 0) {
+        marketWatchSymbols.remove(index);
+        emit symbolListChanged(marketWatchList());
+    }
+}
+
+bool SymbolDataStorage::updateSymbolInfo(const SymbolInfo &info)
+{
+    if (info.symbol.isEmpty())
+        return false;
+    const auto stored = symbolInfos.find(info.symbol);
+    if (stored == symbolInfos.end()) {
+        SymbolInfo added = info;
+        added.visible = true;
+        symbolInfos.insert(info.symbol, added);
+        return true;
+    }
+    if (stored.value() == info)
+        return false;
+    const bool visible = stored.value().visible;
+    stored.value() = info;
+    stored.value().visible = visible;
+    return true;
+}
+
+void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
+{
+    // A message without its list is damaged, not an empty catalogue: taking
+    // it as one would wipe the market watch.
+    const auto array = JsonRead::array(message, QLatin1String("array"));
+    if (!array) {
+        qWarning() << "Symbol list without an \"array\" ignored";
+        return;
+    }
+
+    QMap<QString, SymbolInfo> catalogue;
+    for (const QJsonValue &element : *array) {
+        if (!element.isObject())
+            continue;
+        const SymbolInfo info = ::symbolInfoFromJson(element.toObject());
+        if (info.symbol.isEmpty())
+            continue;
+        catalogue.insert(info.symbol, info);
+    }
+
+    // Equality leaves the visible flag out, so a repeated list keeps the
+    // symbols the user has hidden.
+    if (catalogue == symbolInfos)
+        return;
+
+    QVector<QString> front;
+    QVector<QString> rest;
+    for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
+        it.value().visible = true;
+        const QString &name = it.key();
+        if (name.contains(QLatin1String("EURUSD"), Qt::CaseInsensitive)
+            || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive))
+            front.append(name);
+        else
+            rest.append(name);
+    }
+    symbolInfos = catalogue;
+    marketWatchSymbols = front + rest;
+
+    emit symbolListChanged(marketWatchList());
+    emit symbolSettingChanged();
+}
+
+void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)
+{
+    // The tick buffer passes only symbols that changed since its last flush,
+    // so the ticks are not compared with the stored ones.
+    for (const TickData &tick : ticks) {
+        if (tick.symbol.isEmpty())
+            continue;
+        lastTicks.insert(tick.symbol, tick);
+        emit tickChanged(tick);
+    }
+}
+
+QStringList SymbolDataStorage::marketWatchList() const
+{
+    QStringList list;
+    list.reserve(marketWatchSymbols.size());
+    for (const QString &symbol : marketWatchSymbols)
+        list.append(symbol);
+    return list;
+}

@@ -1,0 +1,74 @@
+#ifndef SYMBOLDATASTORAGE_H
+#define SYMBOLDATASTORAGE_H
+
+#include "marketdata.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+// What the terminal knows about symbols: the catalogue the trade server last
+// sent, the market-watch list (which symbols are shown, in which order) and
+// the newest tick of every symbol. Lives in the window thread; server
+// messages and tick batches arrive there as queued signals, so no lock.
+class SymbolDataStorage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SymbolDataStorage(QObject *parent = nullptr);
+
+    // The one way a tick and a symbol record are read (see marketdata.h);
+    // the trade-server client builds its ticks by the same rule.
+    static TickData tickFromJson(const QJsonObject &object);
+    static SymbolInfo symbolInfoFromJson(const QJsonObject &object);
+
+    // Catalogue names whose visible flag is set, in name order.
+    QStringList visibleSymbols() const;
+    // Every catalogue name, in name order.
+    QStringList symbolList() const;
+
+    // The readers below return defaults for a symbol the store does not
+    // hold and insert nothing.
+    TickData lastTick(const QString &symbol) const;
+    int symbolDigits(const QString &symbol) const;
+    SymbolInfo symbolInfo(const QString &symbol) const;
+
+    // Takes the list as it comes (a restored workspace may name symbols the
+    // catalogue does not hold); flags and catalogue stay as they are.
+    void setSymbolList(const QVector<QString> &symbols, bool notify);
+    void setSymbolList(const QStringList &symbols, bool notify);
+
+    // Empties the list, the catalogue and the last ticks, silently.
+    void clear();
+
+    void setSymbolVisible(const QString &symbol, bool visible);
+
+    // Adds or replaces one record, keeping the user's visible flag of a
+    // stored one. Returns whether the catalogue changed; signals nothing.
+    bool updateSymbolInfo(const SymbolInfo &info);
+
+    // The server's symbol-list message ("res_code" 8).
+    void onSymbolListReceived(const QJsonObject &message);
+
+public slots:
+    // One flush of the tick buffer: the symbols that changed since the last.
+    void onUpdatedTicks(const QList<TickData> &ticks);
+
+signals:
+    void tickChanged(TickData tick);
+    void symbolListChanged(QStringList symbols);
+    void symbolSettingChanged();
+
+private:
+    QStringList marketWatchList() const;
+
+    QVector<QString> marketWatchSymbols;
+    QMap<QString, SymbolInfo> symbolInfos;
+    QMap<QString, TickData> lastTicks;
+};
+
+#endif // SYMBOLDATASTORAGE_H

@@ -1,0 +1,524 @@
+#include "tradeclient.h"
+
+#include "jsonread.h"
+#include "logger.h"
+#include "marketdata.h"
+#include "pricedatabuffer.h"
+#include "protocol.h"
+#include "timeformat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QWebSocket>
+
+std::atomic<bool> readOnlyMode{false};
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTradeClient, "quolbin.tradeclient")
+
+constexpr int kLoginRequestType = 3;
+constexpr quint16 kDefaultPort = 9001;
+// How much of an unreadable frame the diagnostic shows.
+constexpr int kDiagnosticTextLength = 512;
+
+// The texts of the journal, in one place.
+const QString kTitleTerminal = QStringLiteral("Terminal");
+const QString kTitleNetwork = QStringLiteral("Network");
+const QString kTryToConnect = QStringLiteral("%1 try to connect to %2");
+const QString kLogOut = QStringLiteral("%1 Log out from %2");
+const QString kConnectedTo = QStringLiteral("Connected to %1");
+const QString kDisconnectedFrom = QStringLiteral("Disconnected from %1");
+const QString kRetryToConnect = QStringLiteral("Retry to connect to %1");
+const QString kClosedForcely = QStringLiteral("Network closed forcely");
+const QString kNotFound = QStringLiteral("Network not found");
+const QString kLoginSucceeded = QStringLiteral("%1 login to %2 successfully ");
+const QString kLoginFailed = QStringLiteral("%1 login failed to %2");
+const QString kRequestDropped = QStringLiteral("Request not sent: no connection to the trade server");
+
+void writeLog(const QString &title, const QString &message)
+{
+    Logger::instance()->log(title, message);
+}
+
+qint64 startOfDayUtcSeconds(const QDate &date)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
+    // Also right where a daylight-saving change skips local midnight.
+    return date.startOfDay().toSecsSinceEpoch();
+#else
+    return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
+#endif
+}
+
+QString compactText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TradeClient::TradeClient(QObject *parent)
+    : TradeClient(Timings(), parent)
+{
+}
+
+TradeClient::TradeClient(const Timings &timings, QObject *parent)
+    : QThread(parent)
+    , m_timings(timings)
+{
+}
+
+TradeClient::~TradeClient()
+{
+    stopThread();
+}
+
+QString TradeClient::webSocketUrl(const QString &serverAddress)
+{
+    QString url = QStringLiteral("ws://") + serverAddress;
+    if (!serverAddress.contains(QLatin1Char(':')))
+        url += QLatin1Char(':') + QString::number(kDefaultPort);
+    return url;
+}
+
+bool TradeClient::connectToServer(const QString &url, qint64 login, const QString &password,
+                                  const QString &serverName)
+{
+    const QUrl newUrl(url, QUrl::TolerantMode);
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_url != newUrl) {
+            m_url = newUrl;
+            changed = true;
+        }
+        if (m_login != login) {
+            m_login = login;
+            changed = true;
+        }
+        if (m_password != password) {
+            m_password = password;
+            changed = true;
+        }
+        if (m_serverName != serverName) {
+            m_serverName = serverName;
+            changed = true;
+        }
+    }
+    if (changed)
+        m_autoReconnect = false;
+    else if (m_autoReconnect)
+        return false; // already logged in, or reconnecting, with these settings
+
+    stopThread();
+    writeLog(kTitleTerminal, kTryToConnect.arg(login).arg(serverName));
+    start(QThread::InheritPriority);
+    return changed;
+}
+
+void TradeClient::logout()
+{
+    m_autoReconnect = false;
+    stopThread();
+    writeLog(kTitleTerminal, kLogOut.arg(this->login()).arg(this->serverName()));
+}
+
+void TradeClient::stopThread()
+{
+    quit();
+    wait();
+}
+
+QUrl TradeClient::url() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_url;
+}
+
+qint64 TradeClient::login() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_login;
+}
+
+QString TradeClient::password() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_password;
+}
+
+QString TradeClient::serverName() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_serverName;
+}
+
+QTimeZone TradeClient::serverTimeZone() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_timeZone;
+}
+
+void TradeClient::sendRequest(const QJsonObject &request)
+{
+    const qint64 account = login();
+    if (account == 0) {
+        logDroppedRequest();
+        return;
+    }
+    if (request.contains(QLatin1String("login"))) {
+        enqueueMessage(compactText(request));
+        return;
+    }
+    QJsonObject withLogin = request;
+    withLogin.insert(QLatin1String("login"), QJsonValue(account));
+    enqueueMessage(compactText(withLogin));
+}
+
+void TradeClient::enqueueMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // A request must leave on the connection that was up when it was made: a
+    // market order sent minutes later, after a reconnect, is a different trade.
+    if (!isRunning() || !m_connected) {
+        logDroppedRequest();
+        return;
+    }
+    QMutexLocker locker(&m_queueMutex);
+    m_sendQueue.append(text);
+}
+
+void TradeClient::requestTradeHistory(int days)
+{
+    const QDate today = QDate::currentDate();
+    QJsonObject request;
+    request.insert(QLatin1String("from"), QJsonValue(startOfDayUtcSeconds(today.addDays(days))));
+    request.insert(QLatin1String("to"), QJsonValue(startOfDayUtcSeconds(today.addDays(1))));
+    request.insert(QLatin1String("req_code"), RequestCode::TradeHistory);
+    sendRequest(request);
+}
+
+void TradeClient::logDroppedRequest()
+{
+    writeLog(kTitleNetwork, kRequestDropped);
+}
+
+void TradeClient::run()
+{
+    QWebSocket socket(QString(), QWebSocketProtocol::Version13);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+    socket.setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket.setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+#endif
+    QTimer sendTimer;
+    QTimer pingTimer;
+    QTimer pongTimer;
+    QTimer retryTimer;
+    pongTimer.setSingleShot(true);
+    retryTimer.setSingleShot(true);
+
+    m_socket = &socket;
+    m_sendTimer = &sendTimer;
+    m_pingTimer = &pingTimer;
+    m_pongTimer = &pongTimer;
+    m_retryTimer = &retryTimer;
+    m_waitingPong = false;
+    m_attemptActive = false;
+    m_retryPending = false;
+    m_lostConnection = false;
+    m_stopping = false;
+
+    // Every handler runs here, in the client thread: the contexts live here.
+    connect(&socket, &QWebSocket::connected, &socket, [this] { onConnected(); });
+    connect(&socket, &QWebSocket::disconnected, &socket, [this] { closed(); });
+    connect(&socket, &QWebSocket::textMessageReceived, &socket,
+            [this](const QString &msg) { onMessageReceived(msg); });
+    connect(&socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &socket,
+            [this](QAbstractSocket::SocketError e) {
+                qCDebug(lcTradeClient) << "WebSocket error: " << e;
+                onError(e);
+            });
+    connect(&socket, &QWebSocket::pong, &socket, [this] { onPong(); });
+    connect(&pingTimer, &QTimer::timeout, &pingTimer, [this] { pingToServer(); });
+    connect(&pongTimer, &QTimer::timeout, &pongTimer, [this] { forceDisconnect(); });
+    connect(&retryTimer, &QTimer::timeout, &retryTimer, [this] { reconnect(); });
+    connect(&sendTimer, &QTimer::timeout, &sendTimer, [this] { flushSendQueue(); });
+
+    sendTimer.start(m_timings.sendDrainMs);
+    openSocket();
+
+    exec();
+
+    m_stopping = true;
+    sendTimer.stop();
+    pingTimer.stop();
+    pongTimer.stop();
+    retryTimer.stop();
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
+        socket.close(QWebSocketProtocol::CloseCodeNormal);
+        // The event loop has ended: hand the close frame to the system now.
+        socket.flush();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.abort();
+    }
+    // The window hears of every end of a connection, this one included.
+    if (m_attemptActive)
+        closed();
+    dropQueuedRequests();
+    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+
+    m_socket = nullptr;
+    m_sendTimer = nullptr;
+    m_pingTimer = nullptr;
+    m_pongTimer = nullptr;
+    m_retryTimer = nullptr;
+}
+
+void TradeClient::openSocket()
+{
+    m_attemptActive = true;
+    m_waitingPong = false;
+    m_socket->open(url());
+}
+
+void TradeClient::onConnected()
+{
+    m_pingTimer->start(m_timings.pingAfterSilenceMs);
+    qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
+                           << "current thread: " << QThread::currentThread()
+                           << "thread:" << thread();
+    // Whatever waited in the queue was made for an earlier connection.
+    dropQueuedRequests();
+    m_waitingPong = false;
+    m_connected = true;
+
+    QString name;
+    QJsonObject request;
+    {
+        QMutexLocker locker(&m_mutex);
+        name = m_serverName;
+        request.insert(QLatin1String("req_code"), RequestCode::Login);
+        request.insert(QLatin1String("id"), QJsonValue(m_login));
+        request.insert(QLatin1String("password"), m_password);
+        request.insert(QLatin1String("type"), kLoginRequestType);
+    }
+    writeLog(kTitleNetwork, kConnectedTo.arg(name));
+    // Past the queue, so that it is the first frame of every connection.
+    m_socket->sendTextMessage(compactText(request));
+    emit websocketConnected();
+}
+
+// Ends the current attempt, whether it was refused, dropped or never opened;
+// runs once per attempt however many notifications the socket gives.
+void TradeClient::closed()
+{
+    if (!m_attemptActive)
+        return;
+    m_attemptActive = false;
+    // A ping of the ended connection must not judge the next one.
+    m_waitingPong = false;
+    m_pongTimer->stop();
+    m_lostConnection = m_connected;
+    if (m_connected)
+        writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
+    m_connected = false;
+    scheduleReconnect();
+    emit websocketDisconnected();
+}
+
+bool TradeClient::reconnectWanted() const
+{
+    if (!m_autoReconnect)
+        return false;
+    QMutexLocker locker(&m_mutex);
+    return m_login != 0 && !m_url.isEmpty();
+}
+
+// The one place that arms a retry: one timer, at most one retry pending.
+void TradeClient::scheduleReconnect()
+{
+    if (m_stopping || m_retryPending || !reconnectWanted())
+        return;
+    m_retryPending = true;
+    m_retryTimer->start(m_timings.reconnectDelayMs);
+}
+
+void TradeClient::reconnect()
+{
+    m_retryPending = false;
+    if (m_stopping || m_attemptActive || !reconnectWanted())
+        return;
+    if (m_lostConnection)
+        writeLog(kTitleNetwork, kRetryToConnect.arg(serverName()));
+    m_lostConnection = false;
+    m_connected = false;
+    openSocket();
+}
+
+void TradeClient::onError(QAbstractSocket::SocketError error)
+{
+    if (m_connected)
+        writeLog(kTitleNetwork, error <= QAbstractSocket::RemoteHostClosedError ? kClosedForcely : kNotFound);
+    emit this->error(m_socket->errorString());
+    // Some errors (a URL that cannot be opened) come without a disconnect;
+    // once the socket has settled, such an attempt ends like any other.
+    QTimer::singleShot(0, m_socket, [this] {
+        if (m_attemptActive && m_socket->state() == QAbstractSocket::UnconnectedState)
+            closed();
+    });
+}
+
+void TradeClient::pingToServer()
+{
+    // One ping at a time: its deadline is not pushed back by the next one.
+    if (!m_connected || m_waitingPong)
+        return;
+    m_socket->ping();
+    m_waitingPong = true;
+    m_pongTimer->start(m_timings.pongTimeoutMs);
+}
+
+void TradeClient::onPong()
+{
+    qCDebug(lcTradeClient) << "Websocket pong";
+    m_waitingPong = false;
+    m_pongTimer->stop();
+}
+
+void TradeClient::forceDisconnect()
+{
+    if (!m_waitingPong || !m_connected)
+        return;
+    qCDebug(lcTradeClient) << "force disconnected";
+    // A silent peer answers no close frame either: drop the line at once.
+    m_socket->abort();
+    if (m_attemptActive && m_socket->state() == QAbstractSocket::UnconnectedState)
+        closed();
+}
+
+void TradeClient::onMessageReceived(const QString &msg)
+{
+    // Any text frame is traffic, even one that cannot be read.
+    m_pingTimer->start(m_timings.pingAfterSilenceMs);
+    handleTextFrame(msg);
+}
+
+void TradeClient::handleTextFrame(const QString &text)
+{
+#if QT_VERSION < QT_VERSION_CHECK(5, 15, 0)
+    // Older sockets cannot refuse it before it is buffered; at least it is not parsed.
+    if (text.size() > kMaxMessageBytes)
+        return;
+#endif
+    handleMessage(parseJson(text));
+}
+
+QJsonObject TradeClient::parseJson(const QString &text)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCDebug(lcTradeClient).noquote() << "Invalid JSON...\n" << text.left(kDiagnosticTextLength);
+        return QJsonObject();
+    }
+    if (!document.isObject()) {
+        qCDebug(lcTradeClient) << "Document is not an object";
+        return QJsonObject();
+    }
+    return document.object();
+}
+
+void TradeClient::handleMessage(const QJsonObject &message)
+{
+    switch (JsonRead::int32(message, QLatin1String("res_code"))) {
+    case ResponseCode::Login: {
+        const qint32 state = JsonRead::int32(message, QLatin1String("state"));
+        qCDebug(lcTradeClient) << "login state" << state;
+        if (state == 0) {
+            // Refused credentials stay refused: retrying every few seconds
+            // would only repeat the refusal.
+            m_autoReconnect = false;
+            writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
+            emit loginFail();
+            return;
+        }
+        m_autoReconnect = true;
+        readOnlyMode = JsonRead::boolean(message, QLatin1String("is_investor_password"));
+        writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
+        const QTimeZone zone = timeZoneFromString(JsonRead::string(message, QLatin1String("timezone")));
+        {
+            QMutexLocker locker(&m_mutex);
+            m_timeZone = zone;
+        }
+        emit loginSuccess(message);
+        return;
+    }
+    case ResponseCode::Tick: {
+        PriceDataBuffer *target = m_buffer;
+        if (!target)
+            return;
+        // A quote without both prices would show and price positions at 0.
+        if (!JsonRead::isNumber(message, QLatin1String("bid"))
+            || !JsonRead::isNumber(message, QLatin1String("ask")))
+            return;
+        target->addTick(tickFromJson(message));
+        return;
+    }
+    case ResponseCode::ChartHistory:
+        emit chartHistoryReceived(message);
+        return;
+    case ResponseCode::OpenPositions:
+        emit openPositionsReceived(message);
+        return;
+    case ResponseCode::TradeHistory:
+        emit tradeHistoryReceived(message);
+        return;
+    case ResponseCode::PendingOrders:
+        emit pendingOrdersReceived(message);
+        return;
+    case ResponseCode::TradeResponse:
+        emit tradeResponseReceived(message);
+        return;
+    case ResponseCode::SymbolList:
+        emit symbolListReceived(message);
+        return;
+    default:
+        return;
+    }
+}
+
+void TradeClient::flushSendQueue()
+{
+    QStringList texts;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        texts.swap(m_sendQueue);
+    }
+    if (texts.isEmpty())
+        return;
+    if (!m_connected) {
+        for (int i = 0; i < texts.size(); ++i)
+            logDroppedRequest();
+        return;
+    }
+    for (const QString &text : qAsConst(texts))
+        m_socket->sendTextMessage(text);
+}
+
+void TradeClient::dropQueuedRequests()
+{
+    QStringList texts;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        texts.swap(m_sendQueue);
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        logDroppedRequest();
+}

@@ -1,0 +1,147 @@
+#ifndef TRADECLIENT_H
+#define TRADECLIENT_H
+
+#include <QAbstractSocket>
+#include <QJsonObject>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <atomic>
+
+class PriceDataBuffer;
+class QTimer;
+class QWebSocket;
+
+// Set from every successful login reply: true while the account is logged in
+// with its read-only password. The trade entry points refuse while it is set.
+extern std::atomic<bool> readOnlyMode;
+
+// The one connection to the trade server. The socket, its timers and all
+// parsing live in the client's own thread; the object itself lives in the
+// window thread, whose receivers get every signal queued.
+class TradeClient : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPingAfterSilenceMs = 3000;
+    static constexpr int kPongTimeoutMs = 1500;
+    static constexpr int kReconnectDelayMs = 3000;
+    static constexpr int kSendDrainMs = 5;
+    // Larger than any symbol list or history the server sends; a bigger
+    // message closes the connection before its payload is buffered.
+    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
+
+    struct Timings
+    {
+        int pingAfterSilenceMs = kPingAfterSilenceMs;
+        int pongTimeoutMs = kPongTimeoutMs;
+        int reconnectDelayMs = kReconnectDelayMs;
+        int sendDrainMs = kSendDrainMs;
+    };
+
+    explicit TradeClient(QObject *parent = nullptr);
+    explicit TradeClient(const Timings &timings, QObject *parent = nullptr);
+    ~TradeClient() override;
+
+    // "ws://" and the address, with the default port when the address names none.
+    static QString webSocketUrl(const QString &serverAddress);
+
+    // Window thread. Returns whether any setting differed from the stored one;
+    // with unchanged settings while logged in nothing happens at all.
+    bool connectToServer(const QString &url, qint64 login, const QString &password,
+                         const QString &serverName);
+    void logout();
+
+    // Any thread. A request taken while no connection is up is dropped, never
+    // sent later.
+    void sendRequest(const QJsonObject &request);
+    void enqueueMessage(const QString &text);
+    void requestTradeHistory(int days);
+
+    QTimeZone serverTimeZone() const;
+    QUrl url() const;
+    qint64 login() const;
+    QString password() const;
+    QString serverName() const;
+    bool connected() const { return m_connected; }
+
+    void setBuffer(PriceDataBuffer *buffer) { m_buffer = buffer; }
+    PriceDataBuffer *buffer() const { return m_buffer; }
+
+    // Parses and dispatches one text frame as if it had arrived on the
+    // connection. The client thread runs it for every frame; the benchmark
+    // drives the tick path through it.
+    void handleTextFrame(const QString &text);
+
+signals:
+    void websocketConnected();
+    void websocketDisconnected();
+    void loginSuccess(QJsonObject info);
+    void loginFail();
+    void chartHistoryReceived(QJsonObject chart);
+    void openPositionsReceived(QJsonObject positions);
+    void tradeHistoryReceived(QJsonObject trade);
+    void pendingOrdersReceived(QJsonObject pendings);
+    void tradeResponseReceived(QJsonObject response);
+    void symbolListReceived(QJsonObject symbols);
+    void error(QString errorString);
+
+protected:
+    void run() override;
+
+private slots:
+    // All of these run in the client thread.
+    void onConnected();
+    void closed();
+    void onMessageReceived(const QString &msg);
+    void reconnect();
+    void onError(QAbstractSocket::SocketError error);
+    void pingToServer();
+    void onPong();
+    void forceDisconnect();
+
+private:
+    static QJsonObject parseJson(const QString &text);
+    void handleMessage(const QJsonObject &message);
+    void flushSendQueue();
+    void dropQueuedRequests();
+    void logDroppedRequest();
+    void openSocket();
+    void scheduleReconnect();
+    bool reconnectWanted() const;
+    void stopThread();
+
+    const Timings m_timings;
+
+    mutable QMutex m_mutex; // guards the settings and the zone, held only for copies
+    QUrl m_url;
+    qint64 m_login = 0;
+    QString m_password;
+    QString m_serverName;
+    QTimeZone m_timeZone;
+
+    QMutex m_queueMutex; // guards m_sendQueue only
+    QStringList m_sendQueue;
+
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_autoReconnect{false};
+    std::atomic<PriceDataBuffer *> m_buffer{nullptr};
+
+    // Client thread only.
+    bool m_waitingPong = false;
+    bool m_attemptActive = false; // a socket was opened and its end not yet handled
+    bool m_retryPending = false;
+    bool m_lostConnection = false; // the last attempt ended an established connection
+    bool m_stopping = false;
+    QWebSocket *m_socket = nullptr;
+    QTimer *m_pingTimer = nullptr;
+    QTimer *m_sendTimer = nullptr;
+    QTimer *m_pongTimer = nullptr;
+    QTimer *m_retryTimer = nullptr;
+};
+
+#endif // TRADECLIENT_H

@@ -1,0 +1,161 @@
+#include "localtradeserver.h"
+#include "pricedatabuffer.h"
+#include "tcprelay.h"
+#include "tradeclient.h"
+#include "tradeclientrecorder.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 kLogin = 1001;
+// A ping with no payload, as a client sends it: two header bytes and the mask.
+constexpr qint64 kPingFrameBytes = 6;
+
+TradeClient::Timings timings(int silenceMs, int pongMs, int reconnectMs)
+{
+    TradeClient::Timings t;
+    t.pingAfterSilenceMs = silenceMs;
+    t.pongTimeoutMs = pongMs;
+    t.reconnectDelayMs = reconnectMs;
+    return t;
+}
+
+quint16 listening(LocalTradeServer &server)
+{
+    server.listen();
+    return server.port();
+}
+
+// The client reaches the server through a relay that can go silent: Qt
+// answers pings by itself, so only a relay can make a peer stop answering.
+struct RelayedSession
+{
+    explicit RelayedSession(const TradeClient::Timings &t)
+        : relay(listening(server))
+        , client(t)
+        , recorder(&client, &buffer)
+    {
+        relay.listen();
+        client.setBuffer(&buffer);
+    }
+
+    bool logIn()
+    {
+        const int before = recorder.logins.size();
+        client.connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(relay.port()), kLogin,
+                               QStringLiteral("secret"), QStringLiteral("Main"));
+        return QTest::qWaitFor([&] { return recorder.logins.size() == before + 1; }, 5000);
+    }
+
+    bool dropsWithin(int ms)
+    {
+        const int before = recorder.disconnects;
+        return QTest::qWaitFor([&] { return recorder.disconnects > before; }, ms);
+    }
+
+    LocalTradeServer server;
+    TcpRelay relay;
+    PriceDataBuffer buffer;
+    TradeClient client;
+    TradeClientRecorder recorder;
+};
+
+} // namespace
+
+class tst_Heartbeat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void silentPeerIsDroppedAndTheAccountLogsInAgain()
+    {
+        RelayedSession s(timings(150, 150, 200));
+        QVERIFY(s.logIn());
+        const qint64 sentBefore = s.relay.bytesFromClients();
+        s.relay.setBlackHole(true);
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        QVERIFY(s.recorder.journal.contains(QStringLiteral("Network|Disconnected from Main")));
+        // Pings, then the line is cut without a close frame, which a silent
+        // peer would not answer anyway. (A slow test thread may let one ping
+        // through before the black hole.)
+        const qint64 sent = s.relay.bytesFromClients() - sentBefore;
+        QVERIFY2(sent > 0 && sent <= 2 * kPingFrameBytes && sent % kPingFrameBytes == 0,
+                 qPrintable(QString::number(sent)));
+
+        s.relay.setBlackHole(false);
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.server.loginRequests().size(), 2);
+    }
+
+    void answeredPingsKeepASilentLineOpen()
+    {
+        RelayedSession s(timings(100, 1000, 200));
+        QVERIFY(s.logIn());
+        const qint64 sentBefore = s.relay.bytesFromClients();
+        const qint64 receivedBefore = s.relay.bytesFromTarget();
+        QVERIFY(!s.dropsWithin(1500));
+        QVERIFY(s.relay.bytesFromClients() - sentBefore >= 3 * kPingFrameBytes);
+        QVERIFY(s.relay.bytesFromTarget() > receivedBefore);
+        QVERIFY(s.client.connected());
+    }
+
+    void anyTextFrameCountsAsTraffic()
+    {
+        RelayedSession s(timings(1000, 300, 200));
+        QVERIFY(s.logIn());
+        const qint64 sentBefore = s.relay.bytesFromClients();
+        int framesSent = 0;
+        QTimer chatter;
+        QObject::connect(&chatter, &QTimer::timeout, [&] {
+            // Unreadable frames are traffic too.
+            s.server.sendText(QStringLiteral("not json"));
+            ++framesSent;
+        });
+        chatter.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(framesSent >= 15, 5000);
+        chatter.stop();
+        QCOMPARE(s.relay.bytesFromClients(), sentBefore);
+        // Silence again: the ping follows.
+        QTRY_VERIFY(s.relay.bytesFromClients() >= sentBefore + kPingFrameBytes);
+        QCOMPARE(s.recorder.disconnects, 0);
+    }
+
+    void pingOfAnEndedConnectionDoesNotJudgeTheNextOne()
+    {
+        // The next ping of the new connection comes only after the old ping's
+        // deadline, so nothing but the old ping could cut the new line.
+        RelayedSession s(timings(600, 500, 50));
+        QVERIFY(s.logIn());
+        const qint64 sentBefore = s.relay.bytesFromClients();
+        s.relay.setBlackHole(true);
+        QTRY_VERIFY(s.relay.bytesFromClients() > sentBefore);
+        s.relay.setBlackHole(false);
+        s.relay.dropConnections();
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.recorder.disconnects, 1);
+        QVERIFY(!s.dropsWithin(1000));
+        QVERIFY(s.client.connected());
+    }
+
+    // The one test at the real timings: a 3 s silence brings a ping, its pong
+    // keeps the line, and a peer that stops answering is dropped 1.5 s later.
+    void realTimingsKeepAHealthyLineAndDropASilentOne()
+    {
+        RelayedSession s{TradeClient::Timings()};
+        QVERIFY(s.logIn());
+        const qint64 sentBefore = s.relay.bytesFromClients();
+        const qint64 receivedBefore = s.relay.bytesFromTarget();
+        QTRY_VERIFY_WITH_TIMEOUT(s.relay.bytesFromClients() >= sentBefore + kPingFrameBytes, 5000);
+        QTRY_VERIFY(s.relay.bytesFromTarget() > receivedBefore);
+        QVERIFY(!s.dropsWithin(2000));
+
+        s.relay.setBlackHole(true);
+        QVERIFY(s.dropsWithin(6000));
+        s.client.logout();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Heartbeat)
+#include "tst_heartbeat.moc"

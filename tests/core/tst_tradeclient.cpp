@@ -1,0 +1,552 @@
+#include "localtradeserver.h"
+#include "pricedatabuffer.h"
+#include "timeformat.h"
+#include "tradeclient.h"
+#include "tradeclientrecorder.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 kLogin = 1001;
+const QString kPassword = QStringLiteral("secret");
+const QString kServerName = QStringLiteral("Main");
+const QString kRequestDropped = QStringLiteral("Network|Request not sent: no connection to the trade server");
+constexpr int kReconnectDelayMs = 300;
+
+TradeClient::Timings shortTimings()
+{
+    TradeClient::Timings t;
+    t.pingAfterSilenceMs = 1000;
+    t.pongTimeoutMs = 1000;
+    t.reconnectDelayMs = kReconnectDelayMs;
+    t.sendDrainMs = 5;
+    return t;
+}
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString compact(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject tick(const QString &symbol, double bid, double ask)
+{
+    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", ask},
+                       {"digits", 5}, {"timestamp", 1700000000}};
+}
+
+// A trader's session: the server, the window's tick buffer and the client,
+// wired as the main window wires them.
+struct Session
+{
+    explicit Session(const TradeClient::Timings &timings = shortTimings())
+        : client(timings)
+        , recorder(&client, &buffer)
+    {
+        server.listen();
+        QObject::connect(&client, &TradeClient::websocketConnected, &buffer, &PriceDataBuffer::beginTimer);
+        QObject::connect(&client, &TradeClient::websocketDisconnected, &buffer, &PriceDataBuffer::endTimer);
+        client.setBuffer(&buffer);
+    }
+
+    bool logIn(qint64 login = kLogin)
+    {
+        const int before = recorder.logins.size();
+        client.connectToServer(server.url(), login, kPassword, kServerName);
+        return QTest::qWaitFor([&] { return recorder.logins.size() == before + 1; }, 5000);
+    }
+
+    // Waits until the server has seen `count` frames in all.
+    bool framesArrived(int count)
+    {
+        return QTest::qWaitFor([&] { return server.frames().size() >= count; }, 5000);
+    }
+
+    LocalTradeServer server;
+    PriceDataBuffer buffer;
+    TradeClient client;
+    TradeClientRecorder recorder;
+};
+
+} // namespace
+
+class tst_TradeClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QAbstractSocket::SocketError>();
+    }
+
+    void webSocketUrlOfAServerAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("host without port gets the default") << "10.1.2.3" << "ws://10.1.2.3:9001";
+        QTest::newRow("host name without port") << "trade.example" << "ws://trade.example:9001";
+        QTest::newRow("host with its own port") << "10.1.2.3:8000" << "ws://10.1.2.3:8000";
+        QTest::newRow("IPv6 literal with port") << "[::1]:9001" << "ws://[::1]:9001";
+    }
+
+    void webSocketUrlOfAServerAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, url);
+        QCOMPARE(TradeClient::webSocketUrl(address), url);
+    }
+
+    void everyConnectionStartsWithTheLoginRequest()
+    {
+        // An account number beyond 32 bits travels whole.
+        const qint64 bigLogin = 5000000000LL;
+        Session s;
+        QVERIFY(s.logIn(bigLogin));
+
+        const QString first = s.server.frames().first();
+        QCOMPARE(parse(first), (QJsonObject{{"req_code", 1}, {"id", bigLogin}, {"password", kPassword}, {"type", 3}}));
+        QVERIFY2(first.contains(QLatin1String("\"id\":5000000000")), qPrintable(first));
+        QCOMPARE(s.recorder.connects, 1);
+        QCOMPARE(s.recorder.logins.first(), LocalTradeServer::loginReplyObject({}, bigLogin));
+        QCOMPARE(s.client.serverTimeZone(), timeZoneFromString(QStringLiteral("+02:00")));
+        QVERIFY(s.client.connected());
+        QCOMPARE(s.client.url(), QUrl(s.server.url()));
+        QCOMPARE(s.client.login(), bigLogin);
+        QCOMPARE(s.client.password(), kPassword);
+        QCOMPARE(s.client.serverName(), kServerName);
+
+        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 5}});
+        QVERIFY(s.framesArrived(2));
+        QVERIFY2(s.server.frames().at(1).contains(QLatin1String("\"login\":5000000000")),
+                 qPrintable(s.server.frames().at(1)));
+    }
+
+    void ticksReachTheWindowNewestPerSymbol()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.sendJson(tick("EURUSD", 1.1, 1.2));
+        s.server.sendJson(tick("GBPUSD", 1.25, 1.26));
+        s.server.sendJson(tick("EURUSD", 1.3, 1.4));
+        // Without both prices a quote would show, and price positions, at 0.
+        QJsonObject noBid = tick("XAUUSD", 0, 2000.5);
+        noBid.remove("bid");
+        s.server.sendJson(noBid);
+        QJsonObject textAsk = tick("XAGUSD", 25.1, 0);
+        textAsk.insert("ask", "25.2");
+        s.server.sendJson(textAsk);
+        s.server.sendJson(tick(QString(), 1.0, 1.1));
+        s.server.sendJson(tick("USDJPY", 150.1, 150.2));
+
+        QTRY_COMPARE(s.recorder.lastTick("USDJPY").bid, 150.1);
+        QTRY_COMPARE(s.recorder.lastTick("EURUSD").bid, 1.3);
+        QCOMPARE(s.recorder.lastTick("EURUSD").ask, 1.4);
+        QCOMPARE(s.recorder.lastTick("EURUSD").digits, 5);
+        QCOMPARE(s.recorder.lastTick("GBPUSD").ask, 1.26);
+        QSet<QString> seen;
+        for (const QList<TickData> &list : qAsConst(s.recorder.tickLists)) {
+            QSet<QString> inList;
+            for (const TickData &t : list) {
+                QVERIFY2(!inList.contains(t.symbol), "one tick per symbol and flush");
+                inList.insert(t.symbol);
+                seen.insert(t.symbol);
+            }
+        }
+        QCOMPARE(seen, (QSet<QString>{"EURUSD", "GBPUSD", "USDJPY"}));
+    }
+
+    void droppedConnectionLogsInOnceAfterTheReconnectDelay()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        QElapsedTimer sinceDrop;
+        sinceDrop.start();
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        QTRY_COMPARE(s.server.loginRequests().size(), 2);
+        // Timers may fire slightly early, never much.
+        QVERIFY(sinceDrop.elapsed() >= kReconnectDelayMs * 9 / 10);
+        QCOMPARE(s.server.frames().size(), 2);
+        QCOMPARE(s.server.frames().last(), s.server.frames().first());
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QVERIFY(!accepted.wait(3 * kReconnectDelayMs));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(s.server.openConnections(), 1);
+        QCOMPARE(s.recorder.connects, 2);
+
+        // Prices flow again on the new connection.
+        s.server.sendJson(tick("EURUSD", 1.5, 1.6));
+        QTRY_COMPARE(s.recorder.lastTick("EURUSD").bid, 1.5);
+    }
+
+    void refusedReconnectAttemptsOpenOneConnection()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.stopListening();
+        s.server.dropConnections();
+        // The drop and at least two refused attempts, each heard once.
+        QTRY_VERIFY(s.recorder.disconnects >= 3);
+        QVERIFY(!s.recorder.errors.isEmpty());
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        QVERIFY(s.server.listen());
+        QTRY_COMPARE(s.server.loginRequests().size(), 2);
+        QVERIFY(!accepted.wait(3 * kReconnectDelayMs));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(s.server.openConnections(), 1);
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.recorder.connectionJournal().count(QStringLiteral("Network|Retry to connect to Main")), 1);
+    }
+
+    void requestTakenWhileDownIsNeverSentLater_data()
+    {
+        QTest::addColumn<int>("drainMs");
+        QTest::addColumn<bool>("madeAfterTheDrop");
+        QTest::newRow("made while the line is down") << 5 << true;
+        // The drain comes long after the reconnect: the queue must not carry it over.
+        QTest::newRow("waiting in the queue when the line dropped") << 2000 << false;
+    }
+
+    void requestTakenWhileDownIsNeverSentLater()
+    {
+        QFETCH(int, drainMs);
+        QFETCH(bool, madeAfterTheDrop);
+        TradeClient::Timings timings = shortTimings();
+        timings.sendDrainMs = drainMs;
+        Session s(timings);
+        QVERIFY(s.logIn());
+        const QJsonObject order{{"req_code", 4}, {"type", 0}, {"order_type", 0}, {"volume", 1000},
+                                {"symbol", "STALEORDER"}};
+        s.server.dropConnections();
+        if (madeAfterTheDrop) {
+            QTRY_COMPARE(s.recorder.disconnects, 1);
+            s.client.sendRequest(order);
+            QTRY_VERIFY(s.recorder.journal.contains(kRequestDropped));
+        } else {
+            s.client.sendRequest(order);
+        }
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 5}, {"symbol", "FRESH"}});
+        QTRY_VERIFY(s.server.frames().last().contains(QLatin1String("FRESH")));
+        for (const QString &frame : s.server.frames())
+            QVERIFY2(!frame.contains(QLatin1String("STALEORDER")), qPrintable(frame));
+    }
+
+    void requestsGetTheAccountOnlyWhenTheyLackOne_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QJsonValue>("sentLogin");
+        const QJsonObject base{{"req_code", 4}, {"type", 4}, {"order_id", 77}};
+        QJsonObject other = base;
+        other.insert("login", 777);
+        QJsonObject text = base;
+        text.insert("login", "abc");
+        QJsonObject null = base;
+        null.insert("login", QJsonValue::Null);
+        QTest::newRow("no login: the account's is added") << base << QJsonValue(kLogin);
+        QTest::newRow("another account's login is kept") << other << QJsonValue(777);
+        QTest::newRow("a login as text is kept") << text << QJsonValue("abc");
+        QTest::newRow("a null login is kept") << null << QJsonValue(QJsonValue::Null);
+    }
+
+    void requestsGetTheAccountOnlyWhenTheyLackOne()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(QJsonValue, sentLogin);
+        Session s;
+        QVERIFY(s.logIn());
+        s.client.sendRequest(request);
+        QVERIFY(s.framesArrived(2));
+        QJsonObject expected = request;
+        expected.insert("login", sentLogin);
+        QCOMPARE(parse(s.server.frames().at(1)), expected);
+    }
+
+    void requestsLeaveInTheOrderTheyWereMade()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        const QString serialised = QStringLiteral("{\"req_code\":4,\"type\":9,\"login\":1001,\"dealer\":1000,\"sub_type\":0}");
+        for (int i = 1; i <= 3; ++i)
+            s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 5}, {"n", i}});
+        s.client.enqueueMessage(serialised);
+        s.client.enqueueMessage(QString()); // nothing to send
+        QVERIFY(s.framesArrived(5));
+        const QStringList frames = s.server.frames();
+        QCOMPARE(frames.size(), 5);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(parse(frames.at(i)).value("n").toInt(), i);
+        QCOMPARE(frames.at(4), serialised);
+    }
+
+    void tradeHistoryCoversYesterdayAndToday()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(2));
+        const QDate today = QDate::currentDate();
+        const QJsonObject expected{{"req_code", 5}, {"login", kLogin},
+                                   {"from", QJsonValue(today.addDays(-1).startOfDay().toSecsSinceEpoch())},
+                                   {"to", QJsonValue(today.addDays(1).startOfDay().toSecsSinceEpoch())}};
+        QCOMPARE(parse(s.server.frames().at(1)), expected);
+    }
+
+    void connectToServerTellsWhetherASettingChanged()
+    {
+        Session s;
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        QVERIFY(s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName));
+        QTRY_COMPARE(s.recorder.logins.size(), 1);
+
+        // Logged in with these settings: nothing happens, not even a line.
+        QVERIFY(!s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName));
+        QVERIFY(!accepted.wait(3 * kReconnectDelayMs));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(s.recorder.connectionJournal().count(QStringLiteral("Terminal|1001 try to connect to Main")), 1);
+
+        // After a logout the same settings connect again.
+        s.client.logout();
+        QVERIFY(!s.client.isRunning());
+        QVERIFY(!s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName));
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.recorder.connectionJournal().count(QStringLiteral("Terminal|1001 try to connect to Main")), 2);
+
+        // Only the server name changed: a new connection that does not reconnect
+        // by itself until its own login succeeded.
+        s.server.setAutoLogin(false);
+        QVERIFY(s.client.connectToServer(s.server.url(), kLogin, kPassword, QStringLiteral("Other")));
+        QTRY_COMPARE(s.server.loginRequests().size(), 3);
+        accepted.clear();
+        s.server.dropConnections();
+        QVERIFY(!accepted.wait(3 * kReconnectDelayMs));
+        QCOMPARE(s.recorder.logins.size(), 2);
+    }
+
+    void journalOfAConnection()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        s.client.logout();
+        QTRY_VERIFY(s.recorder.journal.contains(QStringLiteral("Terminal|1001 Log out from Main")));
+        const QStringList expected{
+            "Terminal|1001 try to connect to Main",
+            "Network|Connected to Main",
+            "Terminal|1001 login to Main successfully ",
+            "Network|Network closed forcely",
+            "Network|Disconnected from Main",
+            "Network|Retry to connect to Main",
+            "Network|Connected to Main",
+            "Terminal|1001 login to Main successfully ",
+            "Network|Disconnected from Main",
+            "Terminal|1001 Log out from Main",
+        };
+        QCOMPARE(s.recorder.connectionJournal(), expected);
+    }
+
+    void serverMessagesReachTheirSignals_data()
+    {
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("chart history") << QJsonObject{{"res_code", 3}, {"symbol", "EURUSD"}, {"interval", 60},
+                                                      {"array", QJsonArray{QJsonObject{{"datetime", 1700000000}, {"open", 1.1}}}}}
+                                       << "chartHistoryReceived";
+        QTest::newRow("open positions") << QJsonObject{{"res_code", 4}, {"balance", 1000.5}, {"is_last", 1}, {"array", QJsonArray()}}
+                                        << "openPositionsReceived";
+        QTest::newRow("trade history") << QJsonObject{{"res_code", 5}, {"positions", QJsonArray()}, {"orders", QJsonArray()}, {"deals", QJsonArray()}}
+                                       << "tradeHistoryReceived";
+        QTest::newRow("pending orders") << QJsonObject{{"res_code", 6}, {"array", QJsonArray{QJsonObject{{"ticket", 5000000001LL}}}}}
+                                        << "pendingOrdersReceived";
+        QTest::newRow("trade response") << QJsonObject{{"res_code", 7}, {"status", 10009}, {"msg", "done"}, {"type", 0}}
+                                        << "tradeResponseReceived";
+        QTest::newRow("symbol list") << QJsonObject{{"res_code", 8}, {"array", QJsonArray{QJsonObject{{"symbol", "EURUSD"}}}}}
+                                     << "symbolListReceived";
+    }
+
+    void serverMessagesReachTheirSignals()
+    {
+        QFETCH(QJsonObject, message);
+        QFETCH(QString, signal);
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.sendJson(message);
+        QTRY_COMPARE(s.recorder.messages.size(), 1);
+        QCOMPARE(s.recorder.messages.first().first, signal);
+        QCOMPARE(s.recorder.messages.first().second, message);
+    }
+
+    void unreadableAndUnknownMessagesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("not JSON") << "{\"res_code\":7,";
+        QTest::newRow("a JSON array") << "[{\"res_code\":7}]";
+        QTest::newRow("res_code as text") << "{\"res_code\":\"7\"}";
+        QTest::newRow("res_code 9") << "{\"res_code\":9}";
+        QTest::newRow("res_code 0") << "{\"res_code\":0}";
+        QTest::newRow("res_code with a fraction") << "{\"res_code\":7.5}";
+        QTest::newRow("no res_code") << "{\"status\":10009}";
+        QTest::newRow("login reply as text code") << "{\"res_code\":\"1\",\"state\":1}";
+    }
+
+    void unreadableAndUnknownMessagesAreIgnored()
+    {
+        QFETCH(QString, frame);
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.sendText(frame);
+        const QJsonObject marker{{"res_code", 7}, {"status", 1}};
+        s.server.sendJson(marker);
+        QTRY_COMPARE(s.recorder.messages.size(), 1);
+        QCOMPARE(s.recorder.messages.first().second, marker);
+        QCOMPARE(s.recorder.logins.size(), 1);
+        QCOMPARE(s.recorder.loginFails, 0);
+        QVERIFY(s.client.connected());
+    }
+
+    void readOnlyModeFollowsOnlyASuccessfulLogin_data()
+    {
+        QTest::addColumn<QJsonValue>("investor");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("true") << QJsonValue(true) << true;
+        QTest::newRow("false") << QJsonValue(false) << false;
+        QTest::newRow("the number 1") << QJsonValue(1) << false;
+        QTest::newRow("the text true") << QJsonValue("true") << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+
+    void readOnlyModeFollowsOnlyASuccessfulLogin()
+    {
+        QFETCH(QJsonValue, investor);
+        QFETCH(bool, readOnly);
+        readOnlyMode = !readOnly;
+        Session s;
+        s.server.setAutoLogin(false);
+        s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.server.loginRequests().size(), 1);
+
+        // A refused login leaves the flag alone.
+        s.server.sendJson(QJsonObject{{"res_code", 1}, {"state", 0}, {"is_investor_password", investor}});
+        QTRY_COMPARE(s.recorder.loginFails, 1);
+        QCOMPARE(bool(readOnlyMode), !readOnly);
+
+        QJsonObject reply = LocalTradeServer::loginReplyObject({}, kLogin);
+        reply.remove("is_investor_password");
+        if (!investor.isUndefined())
+            reply.insert("is_investor_password", investor);
+        s.server.sendJson(reply);
+        QTRY_COMPARE(s.recorder.logins.size(), 1);
+        QCOMPARE(bool(readOnlyMode), readOnly);
+
+        // Logging out does not reset it; the next successful login does.
+        s.client.logout();
+        QCOMPARE(bool(readOnlyMode), readOnly);
+        readOnlyMode = false;
+    }
+
+    void refusedLoginStopsReconnecting()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        const QTimeZone zone = s.client.serverTimeZone();
+        LocalTradeServer::LoginReply refused;
+        refused.state = 0;
+        refused.timezone = QStringLiteral("-05:00");
+        s.server.setLoginReply(refused);
+        // The password changed while the line was down.
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.loginFails, 1);
+        QTRY_VERIFY(s.recorder.journal.contains(QStringLiteral("Terminal|1001 login failed to Main")));
+        QCOMPARE(s.server.openConnections(), 1);
+        QCOMPARE(s.client.serverTimeZone(), zone);
+
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.disconnects, 2);
+        QVERIFY(!accepted.wait(3 * kReconnectDelayMs));
+        QCOMPARE(s.server.loginRequests().size(), 2);
+    }
+
+    void oversizedMessageClosesTheConnection()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        const QString response = compact(QJsonObject{{"res_code", 7}, {"status", 10009}});
+        QString atTheLimit = response;
+        atTheLimit.append(QString(int(TradeClient::kMaxMessageBytes) - response.size(), QLatin1Char(' ')));
+        s.server.sendText(atTheLimit);
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder.messages.size(), 1, 20000);
+        QVERIFY(s.client.connected());
+
+        s.server.sendText(atTheLimit + QLatin1Char(' '));
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder.disconnects, 1, 20000);
+        QCOMPARE(s.recorder.messages.size(), 1);
+        // Handled like any other drop: the account logs in again.
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+    }
+
+    void unopenableServerEndsLikeADrop_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        QTest::newRow("nothing listens on the port") << QStringLiteral("ws://127.0.0.1:%1").arg(closedPort);
+        QTest::newRow("unsupported scheme") << QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+        QTest::newRow("not a URL") << QStringLiteral("ws://[::1");
+    }
+
+    void unopenableServerEndsLikeADrop()
+    {
+        QFETCH(QString, url);
+        Session s;
+        s.client.connectToServer(url, kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        QVERIFY(!s.recorder.errors.isEmpty());
+        // Never logged in: no retry.
+        QVERIFY(!QTest::qWaitFor([&] { return s.recorder.disconnects > 1; }, 3 * kReconnectDelayMs));
+        QCOMPARE(s.recorder.connects, 0);
+        QVERIFY(!s.recorder.connectionJournal().contains(QStringLiteral("Network|Network closed forcely")));
+    }
+
+    void logoutClosesTheConnectionNormally()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.client.logout();
+        QVERIFY(!s.client.isRunning());
+        QVERIFY(!s.client.connected());
+        QTRY_COMPARE(s.server.closeCodes(), QList<QWebSocketProtocol::CloseCode>{QWebSocketProtocol::CloseCodeNormal});
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+
+        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 5}});
+        QTRY_VERIFY(s.recorder.journal.contains(kRequestDropped));
+        QCOMPARE(s.server.frames().size(), 1);
+    }
+
+    void requestBeforeAnyLoginIsDropped()
+    {
+        Session s;
+        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 5}});
+        s.client.requestTradeHistory(-1);
+        QTRY_COMPARE(s.recorder.journal.count(kRequestDropped), 2);
+        QVERIFY(!s.client.isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TradeClient)
+#include "tst_tradeclient.moc"

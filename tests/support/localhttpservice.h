@@ -1,0 +1,73 @@
+#ifndef LOCALHTTPSERVICE_H
+#define LOCALHTTPSERVICE_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A small HTTP/1.1 server on a loopback address: records every request and
+// answers as the test scripts it. Where a service's port is fixed, each test
+// listens on an address of its own (all of 127/8 is loopback on Linux).
+class LocalHttpService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers; // in arrival order
+        QByteArray body;
+
+        // Matched without case; empty when the request has none.
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    explicit LocalHttpService(QObject *parent = nullptr);
+    ~LocalHttpService() override;
+
+    bool listen(const QHostAddress &address, quint16 port);
+    QUrl url(const QString &path) const;
+
+    // What each coming request gets, until the next of these calls.
+    // At start: 200 with the body "{}".
+    void answerWith(int status, const QByteArray &body = "{}");
+    // No answer; the connection stays open until answerHeld() or the end.
+    void holdAnswers();
+    // The connection is closed without an answer.
+    void closeWithoutAnswer();
+
+    // Answers every request held so far, late.
+    void answerHeld(int status, const QByteArray &body = "{}");
+    int heldCount() const { return held.size(); }
+
+    QList<Request> requests() const { return received; }
+
+signals:
+    void requestReceived();
+
+private:
+    enum class Script { Answer, Hold, Close };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, int status, const QByteArray &body);
+
+    QTcpServer *server;
+    QHash<QTcpSocket *, QByteArray> buffers;
+    QList<QTcpSocket *> held;
+    QList<Request> received;
+    Script script = Script::Answer;
+    int status = 200;
+    QByteArray body = "{}";
+};
+
+#endif // LOCALHTTPSERVICE_H
