@@ -3,6 +3,7 @@
 #include "jsonread.h"
 
 #include <QDebug>
+#include <QSet>
 
 SymbolDataStorage::SymbolDataStorage(QObject *parent)
     : QObject(parent)
@@ -55,6 +56,7 @@ SymbolInfo SymbolDataStorage::symbolInfo(const QString &symbol) const
 void SymbolDataStorage::setSymbolList(const QVector<QString> &symbols, bool notify)
 {
     marketWatchSymbols = symbols;
+    listAwaitsCatalogue = symbolInfos.isEmpty() && !symbols.isEmpty();
     if (notify)
         emit symbolListChanged(marketWatchList());
 }
@@ -73,6 +75,7 @@ void SymbolDataStorage::clear()
     marketWatchSymbols.clear();
     symbolInfos.clear();
     lastTicks.clear();
+    listAwaitsCatalogue = false;
 }
 
 void SymbolDataStorage::setSymbolVisible(const QString &symbol, bool visible)
@@ -139,6 +142,15 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     if (catalogue == symbolInfos)
         return;
 
+    // The workspace restored its list before the server sent the catalogue;
+    // rebuilding would show every symbol again and the saved list be lost.
+    if (listAwaitsCatalogue && symbolInfos.isEmpty() && restoreWaitingList(catalogue)) {
+        emit symbolListChanged(marketWatchList());
+        emit symbolSettingChanged();
+        return;
+    }
+    listAwaitsCatalogue = false;
+
     QVector<QString> front;
     QVector<QString> rest;
     for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
@@ -155,6 +167,27 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
 
     emit symbolListChanged(marketWatchList());
     emit symbolSettingChanged();
+}
+
+bool SymbolDataStorage::restoreWaitingList(const QMap<QString, SymbolInfo> &catalogue)
+{
+    QVector<QString> kept;
+    QSet<QString> shown;
+    for (const QString &symbol : qAsConst(marketWatchSymbols)) {
+        if (catalogue.contains(symbol) && !shown.contains(symbol)) {
+            kept.append(symbol);
+            shown.insert(symbol);
+        }
+    }
+    // None of them is traded any more: the default list serves better than none.
+    if (kept.isEmpty())
+        return false;
+    symbolInfos = catalogue;
+    for (auto it = symbolInfos.begin(); it != symbolInfos.end(); ++it)
+        it.value().visible = shown.contains(it.key());
+    marketWatchSymbols = kept;
+    listAwaitsCatalogue = false;
+    return true;
 }
 
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)

@@ -28,6 +28,10 @@ public:
 
     // Catalogue names whose visible flag is set, in name order.
     QStringList visibleSymbols() const;
+    // The market-watch list in display order: what the workspace keeps. A
+    // restored list still waiting for the first catalogue is returned as it
+    // is, so that saving before the catalogue arrives loses nothing.
+    QStringList marketWatchList() const;
     // Every catalogue name, in name order.
     QStringList symbolList() const;
 
@@ -38,7 +42,9 @@ public:
     SymbolInfo symbolInfo(const QString &symbol) const;
 
     // Takes the list as it comes (a restored workspace may name symbols the
-    // catalogue does not hold); flags and catalogue stay as they are.
+    // catalogue does not hold); flags and catalogue stay as they are. A list
+    // given while the catalogue is empty waits for the first symbol list,
+    // which then keeps its order and visibility (see onSymbolListReceived).
     void setSymbolList(const QVector<QString> &symbols, bool notify);
     void setSymbolList(const QStringList &symbols, bool notify);
 
@@ -51,7 +57,10 @@ public:
     // stored one. Returns whether the catalogue changed; signals nothing.
     bool updateSymbolInfo(const SymbolInfo &info);
 
-    // The server's symbol-list message ("res_code" 8).
+    // The server's symbol-list message ("res_code" 8). Replaces the catalogue
+    // and lists every symbol, euro and pound dollars first; but a restored
+    // list waiting for this first catalogue is kept instead: those of its
+    // symbols that the catalogue holds, in its order, shown, the rest hidden.
     void onSymbolListReceived(const QJsonObject &message);
 
 public slots:
@@ -64,11 +73,13 @@ signals:
     void symbolSettingChanged();
 
 private:
-    QStringList marketWatchList() const;
+    bool restoreWaitingList(const QMap<QString, SymbolInfo> &catalogue);
 
     QVector<QString> marketWatchSymbols;
     QMap<QString, SymbolInfo> symbolInfos;
     QMap<QString, TickData> lastTicks;
+    // marketWatchSymbols was set before any catalogue and awaits the first.
+    bool listAwaitsCatalogue = false;
 };
 
 #endif // SYMBOLDATASTORAGE_H

@@ -129,6 +129,11 @@ void TradeClient::logout()
     writeLog(kTitleTerminal, kLogOut.arg(this->login()).arg(this->serverName()));
 }
 
+void TradeClient::stop()
+{
+    stopThread();
+}
+
 void TradeClient::stopThread()
 {
     quit();

@@ -55,6 +55,9 @@ public:
     bool connectToServer(const QString &url, qint64 login, const QString &password,
                          const QString &serverName);
     void logout();
+    // Ends the client thread without logging out; the settings stay. The
+    // window calls it before it goes, since the thread writes into its buffer.
+    void stop();
 
     // Any thread. A request taken while no connection is up is dropped, never
     // sent later.
@@ -68,6 +71,8 @@ public:
     QString password() const;
     QString serverName() const;
     bool connected() const { return m_connected; }
+    // Logged in with the current settings: a drop is followed by a retry.
+    bool autoReconnect() const { return m_autoReconnect; }
 
     void setBuffer(PriceDataBuffer *buffer) { m_buffer = buffer; }
     PriceDataBuffer *buffer() const { return m_buffer; }

@@ -1,0 +1,29 @@
+#ifndef ACCOUNTSFILE_H
+#define ACCOUNTSFILE_H
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+// The saved-accounts file "ACCOUNTS" under the configuration root: one JSON
+// array of account records ("account", "server", "server_name", "name",
+// "master_password" and/or "investor_password", "status"). Every reader of
+// the file goes through here.
+
+QString accountsFilePath();
+
+// A missing, unreadable or damaged file, or one whose top level is not an
+// array, reads as no accounts.
+QJsonArray readAccountsFile(const QString &path);
+QJsonArray readAccountsFile();
+// Replaces the file whole (never half-written) and leaves it readable by the
+// user alone, since it holds passwords. A file that exists but does not read
+// as an array is kept beside it as "ACCOUNTS.bak" before it is replaced, so
+// that nothing the user had is lost. Returns whether the file was written.
+bool writeAccountsFile(const QString &path, const QJsonArray &accounts);
+
+// The password a record keeps: its main password when the key is there (even
+// empty), otherwise its read-only password, otherwise none.
+QString accountRecordPassword(const QJsonObject &record);
+
+#endif // ACCOUNTSFILE_H

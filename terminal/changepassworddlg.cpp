@@ -1,0 +1,161 @@
+#include "changepassworddlg.h"
+#include "ui_changepassworddlg.h"
+
+#include "tradeclient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+constexpr int kManagerLogin = 1000;
+const char kAccountUpdatePath[] = "/account/update";
+const char kMainPasswordType[] = "Main Password";
+
+// The boxes' texts are fixed: they are not translated.
+const char kBoxTitle[] = "Change Password";
+const char kWrongPassword[] = "Main password is not correct!";
+const char kNoMatch[] = "New password does not match!";
+const char kEmptyPassword[] = "New password can not be empty!";
+const char kFailed[] = "Error occured!";
+const char kChanged[] = "Password changed successfully!";
+const char kTimedOut[] = "Server is not unreachable";
+
+void critical(const char *text)
+{
+    QMessageBox::critical(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(text),
+                          QMessageBox::Ok);
+}
+} // namespace
+
+ChangePasswordDlg::ChangePasswordDlg(TradeClient *client, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui_ChangePasswordDlg)
+    , client(client)
+{
+    ui->setupUi(this);
+    requestTimer.setSingleShot(true);
+    requestTimer.setInterval(kRequestTimeoutMs);
+    connect(&requestTimer, &QTimer::timeout, this, &ChangePasswordDlg::requestTimeout);
+    connect(ui->btnOK, &QPushButton::clicked, this, &ChangePasswordDlg::onOK);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &ChangePasswordDlg::onCancel);
+}
+
+ChangePasswordDlg::~ChangePasswordDlg()
+{
+    // An answer still out must not reach a dialog that is half gone: the
+    // managers are deleted with the widget's children, after this body.
+    const auto managers = findChildren<QNetworkAccessManager *>();
+    for (QNetworkAccessManager *manager : managers)
+        disconnect(manager, nullptr, this, nullptr);
+    delete ui;
+}
+
+void ChangePasswordDlg::reset()
+{
+    ui->txtMain->clear();
+    ui->txtNew1->clear();
+    ui->txtNew2->clear();
+}
+
+void ChangePasswordDlg::setRequestTimeout(int ms)
+{
+    requestTimer.setInterval(ms);
+}
+
+QUrl ChangePasswordDlg::accountServiceUrl(const QUrl &tradeServerUrl)
+{
+    const QString scheme = tradeServerUrl.scheme();
+    const QString path = tradeServerUrl.path();
+    if (!tradeServerUrl.isValid() || (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
+        || tradeServerUrl.host().isEmpty() || !tradeServerUrl.userInfo().isEmpty()
+        || !(path.isEmpty() || path == QLatin1String("/")) || tradeServerUrl.hasQuery()
+        || tradeServerUrl.hasFragment())
+        return QUrl();
+    // The service has its own port, whatever port the trade server uses.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(tradeServerUrl.host());
+    url.setPort(kAccountServicePort);
+    url.setPath(QLatin1String(kAccountUpdatePath));
+    return url;
+}
+
+void ChangePasswordDlg::onOK()
+{
+    const QString current = ui->txtMain->text();
+    const QString newPassword = ui->txtNew1->text();
+    const QString confirmed = ui->txtNew2->text();
+    const QString type = ui->cmbPasswordType->currentText();
+
+    if (!client || current != client->password()) {
+        critical(kWrongPassword);
+        return;
+    }
+    if (newPassword != confirmed) {
+        critical(kNoMatch);
+        return;
+    }
+    if (newPassword.isEmpty()) {
+        critical(kEmptyPassword);
+        return;
+    }
+
+    const QUrl url = accountServiceUrl(client->url());
+    if (url.isEmpty()) {
+        qWarning("Change password: trade server URL \"%s\" names no usable host",
+                 qPrintable(client->url().toString()));
+        critical(kFailed);
+        return;
+    }
+
+    // One manager per request, released with its reply after the one answer.
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &ChangePasswordDlg::onfinish);
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A redirect would carry the new password to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    const QString key = type == QLatin1String(kMainPasswordType) ? QStringLiteral("master_password")
+                                                                 : QStringLiteral("investor_password");
+    const QJsonObject body{
+        {key, confirmed},
+        {QStringLiteral("dealer"), client->login()},
+        {QStringLiteral("manager_login"), kManagerLogin},
+    };
+
+    requestTimer.start();
+    manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void ChangePasswordDlg::onCancel()
+{
+    setVisible(false);
+}
+
+void ChangePasswordDlg::requestTimeout()
+{
+    critical(kTimedOut);
+    requestTimer.stop();
+}
+
+void ChangePasswordDlg::onfinish(QNetworkReply *rep)
+{
+    requestTimer.stop();
+    // Only a 2xx answer is a changed password; a redirect that is not
+    // followed ends without a network error but changed nothing.
+    const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (rep->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        critical(kFailed);
+        return;
+    }
+    QMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
+                             QMessageBox::Ok);
+    ui->txtMain->clear();
+}

@@ -1,0 +1,240 @@
+#ifndef CLIENT_TERMINAL_H
+#define CLIENT_TERMINAL_H
+
+#include "marketdata.h"
+#include "positiondatastore.h"
+#include "serverinfo.h"
+#include "symboldatastorage.h"
+#include "traderecords.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+
+class AboutDialog;
+class ChangePasswordDlg;
+class ChartManager;
+class ClientLanguage;
+class LoginDialog;
+class New_Order;
+class OpenDemoDlg;
+class PriceDataBuffer;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class QToolBar;
+class QTreeWidgetItem;
+class Sound;
+class SymbolChartWidget;
+class TradeClient;
+class Ui_Client_Terminal;
+
+// The one main window. Its construction, wiring and frame slots live in
+// terminal/client_terminal.cpp; the login flow, saved accounts, workspace and
+// languages in the other terminal/client_terminal_*.cpp files; the chart slots
+// in charts/client_terminal_charts.cpp and the market watch, tables and trade
+// requests in trading/client_terminal_trading.cpp. Everything runs in the
+// window thread; the client's signals arrive queued.
+class Client_Terminal : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Client_Terminal(TradeClient *client, QWidget *parent = nullptr);
+    ~Client_Terminal() override;
+
+    // Saved accounts (client_terminal_accounts.cpp).
+    void saveAccountRecord(const QJsonObject &record);
+    void loadAccountTree();
+    void loginSavedAccount(const QString &server, qint64 login);
+    void deleteSavedAccount(QTreeWidgetItem *item);
+
+    // Login flow (client_terminal_login.cpp).
+    void autoLoginSavedAccount();
+
+    // Account workspace (client_terminal_workspace.cpp).
+    void saveWorkspace(qint64 login, const QString &password, const QString &server,
+                       const QString &url, const QStringList &symbols);
+    void loadWorkspace(qint64 login, const QString &server);
+
+    // Charts (charts/client_terminal_charts.cpp).
+    void openDefaultCharts();
+    SymbolChartWidget *findChartBySymbol(const QString &symbol) const;
+
+    // Trading views (trading/client_terminal_trading.cpp).
+    void requestOpenTrades(qint64 login);
+
+    // Read access for the views and for tests.
+    SymbolDataStorage &symbols() { return symbolStorage; }
+    PositionDataStore &positions() { return positionStore; }
+    qint64 loggedInAccount() const { return accountLogin; }
+    QString loggedInServer() const { return serverName; }
+    QList<ServerInfo> servers() const { return serverList; }
+
+signals:
+    void symbolPriceChanged(TickData tick);
+
+public slots:
+    // Frame (client_terminal.cpp).
+    void changePasswordAction();
+    void openCopyTradingPage();
+    void openEconomicCalendarPage();
+    void adjustFontAndUI();
+    void updateComponents(bool isLogin);
+    void adjustToolbarAppearance(QToolBar *toolBar);
+    void openDemoAction();
+    void on_actionExit_triggered();
+    void on_actionAbout_triggered();
+    void onPlayDisconnectedSound();
+
+    // Broker list and login flow (client_terminal_login.cpp).
+    void onWebsocketClosed();
+    void onBrokerListReceived(QNetworkReply *reply);
+    void connectToBroker();
+    void disconnectToBroker();
+    void onLogin(QJsonObject obj);
+    void onLoginFailed();
+    void relogin(qint64 login, QString password, QString server);
+    void clearUI();
+    void on_actionLogin_to_Trade_Account_triggered();
+
+    // Saved accounts (client_terminal_accounts.cpp).
+    void onAccountTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
+    void accountTreeContextMenu(const QPoint &pos);
+
+    // Languages (client_terminal_language.cpp).
+    void switchLanguage(QString languageFile);
+
+    // Charts (charts/client_terminal_charts.cpp).
+    void onSymbolSettingChanged();
+    void viewChartAction();
+    void viewCopyTradingAction();
+    void onTimeframeActionSelected();
+    SymbolChartWidget *createNewChart(QString symbol, int period);
+    SymbolChartWidget *createNewChart(QString symbol);
+    void showChartGraph(QString symbol);
+    void onTimeframeChanged(int interval);
+    void updateChartWithnetVolume(QString symbol, SymbolChartWidget *chart);
+    void on_actionTile_Windows_triggered();
+    void on_actionCascade_triggered();
+    void on_actionCrosshair_triggered();
+    void on_actionBar_Chart_triggered();
+    void on_actionCandlesticks_triggered();
+    void on_actionHorizontal_Line_triggered();
+    void on_actionVertical_Line_triggered();
+    void on_actionTrendline_triggered();
+    void on_actionCursor_triggered();
+    void on_actionFibonacciRetracement_triggered();
+    void onZoomIn();
+    void onZoomOut();
+    void onDrawStateFinished();
+    void resetChartColors();
+
+    // Trading views (trading/client_terminal_trading.cpp).
+    void onPrice(TickData current_tick);
+    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
+                                  double symbol_buy_price, double symbol_sell_volume,
+                                  double symbol_sell_price, double symbol_net_profit);
+    void onTradeResponse(QJsonObject response);
+    void onPosition(QJsonObject obj);
+    void onOrder(QJsonObject obj);
+    void onOpenPositionChanged();
+    void postionPriceChanged(Position position);
+    void doInstantSell(QString symbol, double volume);
+    void doInstantBuy(QString symbol, double volume);
+    void onCloseTrade(qint64 ticket, int type);
+    void onSymbolListChanged(QStringList symbols);
+    void showNetProfit(double);
+    void symbolContext(QPoint pos);
+    void contextTradeMenu(QPoint pos);
+    void historyTableContext(QPoint);
+    void showTickContextMenu(QPoint pos);
+    void tradeItemDoubleClicked(QTableWidgetItem *item);
+    void symbolDoubleClicked(QTableWidgetItem *item);
+    void on_symbolTableWidget_itemSelectionChanged();
+    void historyTableLoad(QJsonObject response);
+    void tradeTableLoad();
+    void on_actionNew_Order_triggered();
+    void onFilterSymbol();
+    void historySwitch(int index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Frame (client_terminal.cpp).
+    void setUpTables();
+    void setUpHistoryTables();
+    void setUpTableHeader(QTableWidget *table, const QStringList &headers);
+
+    // Login flow (client_terminal_login.cpp).
+    void requestBrokerList();
+    void updateWindowTitle();
+    void showLoginFailed();
+    void startConnection(const QString &url, qint64 login, const QString &password, const QString &server);
+
+    // Saved accounts and workspace.
+    void markOnlineAccount(qint64 login, const QString &server);
+    void saveCurrentWorkspace();
+
+    // Charts (charts/client_terminal_charts.cpp).
+    QList<SymbolChartWidget *> chartWindows() const;
+    SymbolChartWidget *activeChart() const;
+    void zoomActiveChart(int delta);
+    void setDrawStateOfAllCharts(int state);
+
+    // Trading views (trading/client_terminal_trading.cpp).
+    bool refuseInReadOnlyMode();
+    void writeMarketRow(int row, const TickData &tick);
+    void updateAccountInfo(double netProfit);
+    void sendMarketOrder(const QString &symbol, double volume, int orderType);
+
+    TradeClient *tradeClient = nullptr;
+    ChartManager *chartManager = nullptr;
+    PriceDataBuffer *priceBuffer = nullptr;
+    ClientLanguage *clientLanguage = nullptr;
+    Ui_Client_Terminal *ui = nullptr;
+    New_Order *newOrderDlg = nullptr;
+    OpenDemoDlg *openDemoDlg = nullptr;
+    ChangePasswordDlg *changePasswordDlg = nullptr;
+    QString selectedSymbol;
+    PositionDataStore positionStore;
+    qint64 accountLogin = 0;
+    QString clientName;
+    QString clientGroup;
+    QString savedPassword;
+    QString serverName;
+    QStringList symbolList;
+    SymbolDataStorage symbolStorage;
+    QTimer *disconnectTimer = nullptr;
+    Sound *connectedSound = nullptr;
+    Sound *disconnectedSound = nullptr;
+    Sound *tradeSound = nullptr;
+    Sound *errorSound = nullptr;
+    QString marketFilter;
+    LoginDialog *login_dlg = nullptr;
+    AboutDialog *aboutDlg = nullptr;
+    QNetworkAccessManager *networkManager = nullptr;
+    double balance = 0;
+    double margin = 0;
+    double credit = 0;
+    double swapTotal = 0;
+    bool autoArrange = true;
+    QList<ServerInfo> serverList;
+
+    // The workspace whose files were read in this session ("<server>/<login>"):
+    // only that one may be written back, so that a failed or unanswered login
+    // never overwrites saved charts and symbols with empty ones.
+    QString loadedWorkspace;
+    // A connection was started and no login reply has come yet.
+    bool awaitingLoginReply = false;
+    bool loginFailBoxOpen = false;
+};
+
+#endif // CLIENT_TERMINAL_H

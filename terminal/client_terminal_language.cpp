@@ -1,0 +1,26 @@
+// The language switch of the main window.
+
+#include "client_terminal.h"
+#include "ui_client_terminal.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+#include <QTranslator>
+
+void Client_Terminal::switchLanguage(QString languageFile)
+{
+    // One translator for the whole run; the language is not remembered.
+    static QTranslator *translator = new QTranslator(QCoreApplication::instance());
+    QCoreApplication::removeTranslator(translator);
+    if (!languageFile.isEmpty()) {
+        if (translator->load(languageFile)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            qDebug() << "Failed to load translation file:" << languageFile;
+            QMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
+        }
+    }
+    ui->retranslateUi(this);
+    updateWindowTitle();
+}

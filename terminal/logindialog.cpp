@@ -1,0 +1,237 @@
+#include "logindialog.h"
+#include "ui_logindialog.h"
+
+#include "accountsfile.h"
+#include "jsonread.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QScreen>
+
+namespace {
+const char kWindowTitle[] = "Trade account login";
+// Selected while the saved server of the login is not (yet) in the list. Its
+// capitals differ between broker lists, so it is matched without case.
+const char kDefaultServer[] = "Brovane demo server 2";
+const QLatin1String kWebSocketScheme("ws://");
+
+constexpr int kWideScreenWidth = 1920;
+const QSize kSizeOnScreen(500, 300);
+const QSize kSizeOnWideScreen(600, 500);
+} // namespace
+
+LoginDialog::LoginDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui_LoginDialog)
+{
+    ui->setupUi(this);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &LoginDialog::onOk);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->loginBox, &QComboBox::editTextChanged, this, &LoginDialog::onLoginTextChanged);
+    connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] { passwordOwner = 0; });
+
+    loadSavedLogins();
+
+    const QJsonArray accounts = readAccountsFile();
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject record = value.toObject();
+        const QString account = JsonRead::string(record, QLatin1String("account"));
+        if (account.isEmpty())
+            continue;
+        // The server name tells which saved login the entry means when one
+        // number is saved under two servers.
+        ui->loginBox->addItem(account, JsonRead::string(record, QLatin1String("server_name")));
+    }
+
+    // The account used last is offered in the field; the current entry stays the first.
+    if (!accounts.isEmpty()) {
+        const QJsonObject last = accounts.last().toObject();
+        const QString account = JsonRead::string(last, QLatin1String("account"));
+        const QString password = accountRecordPassword(last);
+        if (!account.isEmpty() && !password.isEmpty()) {
+            loginServer = JsonRead::string(last, QLatin1String("server_name"));
+            ui->loginBox->setEditText(account);
+            fillPassword(password);
+        }
+    }
+
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
+    fitToScreen(QGuiApplication::primaryScreen());
+}
+
+LoginDialog::~LoginDialog()
+{
+    delete ui;
+}
+
+QSize LoginDialog::fixedSizeForScreenWidth(int width)
+{
+    return width <= kWideScreenWidth ? kSizeOnScreen : kSizeOnWideScreen;
+}
+
+void LoginDialog::fitToScreen(const QScreen *screen)
+{
+    // A start without any screen keeps the form's size.
+    if (!screen)
+        return;
+    setFixedSize(fixedSizeForScreenWidth(screen->size().width()));
+}
+
+qint64 LoginDialog::login() const
+{
+    bool ok = false;
+    const qint64 number = ui->loginBox->currentText().trimmed().toLongLong(&ok, 10);
+    return ok && number > 0 ? number : 0;
+}
+
+void LoginDialog::setLogin(qint64 login)
+{
+    ui->loginBox->setEditText(QString::number(login));
+}
+
+QString LoginDialog::password() const
+{
+    return ui->passwordLineEdit->text();
+}
+
+void LoginDialog::setPassword(const QString &password)
+{
+    fillPassword(password);
+}
+
+void LoginDialog::fillPassword(const QString &password)
+{
+    ui->passwordLineEdit->setText(password);
+    passwordOwner = login();
+}
+
+void LoginDialog::onLoginTextChanged()
+{
+    // A password filled in for one account never stays beside another login,
+    // where OK would hand it to that login's server.
+    if (passwordOwner != 0 && login() != passwordOwner) {
+        ui->passwordLineEdit->clear();
+        passwordOwner = 0;
+    }
+}
+
+void LoginDialog::selectServer(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    loginServer = name;
+    const int index = ui->serverBox->findText(name);
+    if (index >= 0)
+        ui->serverBox->setCurrentIndex(index);
+}
+
+void LoginDialog::setServerAddress(const QString &address)
+{
+    fallbackAddress = address;
+}
+
+QString LoginDialog::serverAddress() const
+{
+    QString address = ui->serverBox->currentData().toString();
+    if (address.isEmpty())
+        address = fallbackAddress;
+    // A saved login keeps the whole WebSocket URL; the caller adds the scheme.
+    if (address.startsWith(kWebSocketScheme, Qt::CaseInsensitive))
+        address.remove(0, kWebSocketScheme.size());
+    return address;
+}
+
+QString LoginDialog::serverName() const
+{
+    return ui->serverBox->currentText();
+}
+
+void LoginDialog::clearServers()
+{
+    ui->serverBox->clear();
+}
+
+void LoginDialog::addServer(const QString &name, const QString &address)
+{
+    ui->serverBox->addItem(name, address);
+
+    const SavedLogin *savedLogin = savedLoginForField();
+    const QString wanted = savedLogin ? savedLogin->server : loginServer;
+    if (wanted.isEmpty())
+        return;
+    const int index = ui->serverBox->findText(wanted);
+    if (index >= 0) {
+        ui->serverBox->setCurrentIndex(index);
+        return;
+    }
+    ui->serverBox->setCurrentIndex(
+        ui->serverBox->findText(QLatin1String(kDefaultServer), Qt::MatchFixedString));
+}
+
+bool LoginDialog::isSavePasswordChecked() const
+{
+    return ui->saveCheckBox->isChecked();
+}
+
+void LoginDialog::loadSavedLogins()
+{
+    saved = scanSavedLogins();
+}
+
+const SavedLogin *LoginDialog::savedLoginForField() const
+{
+    const qint64 number = login();
+    if (number == 0)
+        return nullptr;
+    const SavedLogin *sameNumber = nullptr;
+    for (const SavedLogin &entry : saved) {
+        if (entry.login != number)
+            continue;
+        if (entry.server == loginServer)
+            return &entry;
+        if (!sameNumber)
+            sameNumber = &entry;
+    }
+    return sameNumber;
+}
+
+bool LoginDialog::removeAccountFolder(const QString &serverName, qint64 login)
+{
+    QStringList folders;
+    for (auto it = saved.begin(); it != saved.end();) {
+        if (it->server == serverName && it->login == login) {
+            folders.append(it->folder);
+            it = saved.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (folders.isEmpty())
+        return false;
+    for (const QString &folder : qAsConst(folders))
+        QDir(folder).removeRecursively();
+    loadSavedLogins();
+    return true;
+}
+
+void LoginDialog::onOk()
+{
+    if (login() == 0 || password().isEmpty() || serverName().isEmpty() || serverAddress().isEmpty())
+        return;
+    accept();
+}
+
+void LoginDialog::on_loginBox_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    // The field already shows the entry's number; its saved login is found by
+    // that number, never by its place in the list.
+    loginServer = ui->loginBox->itemData(index).toString();
+    const SavedLogin *savedLogin = savedLoginForField();
+    if (!savedLogin)
+        return;
+    fillPassword(savedLogin->password);
+    ui->serverBox->setCurrentIndex(ui->serverBox->findText(savedLogin->server));
+}

@@ -1,0 +1,48 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+constexpr qreal kBaseDpi = 96.0;
+constexpr qreal kPointSize = 10.0;
+
+void scaleOne(QWidget *widget, qreal scale)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(kPointSize);
+    widget->setFont(font);
+    widget->resize(int(widget->width() / scale), int(widget->height() / scale));
+}
+} // namespace
+
+qreal screenDpiScale()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->logicalDotsPerInch() <= 0)
+        return 1.0;
+    return screen->logicalDotsPerInch() / kBaseDpi;
+}
+
+qreal prepareApplication()
+{
+    const qreal scale = screenDpiScale();
+    QFont font = QApplication::font();
+    font.setPointSizeF(kPointSize);
+    QApplication::setFont(font);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return scale;
+}
+
+void scaleWidgetFonts(QWidget *widget, qreal scale)
+{
+    if (!widget || scale <= 0)
+        return;
+    scaleOne(widget, scale);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        scaleOne(child, scale);
+}

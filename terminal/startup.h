@@ -1,0 +1,20 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+#include <QtGlobal>
+
+class QWidget;
+
+// The primary screen's logical DPI over 96; 1.0 when there is no screen.
+qreal screenDpiScale();
+
+// What the program does before it builds the main window: the 10-point
+// application font and the executable's folder as the current folder, where
+// "Logs" goes. Returns the screen's scale, read before the font changes.
+qreal prepareApplication();
+
+// Gives a widget and every widget below it the 10-point font and divides
+// their present sizes by the scale.
+void scaleWidgetFonts(QWidget *widget, qreal scale);
+
+#endif // STARTUP_H

@@ -1,0 +1,44 @@
+#include "formtesthelpers.h"
+
+#include <QAction>
+#include <QImage>
+#include <QSet>
+#include <QWidget>
+
+namespace FormTestHelpers {
+
+QAction *findAction(const QWidget *window, const QString &objectName)
+{
+    return window ? window->findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool triggerAction(const QWidget *window, const QString &objectName)
+{
+    QAction *action = findAction(window, objectName);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+bool looksLikeAPicture(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int visible = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < 128)
+                continue;
+            ++visible;
+            colours.insert(line[x] | 0xff000000u);
+        }
+    }
+    const int pixels = argb.width() * argb.height();
+    return visible * 10 >= pixels && colours.size() >= 3;
+}
+
+} // namespace FormTestHelpers

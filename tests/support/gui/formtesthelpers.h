@@ -1,0 +1,27 @@
+#ifndef FORMTESTHELPERS_H
+#define FORMTESTHELPERS_H
+
+#include <QString>
+
+class QAction;
+class QImage;
+class QWidget;
+
+namespace FormTestHelpers {
+
+// The action of that object name that the window itself owns (the form's
+// actions), or null; actions of menus and tool bars inside it do not count.
+QAction *findAction(const QWidget *window, const QString &objectName);
+
+// Triggers the named action as a click would; false when there is no such
+// action or it is disabled.
+bool triggerAction(const QWidget *window, const QString &objectName);
+
+// True when the image shows a drawing: at least a tenth of its pixels
+// visible and at least three colours among them, so that a blank or
+// single-colour placeholder square fails.
+bool looksLikeAPicture(const QImage &image);
+
+} // namespace FormTestHelpers
+
+#endif // FORMTESTHELPERS_H
