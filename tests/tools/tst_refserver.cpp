@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -215,6 +216,7 @@ private slots:
     void investorLoginMayNotTrade();
     void marketOrderRoundTripEndsInTheHistory();
     void pendingOrderFillsWhenThePriceCrossesIt();
+    void stopsAndOrdersChangeAndAPositionClosesByItsOpposite();
     void invalidRequestsAreRefusedWithAReason_data();
     void invalidRequestsAreRefusedWithAReason();
     void garbageNeverStopsTheServer();
@@ -499,6 +501,86 @@ void TestRefServer::pendingOrderFillsWhenThePriceCrossesIt()
     const qint64 other = tickets.at(buyFilled ? 1 : 0);
     const int status = link.request({{"req_code", 4}, {"type", 3}, {"order_id", other}}, 7).value("status").toInt();
     QVERIFY(status == 10009 || status == 10013); // the other one may have filled meanwhile
+}
+
+void TestRefServer::stopsAndOrdersChangeAndAPositionClosesByItsOpposite()
+{
+    TerminalLink link;
+    const int start = link.mark();
+    QCOMPARE(loggedIn(link).value("state").toInt(), 1);
+    const QJsonObject tick = link.tick(QStringLiteral("AUDUSD"), start);
+    QVERIFY(!tick.isEmpty());
+    auto trade = [&](const QJsonObject &request) {
+        QJsonObject r = request;
+        r.insert("req_code", 4);
+        return link.request(r, 7);
+    };
+    const QJsonObject bought = trade({{"type", 0}, {"order_type", 0}, {"volume", 2000}, {"symbol", "AUDUSD"}});
+    const QJsonObject sold = trade({{"type", 0}, {"order_type", 1}, {"volume", 1000}, {"symbol", "AUDUSD"}});
+    QCOMPARE(bought.value("status").toInt(), 10009);
+    QCOMPARE(sold.value("status").toInt(), 10009);
+    const qint64 buy = ticketOf(bought);
+    const qint64 sell = ticketOf(sold);
+
+    // Stops of a position, as the New Order dialog sends them (every key of its place form).
+    const double sl = std::round((tick.value("bid").toDouble() - 0.01) * 1e5) / 1e5;
+    const double tp = std::round((tick.value("bid").toDouble() + 0.01) * 1e5) / 1e5;
+    const QJsonObject modify{{"type", 2}, {"order_id", buy}, {"order_type", 2}, {"price", bought.value("price")},
+                             {"sl", sl}, {"tp", tp}, {"volume", 2000}, {"symbol", "AUDUSD"}, {"t_time", 0}};
+    int from = link.mark();
+    QCOMPARE(trade(modify).value("status").toInt(), 10009);
+    const QJsonObject stops = findTicket(link.waitFor(4, from, [&](const QJsonObject &m) {
+        return findTicket(m.value("array").toArray(), buy).value("sl").toDouble() > 0;
+    }).value("array").toArray(), buy);
+    QCOMPARE(stops.value("sl").toDouble(), sl);
+    QCOMPARE(stops.value("tp").toDouble(), tp);
+    QCOMPARE(trade(modify).value("status").toInt(), 10025);
+
+    from = link.mark();
+    const QJsonObject closedBy = trade({{"type", 10}, {"order_id", buy}, {"position_id", buy}, {"position_by_id", sell},
+                                        {"order_type", 2}, {"volume", 2000}, {"symbol", "AUDUSD"}});
+    QCOMPARE(closedBy.value("status").toInt(), 10009);
+    QCOMPARE(closedBy.value("type").toInt(), 10);
+    const QJsonArray left = link.waitFor(4, from, [&](const QJsonObject &m) {
+        return findTicket(m.value("array").toArray(), sell).isEmpty();
+    }).value("array").toArray();
+    QVERIFY(findTicket(left, sell).isEmpty());
+    QCOMPARE(findTicket(left, buy).value("volume").toInt(), 1000);
+
+    // A pending order moves and goes.
+    const double stopPrice = std::round((tick.value("ask").toDouble() + 0.005) * 1e5) / 1e5;
+    const QJsonObject placed = trade({{"type", 0}, {"order_id", 0}, {"order_type", 4}, {"price", stopPrice}, {"sl", 0}, {"tp", 0},
+                                      {"volume", 1000}, {"symbol", "AUDUSD"}, {"t_time", 0}});
+    QCOMPARE(placed.value("status").toInt(), 10009);
+    const qint64 order = ticketOf(placed);
+    from = link.mark();
+    QCOMPARE(trade({{"type", 1}, {"order_id", order}, {"order_type", 4}, {"price", stopPrice + 0.001}, {"sl", 0}, {"tp", 0},
+                    {"volume", 1000}, {"symbol", "AUDUSD"}, {"t_time", 0}}).value("status").toInt(), 10009);
+    const double movedPrice = std::round((stopPrice + 0.001) * 1e5) / 1e5;
+    QVERIFY(!link.waitFor(6, from, [&](const QJsonObject &m) {
+                     return findTicket(m.value("array").toArray(), order).value("price").toDouble() == movedPrice;
+                 }).isEmpty());
+    from = link.mark();
+    QCOMPARE(trade({{"type", 3}, {"order_id", order}}).value("status").toInt(), 10009);
+    QVERIFY(!link.waitFor(6, from, [&](const QJsonObject &m) {
+                     return findTicket(m.value("array").toArray(), order).isEmpty();
+                 }).isEmpty());
+    QCOMPARE(trade({{"type", 4}, {"order_id", buy}}).value("status").toInt(), 10009);
+
+    const QJsonObject history = link.request({{"req_code", 5}, {"from", nowSeconds() - 600}, {"to", nowSeconds() + 600}}, 5);
+    int closedByDeals = 0;
+    for (const QJsonValue &v : history.value("deals").toArray()) {
+        const QJsonObject deal = v.toObject();
+        const qint64 position = deal.value("position").toVariant().toLongLong();
+        if ((position == buy || position == sell) && deal.value("comment").toString().startsWith("close by")) {
+            ++closedByDeals;
+            // Both halves of the pair close at the opposite's open price.
+            QCOMPARE(deal.value("price").toDouble(), sold.value("price").toDouble());
+            QCOMPARE(deal.value("volume").toDouble(), 1000.0);
+        }
+    }
+    QCOMPARE(closedByDeals, 2);
+    QCOMPARE(findTicket(history.value("orders").toArray(), order).value("state").toInt(), 2);
 }
 
 void TestRefServer::invalidRequestsAreRefusedWithAReason_data()
