@@ -1,4 +1,6 @@
 #include "changepassworddlg.h"
+
+#include "accountservice.h"
 #include "ui_changepassworddlg.h"
 
 #include "tradeclient.h"
@@ -69,19 +71,9 @@ void ChangePasswordDlg::setRequestTimeout(int ms)
 QUrl ChangePasswordDlg::accountServiceUrl(const QUrl &tradeServerUrl)
 {
     const QString scheme = tradeServerUrl.scheme();
-    const QString path = tradeServerUrl.path();
-    if (!tradeServerUrl.isValid() || (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
-        || tradeServerUrl.host().isEmpty() || !tradeServerUrl.userInfo().isEmpty()
-        || !(path.isEmpty() || path == QLatin1String("/")) || tradeServerUrl.hasQuery()
-        || tradeServerUrl.hasFragment())
+    if (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
         return QUrl();
-    // The service has its own port, whatever port the trade server uses.
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(tradeServerUrl.host());
-    url.setPort(kAccountServicePort);
-    url.setPath(QLatin1String(kAccountUpdatePath));
-    return url;
+    return ::accountServiceUrl(tradeServerUrl, QLatin1String(kAccountUpdatePath));
 }
 
 void ChangePasswordDlg::onOK()

@@ -1,4 +1,6 @@
 #include "opendemodlg.h"
+
+#include "accountservice.h"
 #include "ui_opendemodlg.h"
 
 #include "jsonread.h"
@@ -17,27 +19,15 @@
 
 namespace {
 
-constexpr int kAccountServicePort = 9004;
 constexpr int kManagerLogin = 1000;
 constexpr int kPasswordLength = 5;
 const char kPreferredServer[] = "Brovane Demo Server 2";
 const char kPasswordAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The account service listens on its own port of the trade server's host,
-// whatever port the server address names. Anything but a bare host and port
-// gives an invalid URL, so that nothing is sent to a place nobody chose.
-QUrl accountServiceUrl(const QString &serverAddress)
+QUrl createAccountUrl(const QString &serverAddress)
 {
-    const QUrl address(QStringLiteral("http://") + serverAddress.trimmed(), QUrl::StrictMode);
-    if (!address.isValid() || address.host().isEmpty() || !address.userInfo().isEmpty()
-        || !address.path().isEmpty() || address.hasQuery() || address.hasFragment())
-        return QUrl();
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(address.host());
-    url.setPort(kAccountServicePort);
-    url.setPath(QStringLiteral("/account/create"));
-    return url;
+    return accountServiceUrl(QUrl(QStringLiteral("http://") + serverAddress.trimmed(), QUrl::StrictMode),
+                             QStringLiteral("/account/create"));
 }
 
 } // namespace
@@ -169,7 +159,7 @@ void OpenDemoDlg::on_Register()
     request.masterPassword = generatePassword(kPasswordLength);
     request.investorPassword = generatePassword(kPasswordLength);
 
-    const QUrl url = accountServiceUrl(request.serverAddress);
+    const QUrl url = createAccountUrl(request.serverAddress);
     if (!url.isValid()) {
         qWarning("Demo account: server address \"%s\" names no host",
                  qPrintable(request.serverAddress));
