@@ -1,6 +1,8 @@
 // The reference broker as a terminal meets it: started as a process on free
 // ports, driven over a plain WebSocket and plain HTTP.
 
+#include "refserverprocess.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,77 +24,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// One running reference server and the addresses it printed.
-class RefServer
-{
-public:
-    bool start(const QStringList &extraArguments)
-    {
-        process.setProgram(QStringLiteral(REFSERVER_PATH));
-        process.setArguments(QStringList{QStringLiteral("--broker-port"), QStringLiteral("0"),
-                                         QStringLiteral("--trade-port"), QStringLiteral("0"),
-                                         QStringLiteral("--account-port"), QStringLiteral("0")}
-                             + extraArguments);
-        process.start();
-        if (!process.waitForStarted(kWaitMs))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        QSignalSpy output(&process, &QProcess::readyReadStandardOutput);
-        while (demoLogin == 0 && clock.elapsed() < kWaitMs) {
-            while (process.canReadLine())
-                parse(QString::fromUtf8(process.readLine()).trimmed());
-            if (demoLogin == 0 && !process.canReadLine())
-                output.wait(200);
-        }
-        return demoLogin != 0 && tradeUrl.isValid() && brokerUrl.isValid() && accountUrl.isValid();
-    }
-
-    // Ends the process the way a person does (SIGTERM) and tells whether it
-    // went down cleanly, without a sanitizer report.
-    bool stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.terminate();
-        if (!process.waitForFinished(kWaitMs)) {
-            process.kill();
-            process.waitForFinished(kWaitMs);
-            return false;
-        }
-        errors = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-            && !errors.contains("Sanitizer") && !errors.contains("runtime error");
-    }
-
-    QProcess process;
-    QUrl brokerUrl;
-    QUrl tradeUrl;
-    QUrl accountUrl;
-    qint64 demoLogin = 0;
-    QString demoPassword;
-    QString demoInvestorPassword;
-    QByteArray errors;
-
-private:
-    void parse(const QString &line)
-    {
-        if (line.startsWith(QLatin1String("broker list: ")))
-            brokerUrl = QUrl(line.mid(13));
-        else if (line.startsWith(QLatin1String("trade server: ")))
-            tradeUrl = QUrl(line.mid(14));
-        else if (line.startsWith(QLatin1String("account service: ")))
-            accountUrl = QUrl(line.mid(17));
-        static const QRegularExpression demo(QStringLiteral("^demo account: login (\\d+) password (\\S+) investor (\\S+)$"));
-        const QRegularExpressionMatch match = demo.match(line);
-        if (match.hasMatch()) {
-            demoLogin = match.captured(1).toLongLong();
-            demoPassword = match.captured(2);
-            demoInvestorPassword = match.captured(3);
-        }
-    }
-};
 
 // A bare terminal connection: records every frame the server sends.
 class TerminalLink
@@ -235,7 +166,7 @@ private:
     QNetworkReply *post(const QString &path, const QByteArray &body);
     QJsonObject loggedIn(TerminalLink &link);
 
-    RefServer m_server;
+    RefServerProcess m_server;
     QNetworkAccessManager m_http;
 };
 
@@ -762,12 +693,12 @@ void TestRefServer::chartHistoryIsTheSameForTheSameSeed()
     const QJsonArray reference = hourlyBars(m_server.tradeUrl, m_server.demoLogin, m_server.demoPassword);
     QCOMPARE(reference.size(), 73);
 
-    RefServer same;
+    RefServerProcess same;
     QVERIFY(same.start({QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--tick-rate"), QStringLiteral("0")}));
     QCOMPARE(hourlyBars(same.tradeUrl, same.demoLogin, same.demoPassword), reference);
     QVERIFY2(same.stop(), same.errors.constData());
 
-    RefServer other;
+    RefServerProcess other;
     QVERIFY(other.start({QStringLiteral("--seed"), QStringLiteral("8"), QStringLiteral("--tick-rate"), QStringLiteral("0")}));
     const QJsonArray different = hourlyBars(other.tradeUrl, other.demoLogin, other.demoPassword);
     QCOMPARE(different.size(), reference.size());
@@ -822,7 +753,7 @@ void TestRefServer::accountServiceOpensAccountsAndChangesPasswords()
 
 void TestRefServer::faultDropsEveryConnection()
 {
-    RefServer server;
+    RefServerProcess server;
     QVERIFY(server.start({QStringLiteral("--drop-after"), QStringLiteral("1"), QStringLiteral("--tick-rate"), QStringLiteral("20")}));
     TerminalLink link;
     QVERIFY(link.open(server.tradeUrl));
@@ -838,7 +769,7 @@ void TestRefServer::faultDropsEveryConnection()
 
 void TestRefServer::faultStallLeavesPingsUnansweredOnAnOpenConnection()
 {
-    RefServer server;
+    RefServerProcess server;
     QVERIFY(server.start({QStringLiteral("--stall-after"), QStringLiteral("1"), QStringLiteral("--tick-rate"), QStringLiteral("0")}));
     TerminalLink link;
     QVERIFY(link.open(server.tradeUrl));
@@ -869,7 +800,7 @@ void TestRefServer::faultStallLeavesPingsUnansweredOnAnOpenConnection()
 
 void TestRefServer::faultSendsMalformedFrames()
 {
-    RefServer server;
+    RefServerProcess server;
     QVERIFY(server.start({QStringLiteral("--malformed-every"), QStringLiteral("1"), QStringLiteral("--tick-rate"), QStringLiteral("200")}));
     TerminalLink link;
     QVERIFY(link.open(server.tradeUrl));
@@ -892,7 +823,7 @@ void TestRefServer::faultSendsMalformedFrames()
 
 void TestRefServer::faultDelaysEveryAnswer()
 {
-    RefServer server;
+    RefServerProcess server;
     QVERIFY(server.start({QStringLiteral("--delay-ms"), QStringLiteral("400"), QStringLiteral("--tick-rate"), QStringLiteral("0")}));
     TerminalLink link;
     QVERIFY(link.open(server.tradeUrl));
