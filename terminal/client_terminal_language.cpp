@@ -10,17 +10,20 @@
 
 void Client_Terminal::switchLanguage(QString languageFile)
 {
-    // One translator for the whole run; the language is not remembered.
+    // One translator for the whole run; the language is not remembered. After
+    // a failed load none is installed, so the form goes back to English.
     static QTranslator *translator = new QTranslator(QCoreApplication::instance());
     QCoreApplication::removeTranslator(translator);
     if (!languageFile.isEmpty()) {
         if (translator->load(languageFile)) {
             QCoreApplication::installTranslator(translator);
         } else {
-            qDebug() << "Failed to load translation file:" << languageFile;
+            qWarning() << "Failed to load translation file:" << languageFile;
             QMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
         }
     }
+    // Only the form's own texts follow; the dialogs, the table headers and
+    // the language menu keep the texts they were built with.
     ui->retranslateUi(this);
     updateWindowTitle();
 }

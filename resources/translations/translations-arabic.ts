@@ -102,7 +102,7 @@
     <name>Client_Terminal</name>
     <message>
         <source>Client_Terminal</source>
-        <translation>طرفية العميل</translation>
+        <translation>Client_Terminal</translation>
     </message>
     <message>
         <source>&amp;File</source>
@@ -882,7 +882,7 @@
     </message>
     <message>
         <source>Ellipse</source>
-        <translation>قطع ناقص</translation>
+        <translation>شكل بيضاوي</translation>
     </message>
     <message>
         <source>Thumbs up</source>
@@ -906,7 +906,7 @@
     </message>
     <message>
         <source>Check Sign</source>
-        <translation>علامة صح</translation>
+        <translation>علامة صواب</translation>
     </message>
     <message>
         <source>Left Price Label</source>
@@ -1430,11 +1430,11 @@
     </message>
     <message>
         <source>Desktop Terminal for Laptops</source>
-        <translation>الطرفية المكتبية للحواسيب المحمولة</translation>
+        <translation>منصة سطح المكتب للحواسيب المحمولة</translation>
     </message>
     <message>
         <source>Desktop Terminal for Workstations</source>
-        <translation>الطرفية المكتبية لمحطات العمل</translation>
+        <translation>منصة سطح المكتب لمحطات العمل</translation>
     </message>
     <message>
         <source>About</source>
@@ -1466,15 +1466,15 @@
     </message>
     <message>
         <source>Mobile Terminal for Phones</source>
-        <translation>الطرفية المحمولة للهواتف</translation>
+        <translation>منصة التداول للهواتف</translation>
     </message>
     <message>
         <source>Mobile Terminal for Tablets</source>
-        <translation>الطرفية المحمولة للأجهزة اللوحية</translation>
+        <translation>منصة التداول للأجهزة اللوحية</translation>
     </message>
     <message>
         <source>Mobile Terminal (Direct Download)</source>
-        <translation>الطرفية المحمولة (تنزيل مباشر)</translation>
+        <translation>منصة التداول للجوال (تنزيل مباشر)</translation>
     </message>
     <message>
         <source>Latest Release Version</source>
@@ -1490,7 +1490,7 @@
     </message>
     <message>
         <source>Crosshair</source>
-        <translation>علامة التقاطع</translation>
+        <translation>خطوط التقاطع</translation>
     </message>
     <message>
         <source>M1</source>
@@ -1582,7 +1582,7 @@
     </message>
     <message>
         <source>Client Terminal</source>
-        <translation>طرفية العميل</translation>
+        <translation>Client Terminal</translation>
     </message>
     <message>
         <source>Search market</source>

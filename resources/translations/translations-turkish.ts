@@ -75,7 +75,7 @@
     <name>Client_Terminal</name>
     <message>
         <source>Client_Terminal</source>
-        <translation>İstemci Terminali</translation>
+        <translation>Client_Terminal</translation>
     </message>
     <message>
         <source>&amp;File</source>
@@ -1035,7 +1035,7 @@
     </message>
     <message>
         <source>Chart shift</source>
-        <translation>Grafik Kaydırma</translation>
+        <translation>Grafik Ötelemesi</translation>
     </message>
     <message>
         <source>Ctrl+K</source>
@@ -1555,7 +1555,7 @@
     </message>
     <message>
         <source>Client Terminal</source>
-        <translation>İstemci Terminali</translation>
+        <translation>Client Terminal</translation>
     </message>
     <message>
         <source>Search market</source>
