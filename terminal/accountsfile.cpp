@@ -2,6 +2,7 @@
 
 #include "configroot.h"
 #include "jsonread.h"
+#include "logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,28 +36,58 @@ QString accountRecordPassword(const QJsonObject &record)
     return JsonRead::string(record, QLatin1String("investor_password"));
 }
 
+namespace {
+
+constexpr int kMaxBackups = 100;
+
+// The first backup name not yet taken, so that an older backup is never
+// overwritten by a newer one.
+QString freeBackupPath(const QString &path)
+{
+    const QString first = path + QLatin1String(".bak");
+    if (!QFileInfo::exists(first))
+        return first;
+    for (int i = 1; i < kMaxBackups; ++i) {
+        const QString numbered = first + QLatin1Char('.') + QString::number(i);
+        if (!QFileInfo::exists(numbered))
+            return numbered;
+    }
+    return QString();
+}
+
+bool readsAsArray(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isArray();
+}
+
+} // namespace
+
 bool writeAccountsFile(const QString &path, const QJsonArray &accounts)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    if (info.exists()) {
-        QFile current(path);
-        const bool readable = current.open(QIODevice::ReadOnly)
-            && QJsonDocument::fromJson(current.readAll()).isArray();
-        current.close();
-        if (!readable) {
-            const QString backup = path + QLatin1String(".bak");
-            QFile::remove(backup);
-            QFile::copy(path, backup);
+    if (info.exists() && !readsAsArray(path)) {
+        // What cannot be read may still be the user's only copy of the
+        // accounts: without a backup it is not replaced.
+        const QString backup = freeBackupPath(path);
+        if (backup.isEmpty() || !QFile::copy(path, backup)) {
+            Logger::instance()->log(QStringLiteral("Terminal"),
+                                    QStringLiteral("Saved accounts not written: %1 cannot be read or kept as a backup")
+                                        .arg(QDir::toNativeSeparators(path)));
+            return false;
         }
+        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("Saved accounts could not be read; kept as %1")
+                                    .arg(QDir::toNativeSeparators(backup)));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file holds passwords: the user's alone before a byte is written.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(accounts).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return false;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return file.commit();
 }

@@ -18,8 +18,9 @@ QJsonArray readAccountsFile(const QString &path);
 QJsonArray readAccountsFile();
 // Replaces the file whole (never half-written) and leaves it readable by the
 // user alone, since it holds passwords. A file that exists but does not read
-// as an array is kept beside it as "ACCOUNTS.bak" before it is replaced, so
-// that nothing the user had is lost. Returns whether the file was written.
+// as an array is kept beside it as "ACCOUNTS.bak" (".bak.1" and on when that
+// is taken) before it is replaced; when it cannot be kept, nothing is written.
+// Returns whether the file was written.
 bool writeAccountsFile(const QString &path, const QJsonArray &accounts);
 
 // The password a record keeps: its main password when the key is there (even

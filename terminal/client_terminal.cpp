@@ -124,6 +124,11 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(tradeClient, &TradeClient::loginFail, this, &Client_Terminal::onLoginFailed);
     connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &Client_Terminal::historyTableLoad);
     connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onWebsocketClosed);
+    // Only the window ends the client's thread (logout, new settings) and waits
+    // for it meanwhile: the direct count is in place before the window reads
+    // any signal of that run, the queued one arrives after all of them.
+    connect(tradeClient, &QThread::finished, this, [this] { ++clientThreadEnds; }, Qt::DirectConnection);
+    connect(tradeClient, &QThread::finished, this, &Client_Terminal::onClientThreadEnded, Qt::QueuedConnection);
     connect(tradeClient, &TradeClient::symbolListReceived, &symbolStorage, &SymbolDataStorage::onSymbolListReceived);
     connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::onTradeResponse);
 
@@ -388,8 +393,6 @@ void Client_Terminal::onPlayDisconnectedSound()
 
 void Client_Terminal::closeEvent(QCloseEvent *event)
 {
-    if (accountLogin > 0 && !serverName.isEmpty())
-        saveWorkspace(accountLogin, savedPassword, serverName, tradeClient->url().toString(),
-                      symbolStorage.visibleSymbols());
+    saveCurrentWorkspace();
     QMainWindow::closeEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "symboldatastorage.h"
 #include "traderecords.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +15,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+
+#include <atomic>
 
 class AboutDialog;
 class ChangePasswordDlg;
@@ -57,6 +60,10 @@ public:
 
     // Login flow (client_terminal_login.cpp).
     void autoLoginSavedAccount();
+    // How often the disconnected sound repeats while a reconnection is
+    // pending; kDisconnectAlarmMs unless a test shortens it.
+    static constexpr int kDisconnectAlarmMs = 5000;
+    void setDisconnectAlarmInterval(int ms) { disconnectAlarmMs = ms; }
 
     // Account workspace (client_terminal_workspace.cpp).
     void saveWorkspace(qint64 login, const QString &password, const QString &server,
@@ -177,11 +184,15 @@ private:
     void requestBrokerList();
     void updateWindowTitle();
     void showLoginFailed();
-    void startConnection(const QString &url, qint64 login, const QString &password, const QString &server);
+    // Returns whether the client took settings other than the ones it had.
+    bool startConnection(const QString &url, qint64 login, const QString &password, const QString &server);
+    void onClientThreadEnded();
 
     // Saved accounts and workspace.
     void markOnlineAccount(qint64 login, const QString &server);
+    void markAccountOffline(qint64 login, const QString &server);
     void saveCurrentWorkspace();
+    static QString workspaceKey(qint64 login, const QString &server);
 
     // Charts (charts/client_terminal_charts.cpp).
     QList<SymbolChartWidget *> chartWindows() const;
@@ -227,6 +238,8 @@ private:
     double swapTotal = 0;
     bool autoArrange = true;
     QList<ServerInfo> serverList;
+    // Row of each symbol in the market watch, so that a tick finds its row at once.
+    QHash<QString, int> marketRows;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login
@@ -235,6 +248,12 @@ private:
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
     bool loginFailBoxOpen = false;
+    int disconnectAlarmMs = kDisconnectAlarmMs;
+    // Runs of the client's thread that the window ended (a logout, a switch
+    // of account) whose last signals are still on their way here: the end of
+    // such a connection is no lost connection and no failed login.
+    // Raised in the client's thread while the window waits for it.
+    std::atomic<int> clientThreadEnds{0};
 };
 
 #endif // CLIENT_TERMINAL_H

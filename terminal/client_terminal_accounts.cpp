@@ -5,11 +5,11 @@
 #include "ui_client_terminal.h"
 
 #include "accountsfile.h"
+#include "jsonread.h"
 #include "logindialog.h"
 #include "tradeclient.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QHash>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,9 +19,15 @@
 namespace {
 
 // The tree keeps what identifies a saved login beside its text, so nothing
-// has to be parsed back from what is shown.
+// has to be parsed back from what is shown (a name may hold " - ").
 constexpr int kServerRole = Qt::UserRole;
 constexpr int kLoginRole = Qt::UserRole + 1;
+
+const QLatin1String kAccountKey("account");
+const QLatin1String kServerNameKey("server_name");
+const QLatin1String kStatusKey("status");
+const QLatin1String kMasterPasswordKey("master_password");
+const QLatin1String kInvestorPasswordKey("investor_password");
 
 QString accountKey(const QString &account, const QString &server)
 {
@@ -30,8 +36,7 @@ QString accountKey(const QString &account, const QString &server)
 
 QString recordKey(const QJsonObject &record)
 {
-    return accountKey(record.value(QLatin1String("account")).toString(),
-                      record.value(QLatin1String("server_name")).toString());
+    return accountKey(JsonRead::string(record, kAccountKey), JsonRead::string(record, kServerNameKey));
 }
 
 QIcon greenDot()
@@ -40,9 +45,15 @@ QIcon greenDot()
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setBrush(Qt::green);
+    // With the default one-pixel pen this covers (3, 3) to (9, 9).
     painter.drawEllipse(3, 3, 6, 6);
     painter.end();
     return QIcon(QPixmap::fromImage(image));
+}
+
+QTreeWidget *accountTree(const QObject *window)
+{
+    return window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
 }
 
 QTreeWidgetItem *findSavedLoginItem(QTreeWidget *tree, const QString &server, qint64 login)
@@ -58,6 +69,16 @@ QTreeWidgetItem *findSavedLoginItem(QTreeWidget *tree, const QString &server, qi
     return nullptr;
 }
 
+QTreeWidgetItem *serverItemFor(QTreeWidget *tree, const QString &server)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->text(0) == server)
+            return item;
+    }
+    return new QTreeWidgetItem(tree, { server });
+}
+
 } // namespace
 
 void Client_Terminal::saveAccountRecord(const QJsonObject &record)
@@ -65,15 +86,16 @@ void Client_Terminal::saveAccountRecord(const QJsonObject &record)
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
     const QString key = recordKey(record);
-    const QString passwordKey = readOnlyMode ? QStringLiteral("investor_password") : QStringLiteral("master_password");
+    const QLatin1String passwordKey = readOnlyMode ? kInvestorPasswordKey : kMasterPasswordKey;
     bool found = false;
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject stored = accounts.at(i).toObject();
         if (recordKey(stored) != key)
             continue;
-        if (record.contains(QLatin1String("investor_password")) || record.contains(QLatin1String("master_password")))
+        // Only the password of this login's mode changes; the other stays.
+        if (record.contains(passwordKey))
             stored.insert(passwordKey, record.value(passwordKey));
-        stored.insert(QStringLiteral("status"), record.value(QLatin1String("status")));
+        stored.insert(kStatusKey, record.value(kStatusKey));
         accounts.replace(i, stored);
         found = true;
         break;
@@ -86,23 +108,42 @@ void Client_Terminal::saveAccountRecord(const QJsonObject &record)
 void Client_Terminal::markOnlineAccount(qint64 login, const QString &server)
 {
     const QString path = accountsFilePath();
-    if (!QFile::exists(path))
-        return;
     QJsonArray accounts = readAccountsFile(path);
+    // Nothing readable: nothing to mark, and nothing to overwrite with less.
+    if (accounts.isEmpty())
+        return;
     const QString online = accountKey(QString::number(login), server);
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject record = accounts.at(i).toObject();
-        record.insert(QStringLiteral("status"),
+        record.insert(kStatusKey,
                       recordKey(record) == online ? QStringLiteral("online") : QStringLiteral("offline"));
         accounts.replace(i, record);
     }
     writeAccountsFile(path, accounts);
 }
 
+void Client_Terminal::markAccountOffline(qint64 login, const QString &server)
+{
+    const QString path = accountsFilePath();
+    QJsonArray accounts = readAccountsFile(path);
+    const QString key = accountKey(QString::number(login), server);
+    bool changed = false;
+    for (int i = 0; i < accounts.size(); ++i) {
+        QJsonObject record = accounts.at(i).toObject();
+        if (recordKey(record) != key || JsonRead::string(record, kStatusKey) != QLatin1String("online"))
+            continue;
+        record.insert(kStatusKey, QStringLiteral("offline"));
+        accounts.replace(i, record);
+        changed = true;
+    }
+    if (changed)
+        writeAccountsFile(path, accounts);
+}
+
 void Client_Terminal::loadAccountTree()
 {
     login_dlg->loadSavedLogins();
-    auto *tree = findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
+    QTreeWidget *tree = accountTree(this);
     if (!tree)
         return;
     tree->clear();
@@ -112,9 +153,9 @@ void Client_Terminal::loadAccountTree()
             Qt::UniqueConnection);
 
     QHash<QString, QString> names;
-    for (const QJsonValue &value : readAccountsFile(accountsFilePath())) {
+    for (const QJsonValue &value : readAccountsFile()) {
         const QJsonObject record = value.toObject();
-        names.insert(recordKey(record), record.value(QLatin1String("name")).toString());
+        names.insert(recordKey(record), JsonRead::string(record, QLatin1String("name")));
     }
 
     const qint64 currentLogin = login_dlg->login();
@@ -124,17 +165,7 @@ void Client_Terminal::loadAccountTree()
     normal.setWeight(QFont::Normal);
 
     for (const SavedLogin &saved : login_dlg->savedLogins()) {
-        QTreeWidgetItem *serverItem = nullptr;
-        const QList<QTreeWidgetItem *> matches = tree->findItems(saved.server, Qt::MatchExactly, 0);
-        for (QTreeWidgetItem *item : matches) {
-            if (!item->parent()) {
-                serverItem = item;
-                break;
-            }
-        }
-        if (!serverItem) {
-            serverItem = new QTreeWidgetItem(tree, { saved.server });
-        }
+        QTreeWidgetItem *serverItem = serverItemFor(tree, saved.server);
         const bool current = saved.login == currentLogin && saved.server == currentServer;
         QString name = names.value(accountKey(QString::number(saved.login), saved.server));
         if (name.isEmpty() && current)
@@ -173,19 +204,20 @@ void Client_Terminal::loginSavedAccount(const QString &server, qint64 login)
     }
     login_dlg->selectServer(server);
     login_dlg->setLogin(login);
-    const SavedLogin *match = nullptr;
+    SavedLogin match;
     for (const SavedLogin &saved : login_dlg->savedLogins()) {
         if (saved.login == login && saved.server == server) {
-            match = &saved;
+            match = saved;
             break;
         }
     }
-    if (!match || match->password.isEmpty())
+    if (match.login == 0 || match.password.isEmpty())
         return;
-    login_dlg->setPassword(match->password);
-    if (match->url.isEmpty())
+    login_dlg->setPassword(match.password);
+    if (match.url.isEmpty())
         return;
-    login_dlg->setServerAddress(match->url);
+    login_dlg->setServerAddress(match.url);
+    // An open dialog now shows the filled fields; the trader goes on there.
     if (login_dlg->isVisible())
         return;
     login_dlg->exec();
@@ -193,7 +225,7 @@ void Client_Terminal::loginSavedAccount(const QString &server, qint64 login)
 
 void Client_Terminal::accountTreeContextMenu(const QPoint &pos)
 {
-    auto *tree = findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
+    QTreeWidget *tree = accountTree(this);
     if (!tree)
         return;
     QMenu menu(this);
@@ -217,24 +249,13 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !login_dlg->removeAccountFolder(server, login))
         return;
-    // An account deleted while it was the online one must not be logged in
-    // to again at the next start.
-    const QString path = accountsFilePath();
-    QJsonArray accounts = readAccountsFile(path);
-    const QString key = accountKey(QString::number(login), server);
-    bool changed = false;
-    for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject record = accounts.at(i).toObject();
-        if (recordKey(record) == key && record.value(QLatin1String("status")).toString() == QLatin1String("online")) {
-            record.insert(QStringLiteral("status"), QStringLiteral("offline"));
-            accounts.replace(i, record);
-            changed = true;
-        }
-    }
-    if (changed)
-        writeAccountsFile(path, accounts);
-    // The tree may have been rebuilt while the question was open.
-    auto *tree = findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
-    if (tree)
+    // Deleted while online, it must not be logged in to again at the next start.
+    markAccountOffline(login, server);
+    // Nor may this session write the deleted workspace back.
+    if (loadedWorkspace == workspaceKey(login, server))
+        loadedWorkspace.clear();
+    // The tree may have been rebuilt while the question was open: the item
+    // given may be gone, its successor is found again.
+    if (QTreeWidget *tree = accountTree(this))
         delete findSavedLoginItem(tree, server, login);
 }

@@ -9,6 +9,7 @@
 #include "configroot.h"
 #include "endpoints.h"
 #include "jsonread.h"
+#include "logger.h"
 #include "logindialog.h"
 #include "new_order.h"
 #include "opendemodlg.h"
@@ -25,8 +26,14 @@
 #include <QTimer>
 
 namespace {
-constexpr int kDisconnectAlarmMs = 5000;
+
 const char *const kReadOnlySuffix = " [READ-ONLY MODE]";
+
+void logTerminal(const QString &message)
+{
+    Logger::instance()->log(QStringLiteral("Terminal"), message);
+}
+
 } // namespace
 
 void Client_Terminal::requestBrokerList()
@@ -42,6 +49,8 @@ void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
 
 void Client_Terminal::onBrokerListReceived(QNetworkReply *reply)
 {
+    if (!reply)
+        return;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return;
@@ -60,10 +69,13 @@ void Client_Terminal::onBrokerListReceived(QNetworkReply *reply)
             server.name = JsonRead::string(object, QLatin1String("name"));
             server.ipaddr = JsonRead::string(object, QLatin1String("ipaddr"));
             server.brokerId = JsonRead::int64(object, QLatin1String("brokerId"));
-            // The name becomes a folder of the account's files: an unusable one
-            // would lead them outside the configuration root.
-            if (!isSafePathComponent(server.name))
+            // The name becomes the folder of the account's files: one that is
+            // no plain folder name would lead them outside the configuration root.
+            if (!isSafePathComponent(server.name)) {
+                logTerminal(QStringLiteral("Server \"%1\" of the broker list ignored: its name cannot name a folder")
+                                .arg(server.name));
                 continue;
+            }
             login_dlg->addServer(server.name, server.ipaddr);
             serverList.append(server);
         }
@@ -78,25 +90,39 @@ void Client_Terminal::connectToBroker()
     const QString server = login_dlg->serverName();
     if (login == 0 || password.isEmpty() || address.isEmpty())
         return;
-    if (!isSafePathComponent(server))
+    if (!isSafePathComponent(server)) {
+        logTerminal(QStringLiteral("Login to %1 not started: the server name \"%2\" cannot name a folder")
+                        .arg(login)
+                        .arg(server));
         return;
-    // Saving after the switch would file the old account's charts under the new one.
+    }
+    // The charts about to close belong to the account logged in so far.
     saveCurrentWorkspace();
-    startConnection(TradeClient::webSocketUrl(address), login, password, server);
+    if (startConnection(TradeClient::webSocketUrl(address), login, password, server))
+        clearUI();
 }
 
-void Client_Terminal::startConnection(const QString &url, qint64 login, const QString &password,
+bool Client_Terminal::startConnection(const QString &url, qint64 login, const QString &password,
                                       const QString &server)
 {
-    const bool wasLoggedIn = tradeClient->isRunning() && tradeClient->autoReconnect();
+    const bool keptUp = tradeClient->isRunning() && tradeClient->autoReconnect();
     const bool changed = tradeClient->connectToServer(url, login, password, server);
-    if (changed || !wasLoggedIn) {
+    if (changed) {
+        // Saved just before; from here on the views no longer show that account.
+        loadedWorkspace.clear();
+    }
+    if (changed || !keptUp) {
         // A new connection: the old one's alarm is over.
         awaitingLoginReply = true;
         disconnectTimer->stop();
     }
-    if (changed)
-        clearUI();
+    return changed;
+}
+
+void Client_Terminal::onClientThreadEnded()
+{
+    if (clientThreadEnds > 0)
+        --clientThreadEnds;
 }
 
 void Client_Terminal::clearUI()
@@ -121,10 +147,18 @@ void Client_Terminal::disconnectToBroker()
 
 void Client_Terminal::relogin(qint64 login, QString password, QString server)
 {
+    // Selecting first: without that server the login would go to whichever
+    // one the dialog shows, under that one's name.
+    login_dlg->selectServer(server);
+    if (login_dlg->serverName() != server) {
+        logTerminal(QStringLiteral("Login to %1 not started: server \"%2\" is not in the server list")
+                        .arg(login)
+                        .arg(server));
+        return;
+    }
     disconnectToBroker();
     login_dlg->setLogin(login);
     login_dlg->setPassword(password);
-    login_dlg->selectServer(server);
     connectToBroker();
 }
 
@@ -139,6 +173,9 @@ void Client_Terminal::onLogin(QJsonObject obj)
     symbolStorage.clear();
 
     accountLogin = JsonRead::int64(obj, QLatin1String("login"));
+    // A reply that names no account answers for the one that logged in.
+    if (accountLogin <= 0)
+        accountLogin = tradeClient->login();
     clientName = JsonRead::string(obj, QLatin1String("name"));
     clientGroup = JsonRead::string(obj, QLatin1String("group"));
     const QString password = tradeClient->password();
@@ -153,7 +190,8 @@ void Client_Terminal::onLogin(QJsonObject obj)
     record.insert(QStringLiteral("server_name"), serverName);
     record.insert(QStringLiteral("name"), clientName);
     if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
-        record.insert(readOnlyMode ? QStringLiteral("investor_password") : QStringLiteral("master_password"), password);
+        record.insert(readOnlyMode ? QStringLiteral("investor_password") : QStringLiteral("master_password"),
+                      password);
         savedPassword = password;
     } else {
         savedPassword.clear();
@@ -174,6 +212,7 @@ void Client_Terminal::onLogin(QJsonObject obj)
 
 void Client_Terminal::updateWindowTitle()
 {
+    // Before any account is known the frame's own title stays.
     if (accountLogin <= 0) {
         setWindowTitle(tr("Client Terminal"));
         return;
@@ -186,13 +225,12 @@ void Client_Terminal::updateWindowTitle()
 
 void Client_Terminal::showLoginFailed()
 {
-    // One box is enough however often the server refuses while it is open.
+    // One box is enough however often the connection fails while it is open.
     if (loginFailBoxOpen)
         return;
     loginFailBoxOpen = true;
-    const QMessageBox::StandardButton answer =
-        QMessageBox::critical(this, tr("Login fail"), tr("Connecting to trade server failed. Try again your login."),
-                              QMessageBox::Ok);
+    const QMessageBox::StandardButton answer = QMessageBox::critical(
+        this, tr("Login fail"), tr("Connecting to trade server failed. Try again your login."), QMessageBox::Ok);
     loginFailBoxOpen = false;
     if (answer == QMessageBox::Ok)
         on_actionLogin_to_Trade_Account_triggered();
@@ -202,23 +240,30 @@ void Client_Terminal::showLoginFailed()
 void Client_Terminal::onLoginFailed()
 {
     awaitingLoginReply = false;
+    // A refused login is not retried, so an alarm of an earlier drop ends.
+    disconnectTimer->stop();
     disconnectedSound->play();
     showLoginFailed();
 }
 
 void Client_Terminal::onWebsocketClosed()
 {
-    const bool reconnecting = tradeClient->isRunning() && tradeClient->autoReconnect();
-    if (reconnecting && !disconnectTimer->isActive()) {
-        disconnectTimer->start(kDisconnectAlarmMs);
-        disconnectedSound->play();
-    } else if (!reconnecting) {
+    // The end of a run the window itself ended (a logout, a switch of
+    // account) is no loss: neither alarm nor failure.
+    const bool endedByWindow = clientThreadEnds > 0;
+    const bool reconnecting = !endedByWindow && tradeClient->isRunning() && tradeClient->autoReconnect();
+    if (!reconnecting) {
         disconnectTimer->stop();
+    } else if (!disconnectTimer->isActive()) {
+        disconnectTimer->start(disconnectAlarmMs);
+        disconnectedSound->play();
     }
     updateComponents(false);
+    // Logging out is how the trader stops the retries and their alarm.
+    ui->actionDisconnect->setEnabled(reconnecting);
     saveCurrentWorkspace();
     // A first connection that ends before any login reply is not retried: say so.
-    if (awaitingLoginReply && !reconnecting) {
+    if (awaitingLoginReply && !endedByWindow && !reconnecting) {
         awaitingLoginReply = false;
         disconnectedSound->play();
         showLoginFailed();
@@ -227,22 +272,30 @@ void Client_Terminal::onWebsocketClosed()
 
 void Client_Terminal::autoLoginSavedAccount()
 {
-    const QJsonArray accounts = readAccountsFile(accountsFilePath());
+    const QJsonArray accounts = readAccountsFile();
     for (const QJsonValue &value : accounts) {
         const QJsonObject record = value.toObject();
-        if (record.value(QLatin1String("status")).toString() != QLatin1String("online"))
+        if (JsonRead::string(record, QLatin1String("status")) != QLatin1String("online"))
             continue;
         // Only the first online record counts, usable or not.
-        const QString password = record.contains(QLatin1String("master_password"))
-            ? record.value(QLatin1String("master_password")).toString()
-            : record.value(QLatin1String("investor_password")).toString();
-        const QString url = record.value(QLatin1String("server")).toString();
-        const QString server = record.value(QLatin1String("server_name")).toString();
         bool ok = false;
-        const qint64 login = record.value(QLatin1String("account")).toString().toLongLong(&ok, 10);
-        if (!ok || login == 0 || url.isEmpty() || password.isEmpty() || !isSafePathComponent(server))
+        const qint64 login = JsonRead::string(record, QLatin1String("account")).toLongLong(&ok, 10);
+        const QString url = JsonRead::string(record, QLatin1String("server"));
+        const QString server = JsonRead::string(record, QLatin1String("server_name"));
+        const QString password = accountRecordPassword(record);
+        if (!ok || login <= 0 || url.isEmpty())
             return;
-        clientName = record.value(QLatin1String("name")).toString();
+        if (password.isEmpty()) {
+            logTerminal(QStringLiteral("Saved account %1 on %2 not logged in to: no password saved").arg(login).arg(server));
+            return;
+        }
+        if (!isSafePathComponent(server)) {
+            logTerminal(QStringLiteral("Saved account %1 not logged in to: the server name \"%2\" cannot name a folder")
+                            .arg(login)
+                            .arg(server));
+            return;
+        }
+        clientName = JsonRead::string(record, QLatin1String("name"));
         accountLogin = login;
         serverName = server;
         startConnection(url, login, password, server);

@@ -27,32 +27,38 @@ const char *const kWindowStateFile = "windowState";
 constexpr int kChartFields = 7;
 constexpr int kMinimumChartFields = 6;
 
-QString workspaceKey(qint64 login, const QString &server)
-{
-    return server + QLatin1Char('/') + QString::number(login);
-}
-
 // Written whole or not at all, so that a crash never leaves half a file.
 bool writeFile(const QString &path, const QByteArray &content, bool ownerOnly = false)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(content);
-    if (!file.commit())
-        return false;
+    // A password in it: the user's alone before a byte is written.
     if (ownerOnly)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(content);
+    return file.commit();
+}
+
+void logTerminal(const QString &message)
+{
+    Logger::instance()->log(QStringLiteral("Terminal"), message);
 }
 
 } // namespace
 
+QString Client_Terminal::workspaceKey(qint64 login, const QString &server)
+{
+    return server + QLatin1Char('/') + QString::number(login);
+}
+
 void Client_Terminal::saveCurrentWorkspace()
 {
+    // The market watch in its own order; before the catalogue has come, the
+    // restored list still waiting for it.
     if (accountLogin > 0 && !serverName.isEmpty())
         saveWorkspace(accountLogin, savedPassword, serverName, tradeClient->url().toString(),
-                      symbolStorage.visibleSymbols());
+                      symbolStorage.marketWatchList());
 }
 
 void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const QString &server,
@@ -63,8 +69,9 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
     if (loadedWorkspace != workspaceKey(login, server))
         return;
     if (!isSafePathComponent(server)) {
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("Workspace not saved: unusable server name \"%1\"").arg(server));
+        logTerminal(QStringLiteral("Workspace of %1 not saved: the server name \"%2\" cannot name a folder")
+                        .arg(login)
+                        .arg(server));
         return;
     }
     const QString folder = accountFolderPath(server, login);
@@ -101,8 +108,14 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
 
 void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
 {
-    if (!isSafePathComponent(server))
+    if (!isSafePathComponent(server)) {
+        logTerminal(QStringLiteral("Workspace of %1 not loaded: the server name \"%2\" cannot name a folder")
+                        .arg(login)
+                        .arg(server));
         return;
+    }
+    // From here on this account's workspace may be written back, even when
+    // it has no folder yet.
     loadedWorkspace = workspaceKey(login, server);
     const QDir dir(accountFolderPath(server, login));
     if (!dir.exists())
@@ -110,8 +123,15 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
 
     QFile symbolsFile(dir.filePath(QLatin1String(kSymbolsFile)));
     if (symbolsFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QStringList words = QString::fromUtf8(symbolsFile.readAll()).split(QRegExp(QStringLiteral("\\s+")),
-                                                                                 QString::SkipEmptyParts);
+        QTextStream in(&symbolsFile);
+        in.setCodec("UTF-8");
+        QStringList words;
+        while (!in.atEnd()) {
+            QString word;
+            in >> word;
+            if (!word.isEmpty())
+                words.append(word);
+        }
         symbolStorage.setSymbolList(words, false);
     }
 
@@ -119,6 +139,7 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
     if (chartsFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
         bool created = false;
         QTextStream in(&chartsFile);
+        in.setCodec("UTF-8");
         while (!in.atEnd()) {
             const QStringList fields = in.readLine().split(QLatin1Char(','));
             if (fields.size() < kMinimumChartFields)
@@ -129,9 +150,7 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
             int period = 1;
             if (fields.size() == kChartFields) {
                 // A chart of no period cannot be drawn; read it as the shortest.
-                period = fields.at(6).toInt();
-                if (period < 1)
-                    period = 1;
+                period = qMax(1, fields.at(6).toInt());
             }
             if (SymbolChartWidget *existing = findChartBySymbol(symbol)) {
                 existing->loadChartData();

@@ -26,7 +26,7 @@ signals:
 
 private:
     QString resource;
-    QSound *sound = nullptr;
+    QSound *sound = nullptr; // shared, lives as long as the process
     int count = 0;
 };
 

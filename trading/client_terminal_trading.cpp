@@ -69,13 +69,9 @@ bool Client_Terminal::refuseInReadOnlyMode()
 
 void Client_Terminal::onPrice(TickData current_tick)
 {
-    for (int row = 0; row < ui->symbolTableWidget->rowCount(); ++row) {
-        const QTableWidgetItem *item = ui->symbolTableWidget->item(row, MarketSymbol);
-        if (item && item->text() == current_tick.symbol) {
-            writeMarketRow(row, current_tick);
-            break;
-        }
-    }
+    const auto row = marketRows.constFind(current_tick.symbol);
+    if (row != marketRows.constEnd())
+        writeMarketRow(*row, current_tick);
     positionStore.onPriceChanged(current_tick);
     for (SymbolChartWidget *chart : chartWindows()) {
         if (chart->symbol() == current_tick.symbol)
@@ -101,11 +97,13 @@ void Client_Terminal::onSymbolListChanged(QStringList symbols)
     symbolList = symbols;
     QTableWidget *table = ui->symbolTableWidget;
     table->setRowCount(0);
+    marketRows.clear();
     for (const QString &symbol : qAsConst(symbolList)) {
         if (!marketFilter.isEmpty() && !symbol.contains(marketFilter))
             continue;
         const int row = table->rowCount();
         table->insertRow(row);
+        marketRows.insert(symbol, row);
         setCell(table, row, MarketSymbol, symbol);
         const TickData tick = symbolStorage.lastTick(symbol);
         if (!tick.symbol.isEmpty())

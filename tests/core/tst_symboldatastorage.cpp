@@ -305,6 +305,62 @@ private slots:
         QCOMPARE(log.entries, QStringList({"list:GBPUSD,AUDUSD"}));
     }
 
+    void restoredListSurvivesTheFirstCatalogue_data()
+    {
+        QTest::addColumn<QStringList>("restored");
+        QTest::addColumn<QStringList>("marketWatch");
+        QTest::addColumn<QStringList>("visible");
+        const QStringList defaultOrder{"EURUSD", "GBPUSD", "AUDUSD", "EURJPY", "XAUUSD"};
+        QTest::newRow("saved order kept, the rest hidden") << QStringList{"XAUUSD", "EURUSD"}
+            << QStringList{"XAUUSD", "EURUSD"} << QStringList{"EURUSD", "XAUUSD"};
+        QTest::newRow("symbols no longer traded are dropped") << QStringList{"OLDSYM", "GBPUSD", "AUDUSD"}
+            << QStringList{"GBPUSD", "AUDUSD"} << QStringList{"AUDUSD", "GBPUSD"};
+        QTest::newRow("a name saved twice is listed once") << QStringList{"EURJPY", "XAUUSD", "EURJPY"}
+            << QStringList{"EURJPY", "XAUUSD"} << QStringList{"EURJPY", "XAUUSD"};
+        QTest::newRow("none traded: the default list") << QStringList{"OLDSYM"} << defaultOrder << fiveMajors();
+        QTest::newRow("names differ in case: the default list") << QStringList{"eurusd", "gbpusd"}
+            << defaultOrder << fiveMajors();
+    }
+    void restoredListSurvivesTheFirstCatalogue()
+    {
+        QFETCH(QStringList, restored);
+        QFETCH(QStringList, marketWatch);
+        QFETCH(QStringList, visible);
+        SymbolDataStorage store;
+        store.setSymbolList(restored, false);
+        // Saved again before the catalogue came, the list is kept as it was.
+        QCOMPARE(store.marketWatchList(), restored);
+        SignalLog log(store);
+        store.onSymbolListReceived(symbolList(fiveMajors()));
+        QCOMPARE(log.entries, QStringList({"list:" + marketWatch.join(','), "setting"}));
+        QCOMPARE(store.marketWatchList(), marketWatch);
+        QCOMPARE(store.visibleSymbols(), visible);
+        QCOMPARE(store.symbolList(), fiveMajors());
+    }
+
+    void restoredListIsUsedOnceAndOnlyBeforeAnyCatalogue()
+    {
+        SymbolDataStorage store;
+        store.setSymbolList(QStringList{"XAUUSD", "EURUSD"}, false);
+        // An empty catalogue changes nothing: the list still waits.
+        store.onSymbolListReceived(message(R"({"res_code": 8, "array": []})"));
+        QCOMPARE(store.marketWatchList(), QStringList({"XAUUSD", "EURUSD"}));
+        store.onSymbolListReceived(symbolList(fiveMajors()));
+        QCOMPARE(store.marketWatchList(), QStringList({"XAUUSD", "EURUSD"}));
+        // The same catalogue again keeps the restored choice.
+        store.onSymbolListReceived(symbolList(fiveMajors()));
+        QCOMPARE(store.visibleSymbols(), QStringList({"EURUSD", "XAUUSD"}));
+        // A changed catalogue later rebuilds as always.
+        store.onSymbolListReceived(symbolList(fiveMajors(), 3));
+        QCOMPARE(store.visibleSymbols(), fiveMajors());
+
+        // Cleared at the next login, a list set without a new one waits for nothing.
+        store.clear();
+        store.setSymbolVisible(QStringLiteral("XAUUSD"), true);
+        store.onSymbolListReceived(symbolList(fiveMajors()));
+        QCOMPARE(store.visibleSymbols(), fiveMajors());
+    }
+
     void clearForgetsEverythingSilently()
     {
         SymbolDataStorage store;

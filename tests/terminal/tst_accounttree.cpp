@@ -1,0 +1,537 @@
+#include "client_terminal.h"
+
+#include "accountsfile.h"
+#include "configroot.h"
+#include "localhttpservice.h"
+#include "localtradeserver.h"
+#include "logindialog.h"
+#include "modalboxcloser.h"
+#include "sound.h"
+#include "testsupport.h"
+#include "tradeclient.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kBrokerHost = QStringLiteral("127.0.0.72");
+const QString kServerName = QStringLiteral("Local");
+
+QString folderOf(const QString &server, qint64 login)
+{
+    return QStringLiteral("%1/%2/%3").arg(configRootPath(), server).arg(login);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void saveLogin(const QString &server, qint64 login, const QString &password, const QString &url)
+{
+    writeFile(folderOf(server, login) + QLatin1String("/login"),
+              QStringLiteral("%1;%2;%3").arg(login).arg(password, url).toUtf8());
+}
+
+QJsonObject record(const QString &account, const QString &server, const QString &name,
+                   const QString &status = QStringLiteral("offline"))
+{
+    return QJsonObject{ { "account", account }, { "server", "ws://127.0.0.1:9" }, { "server_name", server },
+                        { "name", name }, { "status", status } };
+}
+
+void writeAccounts(const QJsonArray &records)
+{
+    writeFile(accountsFilePath(), QJsonDocument(records).toJson());
+}
+
+bool readableByOwnerAlone(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    return (p & QFileDevice::ReadOwner) && !(p & others);
+}
+
+// Answers every pop-up menu that opens with the entry of the given text (or
+// Esc when there is none) and records the entries each one offered.
+class MenuChooser : public QObject
+{
+public:
+    explicit MenuChooser(const QString &choice)
+        : choice(choice)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        timer.start(10);
+    }
+    QList<QStringList> menus;
+
+private:
+    void poll()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || menu->property("chosen").toBool())
+            return;
+        menu->setProperty("chosen", true);
+        QStringList texts;
+        QAction *wanted = nullptr;
+        for (QAction *action : menu->actions()) {
+            texts.append(action->text());
+            if (action->text() == choice)
+                wanted = action;
+        }
+        menus.append(texts);
+        if (wanted) {
+            menu->setActiveAction(wanted);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    }
+    QString choice;
+    QTimer timer;
+};
+
+struct Terminal
+{
+    Terminal()
+    {
+        TradeClient::Timings fast;
+        fast.reconnectDelayMs = 100;
+        client = std::make_unique<TradeClient>(fast);
+        window = std::make_unique<Client_Terminal>(client.get());
+    }
+
+    QTreeWidget *tree() const { return window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget")); }
+    LoginDialog *dialog() const { return window->findChild<LoginDialog *>(); }
+
+    // The window shown with the "Accounts" page of the market dock open.
+    bool showWindow()
+    {
+        window->resize(1600, 1000);
+        window->show();
+        auto *pages = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        for (int i = 0; pages && i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(tree()))
+                pages->setCurrentIndex(i);
+        }
+        return QTest::qWaitForWindowExposed(window.get()) && tree()->isVisible();
+    }
+
+    QTreeWidgetItem *item(const QString &server, const QString &text) const
+    {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *top = tree()->topLevelItem(i);
+            if (top->text(0) != server)
+                continue;
+            for (int j = 0; j < top->childCount(); ++j) {
+                if (top->child(j)->text(0) == text)
+                    return top->child(j);
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList childrenOf(const QString &server) const
+    {
+        QStringList texts;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *top = tree()->topLevelItem(i);
+            if (top->text(0) != server)
+                continue;
+            for (int j = 0; j < top->childCount(); ++j)
+                texts.append(top->child(j)->text(0));
+        }
+        texts.sort();
+        return texts;
+    }
+
+    void doubleClick(QTreeWidgetItem *target)
+    {
+        tree()->scrollToItem(target);
+        const QPoint centre = tree()->visualItemRect(target).center();
+        // The view takes a double click only on the item it was pressed on.
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    void rightClick(const QPoint &pos)
+    {
+        QWidget *viewport = tree()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    std::unique_ptr<TradeClient> client;
+    std::unique_ptr<Client_Terminal> window;
+};
+
+} // namespace
+
+// The saved accounts as a trader keeps them: the records of "ACCOUNTS", the
+// tree of saved logins by server, logging in with a double click and
+// deleting a saved login from the tree's menu.
+class tst_AccountTree : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalHttpService brokers;
+    std::unique_ptr<LocalTradeServer> tradeServer;
+
+    LocalTradeServer &server() { return *tradeServer; }
+
+    // A window whose login dialog lists "Local", this test's trade server.
+    std::unique_ptr<Terminal> terminalWithServerList()
+    {
+        auto terminal = std::make_unique<Terminal>();
+        auto *manager = terminal->window->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+        QSignalSpy listed(manager, &QNetworkAccessManager::finished);
+        if (!listed.wait() || !terminal->showWindow())
+            return nullptr;
+        return terminal;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QNetworkReply *>();
+        qputenv("QUOLBIN_BROKER_HOST", kBrokerHost.toLatin1());
+        QVERIFY(brokers.listen(QHostAddress(kBrokerHost), 9000));
+    }
+
+    void init()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+        tradeServer = std::make_unique<LocalTradeServer>();
+        QVERIFY(server().listen());
+        const QJsonArray servers{ QJsonObject{ { "name", kServerName },
+                                               { "ipaddr", QStringLiteral("127.0.0.1:%1").arg(server().port()) } },
+                                  QJsonObject{ { "name", "Other" }, { "ipaddr", "127.0.0.1:9" } } };
+        brokers.answerWith(200, QJsonDocument(QJsonArray{ QJsonObject{ { "servers", servers } } }).toJson());
+    }
+
+    void cleanup() { tradeServer.reset(); }
+
+    void loginUpdatesItsOwnRecordOnly_data()
+    {
+        QTest::addColumn<QJsonArray>("stored");
+        QTest::addColumn<QJsonObject>("login");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QJsonArray>("after");
+
+        QJsonObject saved = record("1001", kServerName, "First Name");
+        saved.insert("master_password", "old");
+        saved.insert("investor_password", "ro");
+        QJsonObject relogin = record("1001", kServerName, "New Name", "online");
+        relogin.insert("server", "ws://127.0.0.2:9001");
+        QJsonObject withMain = relogin;
+        withMain.insert("master_password", "new");
+        QJsonObject withInvestor = relogin;
+        withInvestor.insert("investor_password", "ro2");
+
+        QJsonObject mainChanged = saved;
+        mainChanged.insert("master_password", "new");
+        mainChanged.insert("status", "online");
+        QTest::newRow("main password replaced, name and address stay")
+            << QJsonArray{ saved } << withMain << false << QJsonArray{ mainChanged };
+        QJsonObject investorChanged = saved;
+        investorChanged.insert("investor_password", "ro2");
+        investorChanged.insert("status", "online");
+        QTest::newRow("read-only login keeps the main password")
+            << QJsonArray{ saved } << withInvestor << true << QJsonArray{ investorChanged };
+        QJsonObject statusOnly = saved;
+        statusOnly.insert("status", "online");
+        QTest::newRow("no password saved keeps the old ones") << QJsonArray{ saved } << relogin << false
+                                                             << QJsonArray{ statusOnly };
+        QJsonObject otherServer = withMain;
+        otherServer.insert("server_name", "Other");
+        QTest::newRow("same login on another server is another record")
+            << QJsonArray{ saved } << otherServer << false << QJsonArray{ saved, otherServer };
+        QTest::newRow("first of two equal records changes")
+            << QJsonArray{ saved, saved } << withMain << false << QJsonArray{ mainChanged, saved };
+        QTest::newRow("no file yet") << QJsonArray() << withMain << false << QJsonArray{ withMain };
+    }
+    void loginUpdatesItsOwnRecordOnly()
+    {
+        QFETCH(QJsonArray, stored);
+        QFETCH(QJsonObject, login);
+        QFETCH(bool, readOnly);
+        QFETCH(QJsonArray, after);
+        if (!stored.isEmpty())
+            writeAccounts(stored);
+        Terminal terminal;
+        readOnlyMode = readOnly;
+        terminal.window->saveAccountRecord(login);
+        readOnlyMode = false;
+        QCOMPARE(readAccountsFile(), after);
+        QVERIFY(readableByOwnerAlone(accountsFilePath()));
+        QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak")));
+    }
+
+    void damagedAccountsFileIsKeptBesideTheNewOne_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("not JSON") << QByteArray("[{\"account\": \"1001\", ");
+        QTest::newRow("an object, not a list") << QByteArray(R"({"account": "1001"})");
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe", 4);
+    }
+    void damagedAccountsFileIsKeptBesideTheNewOne()
+    {
+        QFETCH(QByteArray, damaged);
+        writeFile(accountsFilePath(), damaged);
+        writeFile(accountsFilePath() + QLatin1String(".bak"), "an older backup");
+        Terminal terminal;
+        QVERIFY(terminal.client->connectToServer(server().url(), 1001, QStringLiteral("secret"), kServerName));
+        QTRY_COMPARE(terminal.window->loggedInAccount(), qint64(1001));
+        QTRY_COMPARE(readAccountsFile().size(), 1);
+        QCOMPARE(readAccountsFile().at(0).toObject().value("account").toString(), QStringLiteral("1001"));
+        // What could not be read is kept, and so is the backup before it.
+        QCOMPARE(readFile(accountsFilePath() + QLatin1String(".bak.1")), damaged);
+        QVERIFY(readableByOwnerAlone(accountsFilePath() + QLatin1String(".bak.1")));
+        QCOMPARE(readFile(accountsFilePath() + QLatin1String(".bak")), QByteArray("an older backup"));
+        QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.2")));
+    }
+
+    void treeListsSavedLoginsByServer()
+    {
+        const QString url = QStringLiteral("ws://127.0.0.1:9");
+        saveLogin(kServerName, 1001, QStringLiteral("pw"), url);
+        saveLogin(kServerName, 1002, QStringLiteral("pw"), url);
+        saveLogin(kServerName, 5000000001LL, QStringLiteral("pw"), url);
+        saveLogin(QStringLiteral("Other"), 1001, QStringLiteral("pw"), url);
+        saveLogin(kServerName, 1004, QStringLiteral("pw"), url); // no record: no name
+        writeFile(configRootPath() + QLatin1String("/Local/notanumber/login"), "1;2;3");
+        writeAccounts({ record("1001", kServerName, "Alice"), record("1002", kServerName, "Bob - Jr"),
+                        record("1001", kServerName, "Alice Later"), record("1001", "Other", "Carol"),
+                        record("5000000001", kServerName, "Big") });
+
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        LoginDialog *dialog = terminal->dialog();
+        dialog->setLogin(1001);
+        dialog->selectServer(kServerName);
+        terminal->window->loadAccountTree();
+
+        QTreeWidget *tree = terminal->tree();
+        QCOMPARE(tree->columnCount(), 1);
+        QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Logins"));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        // A later record of the same account names it; a name may hold " - ".
+        QCOMPARE(terminal->childrenOf(kServerName),
+                 QStringList({ "1001 - Alice Later", "1002 - Bob - Jr", "1004 - ", "5000000001 - Big" }));
+        QCOMPARE(terminal->childrenOf(QStringLiteral("Other")), QStringList({ "1001 - Carol" }));
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+
+        // The dialog's login carries the green dot, the others are gray.
+        QTreeWidgetItem *current = terminal->item(kServerName, QStringLiteral("1001 - Alice Later"));
+        const QImage dot = current->icon(0).pixmap(12, 12).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(QColor(dot.pixel(6, 6)), QColor(Qt::green));
+        QCOMPARE(qAlpha(dot.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(dot.pixel(10, 10)), 0);
+        QTreeWidgetItem *other = terminal->item(QStringLiteral("Other"), QStringLiteral("1001 - Carol"));
+        QVERIFY(other->icon(0).isNull());
+        QCOMPARE(other->foreground(0).color(), QColor(Qt::lightGray));
+        QCOMPARE(other->font(0).weight(), int(QFont::Normal));
+
+        // A login past 32 bits is an account like any other.
+        dialog->setLogin(5000000001LL);
+        terminal->window->loadAccountTree();
+        QVERIFY(!terminal->item(kServerName, QStringLiteral("5000000001 - Big"))->icon(0).isNull());
+    }
+
+    void doubleClickLogsInToTheSavedAccount_data()
+    {
+        QTest::addColumn<qint64>("login");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << qint64(1001) << "Alice";
+        QTest::newRow("name holding the separator") << qint64(1002) << "Bob - Jr";
+        QTest::newRow("login past 32 bits") << qint64(5000000001LL) << "Big";
+    }
+    void doubleClickLogsInToTheSavedAccount()
+    {
+        QFETCH(qint64, login);
+        QFETCH(QString, name);
+        saveLogin(kServerName, login, QStringLiteral("secret"), server().url());
+        saveLogin(kServerName, 1009, QStringLiteral("other"), server().url());
+        writeAccounts({ record(QString::number(login), kServerName, name) });
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        // However often the tree was rebuilt, one double click is one login.
+        for (int i = 0; i < 3; ++i)
+            terminal->window->loadAccountTree();
+
+        ModalBoxCloser closer(QMessageBox::Ok);
+        QString shownLogin;
+        QString shownPassword;
+        QString shownServer;
+        closer.setWhileOpen([&](QWidget *box, const ModalBoxCloser::Box &) {
+            shownLogin = box->findChild<QComboBox *>(QStringLiteral("loginBox"))->currentText();
+            shownPassword = box->findChild<QLineEdit *>(QStringLiteral("passwordLineEdit"))->text();
+            shownServer = box->findChild<QComboBox *>(QStringLiteral("serverBox"))->currentText();
+        });
+        terminal->doubleClick(terminal->item(kServerName, QStringLiteral("%1 - %2").arg(login).arg(name)));
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.boxes().constFirst().className, QStringLiteral("LoginDialog"));
+        QCOMPARE(shownLogin, QString::number(login));
+        QCOMPARE(shownPassword, QStringLiteral("secret"));
+        QCOMPARE(shownServer, kServerName);
+        QTRY_COMPARE(terminal->window->loggedInAccount(), login);
+        QCOMPARE(server().loginRequests().size(), 1);
+        QCOMPARE(server().loginRequests().constFirst().value("password").toString(), QStringLiteral("secret"));
+    }
+
+    void doubleClickWithoutAPasswordOrWithTheDialogOpenOpensNothing_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("saved without a password") << QString() << false;
+        QTest::newRow("dialog already open") << "secret" << true;
+    }
+    void doubleClickWithoutAPasswordOrWithTheDialogOpenOpensNothing()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, dialogOpen);
+        saveLogin(kServerName, 1003, password, server().url());
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        terminal->window->loadAccountTree();
+        LoginDialog *dialog = terminal->dialog();
+        dialog->selectServer(QStringLiteral("Other"));
+        dialog->setLogin(1009);
+        if (dialogOpen)
+            dialog->show();
+        ModalBoxCloser closer;
+        terminal->doubleClick(terminal->item(kServerName, QStringLiteral("1003 - ")));
+        QCOMPARE(closer.count(), 0);
+        // The fields are filled all the same.
+        QCOMPARE(dialog->login(), qint64(1003));
+        QCOMPARE(dialog->serverName(), kServerName);
+        QCOMPARE(dialog->password(), password);
+        QCOMPARE(dialog->isVisible(), dialogOpen);
+        QCOMPARE(server().acceptedConnections(), 0);
+        dialog->hide();
+    }
+
+    void deletingTheOnlineAccountKeepsItGone()
+    {
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        saveLogin(kServerName, 1002, QStringLiteral("two"), server().url());
+        writeAccounts({ record("1002", kServerName, "Bob"), [this] {
+                            QJsonObject online = record("1001", kServerName, "Alice", "online");
+                            online.insert("server", server().url());
+                            online.insert("master_password", "secret");
+                            return online;
+                        }() });
+        {
+            auto terminal = terminalWithServerList();
+            QVERIFY(terminal);
+            QTRY_COMPARE(terminal->window->loggedInAccount(), qint64(1001));
+            QTRY_VERIFY(terminal->item(kServerName, QStringLiteral("1001 - Alice")));
+
+            MenuChooser chooser(QStringLiteral("Delete"));
+            ModalBoxCloser closer(QMessageBox::Yes);
+            QTreeWidgetItem *target = terminal->item(kServerName, QStringLiteral("1001 - Alice"));
+            terminal->rightClick(terminal->tree()->visualItemRect(target).center());
+            QCOMPARE(chooser.menus, QList<QStringList>({ { "Delete" } }));
+            QCOMPARE(closer.count(), 1);
+            QCOMPARE(closer.title(), QStringLiteral("Delete Account"));
+            QCOMPARE(closer.text(), QStringLiteral("Are you sure you want to delete this account?"));
+            QVERIFY(!terminal->item(kServerName, QStringLiteral("1001 - Alice")));
+            QVERIFY(terminal->item(kServerName, QStringLiteral("1002 - Bob")));
+            QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
+            // The record stays, no longer online.
+            const QJsonArray accounts = readAccountsFile();
+            QCOMPARE(accounts.size(), 2);
+            QCOMPARE(accounts.at(1).toObject().value("status").toString(), QStringLiteral("offline"));
+            QCOMPARE(accounts.at(1).toObject().value("master_password").toString(), QStringLiteral("secret"));
+            // Closing does not write the deleted workspace back.
+            terminal->window->close();
+            QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
+        }
+        // The next start logs in to nothing.
+        Terminal next;
+        QVERIFY(!next.client->isRunning());
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("rebuildWhileAsking");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("no") << int(QMessageBox::No) << false << false;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false << true;
+        QTest::newRow("yes after the tree was rebuilt") << int(QMessageBox::Yes) << true << true;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, rebuildWhileAsking);
+        QFETCH(bool, deleted);
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        saveLogin(kServerName, 1002, QStringLiteral("two"), server().url());
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        terminal->window->loadAccountTree();
+        ModalBoxCloser closer(static_cast<QMessageBox::StandardButton>(answer));
+        if (rebuildWhileAsking) {
+            closer.setWhileOpen([&](QWidget *, const ModalBoxCloser::Box &) { terminal->window->loadAccountTree(); });
+        }
+        MenuChooser chooser(QStringLiteral("Delete"));
+        QTreeWidgetItem *target = terminal->item(kServerName, QStringLiteral("1001 - "));
+        terminal->rightClick(terminal->tree()->visualItemRect(target).center());
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(!terminal->item(kServerName, QStringLiteral("1001 - ")), deleted);
+        QCOMPARE(!QDir(folderOf(kServerName, 1001)).exists(), deleted);
+        QVERIFY(terminal->item(kServerName, QStringLiteral("1002 - ")));
+        QVERIFY(QDir(folderOf(kServerName, 1002)).exists());
+    }
+
+    void menuOnEmptySpaceDeletesNothing()
+    {
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        for (int i = 0; i < 3; ++i)
+            terminal->window->loadAccountTree();
+        MenuChooser chooser(QStringLiteral("Delete"));
+        ModalBoxCloser closer;
+        const QPoint below(5, terminal->tree()->viewport()->height() - 5);
+        QVERIFY(!terminal->tree()->itemAt(below));
+        terminal->rightClick(below);
+        // One menu for one request, however often the tree was rebuilt.
+        QCOMPARE(chooser.menus.size(), 1);
+        QCOMPARE(closer.count(), 0);
+        QVERIFY(terminal->item(kServerName, QStringLiteral("1001 - ")));
+        QVERIFY(QDir(folderOf(kServerName, 1001)).exists());
+    }
+};
+
+QTEST_MAIN(tst_AccountTree)
+#include "tst_accounttree.moc"

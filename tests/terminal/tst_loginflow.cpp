@@ -1,0 +1,646 @@
+#include "client_terminal.h"
+
+#include "accountsfile.h"
+#include "configroot.h"
+#include "endpoints.h"
+#include "formtesthelpers.h"
+#include "localhttpservice.h"
+#include "localtradeserver.h"
+#include "logger.h"
+#include "logindialog.h"
+#include "modalboxcloser.h"
+#include "opendemodlg.h"
+#include "serverinfo.h"
+#include "sound.h"
+#include "testsupport.h"
+#include "tradeclient.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The broker list's port is fixed: this test has a loopback address of its own.
+const QString kBrokerHost = QStringLiteral("127.0.0.71");
+const QString kServerName = QStringLiteral("Local");
+const QString kLoginFail = QStringLiteral("Login fail");
+const QString kLoginFailText = QStringLiteral("Connecting to trade server failed. Try again your login.");
+const QString kConnectedSound = QStringLiteral(":/sound/connected.wav");
+const QString kDisconnectedSound = QStringLiteral(":/sound/disconnected.wav");
+
+Sound *soundOf(QWidget *window, const QString &resource)
+{
+    for (Sound *sound : window->findChildren<Sound *>()) {
+        if (sound->fileName() == resource)
+            return sound;
+    }
+    return nullptr;
+}
+
+int playsOf(QWidget *window, const QString &resource)
+{
+    Sound *sound = soundOf(window, resource);
+    return sound ? sound->playCount() : -1;
+}
+
+bool actionEnabled(QWidget *window, const char *name)
+{
+    QAction *action = FormTestHelpers::findAction(window, QLatin1String(name));
+    return action && action->isEnabled();
+}
+
+bool readableByOwnerAlone(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    return (p & QFileDevice::ReadOwner) && !(p & others);
+}
+
+QByteArray brokerList(const QList<QPair<QString, QString>> &servers)
+{
+    QJsonArray list;
+    for (const auto &server : servers)
+        list.append(QJsonObject{ { "name", server.first }, { "ipaddr", server.second }, { "brokerId", 1 } });
+    return QJsonDocument(QJsonArray{ QJsonObject{ { "name", "Broker" }, { "servers", list } } }).toJson();
+}
+
+void writeAccounts(const QJsonArray &records)
+{
+    QVERIFY(QDir().mkpath(configRootPath()));
+    QFile file(accountsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(records).toJson());
+}
+
+QJsonObject accountRecord(const QString &account, const QString &url, const QString &serverName,
+                          const QString &status, const QString &password = QString())
+{
+    QJsonObject record{ { "account", account }, { "server", url }, { "server_name", serverName },
+                        { "name", "Saved Name" }, { "status", status } };
+    if (!password.isNull())
+        record.insert(QStringLiteral("master_password"), password);
+    return record;
+}
+
+QList<QJsonObject> requestsWith(const LocalTradeServer &server, int reqCode)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &o : server.objects()) {
+        if (o.value(QStringLiteral("req_code")).toInt() == reqCode)
+            found.append(o);
+    }
+    return found;
+}
+
+// The journal's lines of this process, as the trader reads them.
+class JournalRecorder : public QObject
+{
+public:
+    JournalRecorder()
+    {
+        connect(Logger::instance(), &Logger::logMessage, this,
+                [this](const QDateTime &, const QString &title, const QString &message) {
+                    lines.append(title + QLatin1String(": ") + message);
+                });
+    }
+    bool contains(const QString &part) const
+    {
+        for (const QString &line : lines) {
+            if (line.contains(part))
+                return true;
+        }
+        return false;
+    }
+    QStringList lines;
+};
+
+// One run of the terminal: the client with short delays and the main window
+// around it, built after the broker host is set.
+struct Terminal
+{
+    Terminal()
+    {
+        TradeClient::Timings fast;
+        fast.reconnectDelayMs = 100;
+        client = std::make_unique<TradeClient>(fast);
+        window = std::make_unique<Client_Terminal>(client.get());
+        window->setDisconnectAlarmInterval(60);
+    }
+
+    LoginDialog *dialog() const { return window->findChild<LoginDialog *>(); }
+    QComboBox *serverBox() const { return dialog()->findChild<QComboBox *>(QStringLiteral("serverBox")); }
+    QNetworkAccessManager *brokerListManager() const
+    {
+        return window->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    void loginThroughDialog(qint64 login, const QString &password, const QString &server = kServerName,
+                            bool savePassword = true)
+    {
+        LoginDialog *d = dialog();
+        d->setLogin(login);
+        d->setPassword(password);
+        d->selectServer(server);
+        d->findChild<QCheckBox *>(QStringLiteral("saveCheckBox"))->setChecked(savePassword);
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    }
+
+    std::unique_ptr<TradeClient> client;
+    std::unique_ptr<Client_Terminal> window;
+};
+
+} // namespace
+
+// Logging in and out as a trader does it: the broker list in the login
+// dialog, the login reply, read-only mode, a refused or failed connection, a
+// dropped connection with its alarm, and the automatic login at start.
+class tst_LoginFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalHttpService brokers;
+    std::unique_ptr<LocalTradeServer> tradeServer;
+
+    LocalTradeServer &server() { return *tradeServer; }
+    QString serverAddress() const { return QStringLiteral("127.0.0.1:%1").arg(tradeServer->port()); }
+
+    // A window whose login dialog already lists "Local" (this test's server).
+    std::unique_ptr<Terminal> terminalWithServerList()
+    {
+        brokers.answerWith(200, brokerList({ { kServerName, serverAddress() } }));
+        auto terminal = std::make_unique<Terminal>();
+        QSignalSpy listed(terminal->brokerListManager(), &QNetworkAccessManager::finished);
+        if (!listed.wait())
+            return nullptr;
+        return terminal;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QNetworkReply *>();
+        qputenv("QUOLBIN_BROKER_HOST", kBrokerHost.toLatin1());
+        QVERIFY(brokers.listen(QHostAddress(kBrokerHost), 9000));
+    }
+
+    void init()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+        tradeServer = std::make_unique<LocalTradeServer>();
+        QVERIFY(server().listen());
+    }
+
+    void cleanup() { tradeServer.reset(); }
+
+    void brokerListAddressComesFromTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("unset: this machine") << QByteArray() << "http://127.0.0.1:9000/brokers";
+        QTest::newRow("blank: this machine") << QByteArray("  ") << "http://127.0.0.1:9000/brokers";
+        QTest::newRow("a host name") << QByteArray(" broker.example.net ") << "http://broker.example.net:9000/brokers";
+        QTest::newRow("IPv6 without brackets") << QByteArray("::1") << "http://[::1]:9000/brokers";
+        QTest::newRow("no path or port smuggled in") << QByteArray("evil.example/x?y") << "http://:9000/brokers";
+    }
+    void brokerListAddressComesFromTheEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, url);
+        if (variable.isNull())
+            qunsetenv("QUOLBIN_BROKER_HOST");
+        else
+            qputenv("QUOLBIN_BROKER_HOST", variable);
+        const QString built = Endpoints::brokerListUrl().toString();
+        qputenv("QUOLBIN_BROKER_HOST", kBrokerHost.toLatin1());
+        QCOMPARE(built, url);
+    }
+
+    void brokerListFillsTheLoginDialogWithUsableServers()
+    {
+        JournalRecorder journal;
+        const QByteArray body = R"([
+            {"name": "First", "servers": [
+                {"name": "Local", "ipaddr": "127.0.0.1:9101", "brokerId": 300},
+                {"name": "Main", "ipaddr": "127.0.0.9"}]},
+            {"name": "Second", "servers": [
+                {"name": "Local", "ipaddr": "127.0.0.2", "brokerId": 7},
+                {"name": "../outside", "ipaddr": "127.0.0.3"},
+                {"name": "a/b", "ipaddr": "127.0.0.3"},
+                {"name": "..", "ipaddr": "127.0.0.3"},
+                {"name": "", "ipaddr": "127.0.0.3"},
+                {"name": "tab\there", "ipaddr": "127.0.0.3"}]},
+            {"name": "No servers"}])";
+        brokers.answerWith(200, body);
+        Terminal terminal;
+        QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
+        QVERIFY(listed.wait());
+        QCOMPARE(brokers.requests().last().path, QByteArray("/brokers"));
+        QCOMPARE(brokers.requests().last().method, QByteArray("GET"));
+
+        // Duplicates stay, in reply order; names that cannot be folders are not offered.
+        const QList<ServerInfo> servers = terminal.window->servers();
+        QCOMPARE(servers.size(), 3);
+        QCOMPARE(servers.at(0).name, kServerName);
+        QCOMPARE(servers.at(0).ipaddr, QStringLiteral("127.0.0.1:9101"));
+        QCOMPARE(servers.at(0).brokerId, qint64(300));
+        QCOMPARE(servers.at(1).name, QStringLiteral("Main"));
+        QCOMPARE(servers.at(1).brokerId, qint64(0));
+        QCOMPARE(servers.at(2).ipaddr, QStringLiteral("127.0.0.2"));
+        QComboBox *box = terminal.serverBox();
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(2), kServerName);
+        QCOMPARE(box->itemData(2).toString(), QStringLiteral("127.0.0.2"));
+        QTRY_VERIFY(journal.contains(QStringLiteral("Server \"../outside\" of the broker list ignored")));
+        QVERIFY(journal.contains(QStringLiteral("Server \"\" of the broker list ignored")));
+    }
+
+    void brokerListThatCannotBeReadKeepsTheDialogsServers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("closeWithoutAnswer");
+        QTest::addColumn<int>("serversAfter");
+        // A readable reply that is no list empties the window's list only; a
+        // failed request changes nothing at all.
+        QTest::newRow("a JSON object") << 200 << QByteArray(R"({"servers": []})") << false << 0;
+        QTest::newRow("no JSON at all") << 200 << QByteArray("<html>busy</html>") << false << 0;
+        QTest::newRow("an HTTP error") << 503 << QByteArray("[]") << false << 1;
+        QTest::newRow("closed without an answer") << 200 << QByteArray() << true << 1;
+    }
+    void brokerListThatCannotBeReadKeepsTheDialogsServers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, closeWithoutAnswer);
+        QFETCH(int, serversAfter);
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        if (closeWithoutAnswer)
+            brokers.closeWithoutAnswer();
+        else
+            brokers.answerWith(status, body);
+        QSignalSpy listed(terminal->brokerListManager(), &QNetworkAccessManager::finished);
+        QVERIFY(FormTestHelpers::triggerAction(terminal->window.get(), "actionLogin_to_Trade_Account"));
+        QVERIFY(listed.wait());
+        QVERIFY(terminal->dialog()->isVisible());
+        QCOMPARE(terminal->window->servers().size(), serversAfter);
+        QCOMPARE(terminal->serverBox()->count(), 1);
+        QCOMPARE(terminal->serverBox()->itemText(0), kServerName);
+        terminal->dialog()->hide();
+    }
+
+    void passwordIsFiledUnderTheModeOfTheLogin_data()
+    {
+        QTest::addColumn<bool>("investor");
+        QTest::addColumn<bool>("savePassword");
+        QTest::addColumn<qint64>("replyLogin");
+        QTest::addColumn<QString>("keptUnder");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("main password") << false << true << qint64(0) << "master_password"
+                                       << "Test Trader (1001, Local)";
+        QTest::newRow("read-only password") << true << true << qint64(0) << "investor_password"
+                                            << "Test Trader (1001, Local) [READ-ONLY MODE]";
+        QTest::newRow("save password cleared") << false << false << qint64(0) << QString()
+                                               << "Test Trader (1001, Local)";
+        QTest::newRow("reply names another account") << false << true << qint64(2002) << QString()
+                                                     << "Test Trader (2002, Local)";
+    }
+    void passwordIsFiledUnderTheModeOfTheLogin()
+    {
+        QFETCH(bool, investor);
+        QFETCH(bool, savePassword);
+        QFETCH(qint64, replyLogin);
+        QFETCH(QString, keptUnder);
+        QFETCH(QString, title);
+        LocalTradeServer::LoginReply reply;
+        reply.investorPassword = investor;
+        reply.login = replyLogin;
+        server().setLoginReply(reply);
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"), kServerName, savePassword);
+        QTRY_COMPARE(terminal->window->windowTitle(), title);
+
+        const QJsonArray accounts = readAccountsFile();
+        QCOMPARE(accounts.size(), 1);
+        QJsonObject expected{ { "account", QString::number(replyLogin ? replyLogin : 1001) },
+                              { "server", QStringLiteral("ws://%1").arg(serverAddress()) },
+                              { "server_name", kServerName },
+                              { "name", "Test Trader" },
+                              { "status", "online" } };
+        if (!keptUnder.isEmpty())
+            expected.insert(keptUnder, QStringLiteral("secret"));
+        QCOMPARE(accounts.at(0).toObject(), expected);
+        // It holds passwords: the user's alone.
+        QVERIFY(readableByOwnerAlone(accountsFilePath()));
+        QCOMPARE(actionEnabled(terminal->window.get(), "actionChangePassword"), !investor);
+    }
+
+    void loginLogoutAndReadOnlyLogin()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
+
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        QCOMPARE(window->loggedInAccount(), qint64(1001));
+        QCOMPARE(window->loggedInServer(), kServerName);
+        QCOMPARE(playsOf(window, kConnectedSound), 1);
+        QVERIFY(!actionEnabled(window, "actionConnect"));
+        QVERIFY(actionEnabled(window, "actionDisconnect"));
+        QVERIFY(actionEnabled(window, "actionChangePassword"));
+        const QJsonObject login = server().loginRequests().constFirst();
+        QCOMPARE(login.value("id").toDouble(), 1001.0);
+        QCOMPARE(login.value("password").toString(), QStringLiteral("secret"));
+        // The history and the open trades are asked for at once.
+        QTRY_COMPARE(requestsWith(server(), 5).size(), 1);
+        QTRY_COMPARE(requestsWith(server(), 4).size(), 1);
+        const QJsonObject openTrades = requestsWith(server(), 4).constFirst();
+        QCOMPARE(openTrades.value("type").toInt(), 5);
+        QCOMPARE(openTrades.value("login").toDouble(), 1001.0);
+        QCOMPARE(openTrades.value("is_last").toInt(), 1);
+
+        // Logging out keeps the account's title and members.
+        QVERIFY(FormTestHelpers::triggerAction(window, "actionDisconnect"));
+        QVERIFY(!terminal->client->isRunning());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        QCOMPARE(window->loggedInAccount(), qint64(1001));
+        QVERIFY(actionEnabled(window, "actionConnect"));
+        QVERIFY(!actionEnabled(window, "actionDisconnect"));
+        QVERIFY(!actionEnabled(window, "actionChangePassword"));
+
+        LocalTradeServer::LoginReply readOnly;
+        readOnly.investorPassword = true;
+        server().setLoginReply(readOnly);
+        terminal->loginThroughDialog(1001, QStringLiteral("viewonly"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Local) [READ-ONLY MODE]"));
+        QVERIFY(!actionEnabled(window, "actionChangePassword"));
+        QVERIFY(actionEnabled(window, "actionDisconnect"));
+        // One record; the main password saved earlier stays beside the read-only one.
+        const QJsonArray accounts = readAccountsFile();
+        QCOMPARE(accounts.size(), 1);
+        QCOMPARE(accounts.at(0).toObject().value("master_password").toString(), QStringLiteral("secret"));
+        QCOMPARE(accounts.at(0).toObject().value("investor_password").toString(), QStringLiteral("viewonly"));
+        QCOMPARE(playsOf(window, kConnectedSound), 2);
+        QCOMPARE(playsOf(window, kDisconnectedSound), 0);
+    }
+
+    void refusedLoginIsToldOnceAndOffersTheDialogAgain()
+    {
+        LocalTradeServer::LoginReply refused;
+        refused.state = 0;
+        server().setLoginReply(refused);
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        QSignalSpy failures(terminal->client.get(), &TradeClient::loginFail);
+        ModalBoxCloser closer;
+        // A second refusal while the box is up opens no second box.
+        closer.setWhileOpen([&](QWidget *, const ModalBoxCloser::Box &) {
+            server().sendJson(LocalTradeServer::loginReplyObject(refused, 1001));
+            QVERIFY(failures.wait());
+            QTRY_COMPARE(playsOf(window, kDisconnectedSound), 2);
+        });
+        terminal->loginThroughDialog(1001, QStringLiteral("wrong"));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), kLoginFail);
+        QCOMPARE(closer.text(), kLoginFailText);
+        QCOMPARE(closer.icon(), QMessageBox::Critical);
+        QCOMPARE(failures.count(), 2);
+        QCOMPARE(closer.count(), 1);
+        // OK on the box asks for the list again and shows the dialog.
+        QTRY_VERIFY(terminal->dialog()->isVisible());
+        terminal->dialog()->hide();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
+        QCOMPARE(window->loggedInAccount(), qint64(0));
+        QVERIFY(!QFile::exists(accountsFilePath()));
+        QCOMPARE(playsOf(window, kConnectedSound), 0);
+    }
+
+    void connectionThatEndsBeforeAnyReplyIsTold_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("nobody listens") << false;
+        QTest::newRow("dropped before the login reply") << true;
+    }
+    void connectionThatEndsBeforeAnyReplyIsTold()
+    {
+        QFETCH(bool, listening);
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        server().setAutoLogin(false);
+        QObject scope;
+        if (listening)
+            connect(&server(), &LocalTradeServer::frameReceived, &scope, [this] { server().dropConnections(); });
+        else
+            server().stopListening();
+        ModalBoxCloser closer;
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), kLoginFail);
+        QCOMPARE(closer.text(), kLoginFailText);
+        QCOMPARE(playsOf(window, kDisconnectedSound), 1);
+        QTRY_VERIFY(terminal->dialog()->isVisible());
+        terminal->dialog()->hide();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
+        QCOMPARE(closer.count(), 1);
+    }
+
+    void switchingAccountsIsNoFailureAndNoAlarm()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        ModalBoxCloser closer;
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
+        // The end of the first account's connection comes after the second began.
+        terminal->loginThroughDialog(1002, QStringLiteral("other"));
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1002));
+        QTRY_COMPARE(playsOf(window, kConnectedSound), 2);
+        // A logout and the same account again: no failure either.
+        QVERIFY(FormTestHelpers::triggerAction(window, "actionDisconnect"));
+        terminal->loginThroughDialog(1002, QStringLiteral("other"));
+        QTRY_COMPARE(playsOf(window, kConnectedSound), 3);
+        QTRY_VERIFY(terminal->client->autoReconnect());
+        QCOMPARE(closer.count(), 0);
+        QCOMPARE(playsOf(window, kDisconnectedSound), 0);
+        QCOMPARE(readAccountsFile().size(), 2);
+    }
+
+    void automaticLoginAtStartTakesTheOnlineAccount()
+    {
+        const QString url = server().url();
+        writeAccounts({ accountRecord("1001", url, "Other", "online", "elsewhere"),
+                        accountRecord("1001", url, kServerName, "online", "secret"),
+                        accountRecord("2002", url, kServerName, "offline", "two") });
+        // The first online record is taken; it names another server, unlisted
+        // and unreachable under that name, but its URL is this server's.
+        Terminal terminal;
+        Client_Terminal *window = terminal.window.get();
+        QVERIFY(terminal.client->isRunning());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Saved Name (1001, Other)"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Other)"));
+        QCOMPARE(server().loginRequests().constFirst().value("password").toString(), QStringLiteral("elsewhere"));
+
+        // The login marks its own record online and every other one offline,
+        // the same login under another server name included.
+        QTRY_COMPARE(readAccountsFile().at(1).toObject().value("status").toString(), QStringLiteral("offline"));
+        const QJsonArray accounts = readAccountsFile();
+        QCOMPARE(accounts.size(), 3);
+        QCOMPARE(accounts.at(0).toObject().value("status").toString(), QStringLiteral("online"));
+        QCOMPARE(accounts.at(2).toObject().value("status").toString(), QStringLiteral("offline"));
+        // The holder's name and URL stay as first saved.
+        QCOMPARE(accounts.at(0).toObject().value("name").toString(), QStringLiteral("Saved Name"));
+    }
+
+    void automaticLoginSkipsAnAccountItCannotUse_data()
+    {
+        QTest::addColumn<QJsonArray>("records");
+        QTest::addColumn<QString>("logged");
+        const QString url = QStringLiteral("ws://127.0.0.1:9");
+        QTest::newRow("saved without a password")
+            << QJsonArray{ accountRecord("1001", url, kServerName, "online") } << "no password saved";
+        QJsonObject emptyMain = accountRecord("1001", url, kServerName, "online", QString(""));
+        emptyMain.insert(QStringLiteral("investor_password"), QStringLiteral("viewonly"));
+        QTest::newRow("main password kept empty") << QJsonArray{ emptyMain } << "no password saved";
+        QTest::newRow("server name leads outside")
+            << QJsonArray{ accountRecord("1001", url, "../outside", "online", "secret") } << "cannot name a folder";
+        QTest::newRow("server name empty")
+            << QJsonArray{ accountRecord("1001", url, "", "online", "secret") } << "cannot name a folder";
+        QTest::newRow("account not a number")
+            << QJsonArray{ accountRecord("10O1", url, kServerName, "online", "secret") } << QString();
+        QTest::newRow("account zero") << QJsonArray{ accountRecord("0", url, kServerName, "online", "secret") }
+                                      << QString();
+        QTest::newRow("no server address")
+            << QJsonArray{ accountRecord("1001", "", kServerName, "online", "secret") } << QString();
+        QTest::newRow("status in capitals") << QJsonArray{ accountRecord("1001", url, kServerName, "Online", "x") }
+                                            << QString();
+        QTest::newRow("a later online record is not tried")
+            << QJsonArray{ accountRecord("1001", "", kServerName, "online", "secret"),
+                           accountRecord("1002", url, kServerName, "online", "secret") }
+            << QString();
+    }
+    void automaticLoginSkipsAnAccountItCannotUse()
+    {
+        QFETCH(QJsonArray, records);
+        QFETCH(QString, logged);
+        writeAccounts(records);
+        JournalRecorder journal;
+        Terminal terminal;
+        // The login would have started the client's thread in the constructor.
+        QVERIFY(!terminal.client->isRunning());
+        QCOMPARE(terminal.window->windowTitle(), QStringLiteral("Client Terminal"));
+        QCOMPARE(terminal.window->loggedInAccount(), qint64(0));
+        if (!logged.isEmpty())
+            QTRY_VERIFY2(journal.contains(logged), qPrintable(journal.lines.join('\n')));
+        // Closing writes nothing for an account that never logged in.
+        terminal.window->close();
+        QCOMPARE(QDir(configRootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void droppedConnectionSoundsUntilTheNextLogin()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
+        QTRY_VERIFY(terminal->client->autoReconnect());
+        Sound *alarm = soundOf(window, kDisconnectedSound);
+        QSignalSpy plays(alarm, &Sound::played);
+
+        server().stopListening();
+        server().dropConnections();
+        QVERIFY(plays.wait());
+        QVERIFY(actionEnabled(window, "actionConnect"));
+        QVERIFY(!actionEnabled(window, "actionChangePassword"));
+        // Disconnect stays, to stop the retries; meanwhile the alarm repeats.
+        QVERIFY(actionEnabled(window, "actionDisconnect"));
+        QTRY_VERIFY(plays.count() >= 4);
+
+        // The reconnection's login reply ends it.
+        QVERIFY(server().listen());
+        QTRY_COMPARE(playsOf(window, kConnectedSound), 2);
+        plays.clear();
+        QVERIFY(!plays.wait(400));
+        QVERIFY(actionEnabled(window, "actionDisconnect"));
+
+        // Lost again, then logged out: the logout ends the alarm, and its own
+        // end of the connection starts none.
+        QTRY_VERIFY(terminal->client->autoReconnect());
+        server().stopListening();
+        server().dropConnections();
+        QVERIFY(plays.wait());
+        QVERIFY(FormTestHelpers::triggerAction(window, "actionDisconnect"));
+        plays.clear();
+        QVERIFY(!plays.wait(400));
+        QCOMPARE(playsOf(window, kConnectedSound), 2);
+
+        // Lost once more: the alarm goes on until the trader starts a login
+        // elsewhere, which ends it while that server is still to answer.
+        QVERIFY(server().listen());
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_VERIFY(terminal->client->autoReconnect());
+        server().stopListening();
+        server().dropConnections();
+        QTRY_VERIFY(plays.count() >= 3);
+        LocalTradeServer silent;
+        silent.setAutoLogin(false);
+        QVERIFY(silent.listen());
+        terminal->dialog()->addServer(QStringLiteral("Second"), QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+        terminal->loginThroughDialog(1002, QStringLiteral("other"), QStringLiteral("Second"));
+        plays.clear();
+        QVERIFY(!plays.wait(400));
+        QCOMPARE(silent.loginRequests().size(), 1);
+    }
+
+    void accountFromTheDemoDialogIsLoggedIn()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
+
+        ModalBoxCloser closer;
+        auto *demo = window->findChild<OpenDemoDlg *>();
+        QVERIFY(demo);
+        // Demo accounts are numbered past 32 bits on some servers.
+        const qint64 demoLogin = 5000000001LL;
+        emit demo->relogin(demoLogin, QStringLiteral("demo-pass"), kServerName);
+        QTRY_COMPARE(window->loggedInAccount(), demoLogin);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Test Trader (5000000001, Local)"));
+        QCOMPARE(server().loginRequests().last().value("id").toVariant().toLongLong(), demoLogin);
+        QTRY_COMPARE(requestsWith(server(), 4).last().value("login").toVariant().toLongLong(), demoLogin);
+        QCOMPARE(closer.count(), 0);
+
+        // A server the list does not hold: the account logged in stays.
+        JournalRecorder journal;
+        emit demo->relogin(1003, QStringLiteral("x"), QStringLiteral("Elsewhere"));
+        QVERIFY(terminal->client->isRunning());
+        QCOMPARE(terminal->client->login(), demoLogin);
+        QTRY_VERIFY(journal.contains(QStringLiteral("server \"Elsewhere\" is not in the server list")));
+    }
+};
+
+QTEST_MAIN(tst_LoginFlow)
+#include "tst_loginflow.moc"
