@@ -9,6 +9,7 @@
 #include "sound.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "terminalfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,18 +118,9 @@ private:
     QTimer timer;
 };
 
-struct Terminal
+struct Terminal : TestSupport::TerminalFixture
 {
-    Terminal()
-    {
-        TradeClient::Timings fast;
-        fast.reconnectDelayMs = 100;
-        client = std::make_unique<TradeClient>(fast);
-        window = std::make_unique<Client_Terminal>(client.get());
-    }
-
     QTreeWidget *tree() const { return window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget")); }
-    LoginDialog *dialog() const { return window->findChild<LoginDialog *>(); }
 
     // The window shown with the "Accounts" page of the market dock open.
     bool showWindow()
@@ -186,9 +178,6 @@ struct Terminal
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
         QApplication::sendEvent(viewport, &event);
     }
-
-    std::unique_ptr<TradeClient> client;
-    std::unique_ptr<Client_Terminal> window;
 };
 
 } // namespace

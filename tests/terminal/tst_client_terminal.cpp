@@ -7,6 +7,7 @@
 #include "startup.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "terminalfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,15 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-Sound *soundOf(QWidget *window, const QString &resource)
-{
-    for (Sound *sound : window->findChildren<Sound *>()) {
-        if (sound->fileName() == resource)
-            return sound;
-    }
-    return nullptr;
-}
 
 QJsonObject symbolList()
 {
@@ -157,8 +149,8 @@ private slots:
         QTRY_COMPARE(window->positions().openPositions().at(0).current_price, 1.11000);
         QVERIFY(qAbs(window->positions().openPositions().at(0).profit - 2000.0) < 1e-6);
 
-        Sound *trade = soundOf(window, QStringLiteral(":/sound/trade.wav"));
-        Sound *error = soundOf(window, QStringLiteral(":/sound/error.wav"));
+        Sound *trade = TestSupport::soundOf(window, QStringLiteral(":/sound/trade.wav"));
+        Sound *error = TestSupport::soundOf(window, QStringLiteral(":/sound/error.wav"));
         QVERIFY(trade && error);
         server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 } });
         QTRY_COMPARE(trade->playCount(), 1);

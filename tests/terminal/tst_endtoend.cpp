@@ -10,6 +10,7 @@
 #include "testsupport.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
+#include "terminalfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,15 +26,6 @@ namespace {
 const char *const kHost = "127.0.0.91";
 constexpr int kWaitMs = 15000;
 const QString kServerName = QStringLiteral("Quolbin Reference");
-
-Sound *soundOf(QWidget *window, const QString &resource)
-{
-    for (Sound *sound : window->findChildren<Sound *>()) {
-        if (sound->fileName() == resource)
-            return sound;
-    }
-    return nullptr;
-}
 
 int chartCount(QWidget *window)
 {
@@ -83,7 +75,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(window.symbols().lastTick(QStringLiteral("EURUSD")).bid > 0, kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(chartCount(&window), 4, kWaitMs);
 
-            Sound *trade = soundOf(&window, QStringLiteral(":/sound/trade.wav"));
+            Sound *trade = TestSupport::soundOf(&window, QStringLiteral(":/sound/trade.wav"));
             const int before = window.positions().openPositions().size();
             window.doInstantBuy(QStringLiteral("EURUSD"), 0.1);
             QTRY_COMPARE_WITH_TIMEOUT(window.positions().openPositions().size(), before + 1, kWaitMs);

@@ -14,6 +14,7 @@
 #include "sound.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "terminalfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,21 +40,6 @@ const QString kLoginFail = QStringLiteral("Login fail");
 const QString kLoginFailText = QStringLiteral("Connecting to trade server failed. Try again your login.");
 const QString kConnectedSound = QStringLiteral(":/sound/connected.wav");
 const QString kDisconnectedSound = QStringLiteral(":/sound/disconnected.wav");
-
-Sound *soundOf(QWidget *window, const QString &resource)
-{
-    for (Sound *sound : window->findChildren<Sound *>()) {
-        if (sound->fileName() == resource)
-            return sound;
-    }
-    return nullptr;
-}
-
-int playsOf(QWidget *window, const QString &resource)
-{
-    Sound *sound = soundOf(window, resource);
-    return sound ? sound->playCount() : -1;
-}
 
 bool actionEnabled(QWidget *window, const char *name)
 {
@@ -127,39 +113,18 @@ public:
     QStringList lines;
 };
 
-// One run of the terminal: the client with short delays and the main window
-// around it, built after the broker host is set.
-struct Terminal
+// One run of the terminal, with the alarm shortened so that its repeats show.
+struct Terminal : TestSupport::TerminalFixture
 {
-    Terminal()
+    Terminal() { window->setDisconnectAlarmInterval(60); }
+
+    using TerminalFixture::loginThroughDialog;
+    void loginThroughDialog(qint64 login, const QString &password)
     {
-        TradeClient::Timings fast;
-        fast.reconnectDelayMs = 100;
-        client = std::make_unique<TradeClient>(fast);
-        window = std::make_unique<Client_Terminal>(client.get());
-        window->setDisconnectAlarmInterval(60);
+        TerminalFixture::loginThroughDialog(login, password, kServerName);
     }
 
-    LoginDialog *dialog() const { return window->findChild<LoginDialog *>(); }
     QComboBox *serverBox() const { return dialog()->findChild<QComboBox *>(QStringLiteral("serverBox")); }
-    QNetworkAccessManager *brokerListManager() const
-    {
-        return window->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
-    }
-
-    void loginThroughDialog(qint64 login, const QString &password, const QString &server = kServerName,
-                            bool savePassword = true)
-    {
-        LoginDialog *d = dialog();
-        d->setLogin(login);
-        d->setPassword(password);
-        d->selectServer(server);
-        d->findChild<QCheckBox *>(QStringLiteral("saveCheckBox"))->setChecked(savePassword);
-        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-    }
-
-    std::unique_ptr<TradeClient> client;
-    std::unique_ptr<Client_Terminal> window;
 };
 
 } // namespace
@@ -362,7 +327,7 @@ private slots:
         QTRY_COMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
         QCOMPARE(window->loggedInAccount(), qint64(1001));
         QCOMPARE(window->loggedInServer(), kServerName);
-        QCOMPARE(playsOf(window, kConnectedSound), 1);
+        QCOMPARE(TestSupport::playsOf(window, kConnectedSound), 1);
         QVERIFY(!actionEnabled(window, "actionConnect"));
         QVERIFY(actionEnabled(window, "actionDisconnect"));
         QVERIFY(actionEnabled(window, "actionChangePassword"));
@@ -398,8 +363,8 @@ private slots:
         QCOMPARE(accounts.size(), 1);
         QCOMPARE(accounts.at(0).toObject().value("master_password").toString(), QStringLiteral("secret"));
         QCOMPARE(accounts.at(0).toObject().value("investor_password").toString(), QStringLiteral("viewonly"));
-        QCOMPARE(playsOf(window, kConnectedSound), 2);
-        QCOMPARE(playsOf(window, kDisconnectedSound), 0);
+        QCOMPARE(TestSupport::playsOf(window, kConnectedSound), 2);
+        QCOMPARE(TestSupport::playsOf(window, kDisconnectedSound), 0);
     }
 
     void refusedLoginIsToldOnceAndOffersTheDialogAgain()
@@ -416,7 +381,7 @@ private slots:
         closer.setWhileOpen([&](QWidget *, const ModalBoxCloser::Box &) {
             server().sendJson(LocalTradeServer::loginReplyObject(refused, 1001));
             QVERIFY(failures.wait());
-            QTRY_COMPARE(playsOf(window, kDisconnectedSound), 2);
+            QTRY_COMPARE(TestSupport::playsOf(window, kDisconnectedSound), 2);
         });
         terminal->loginThroughDialog(1001, QStringLiteral("wrong"));
         QVERIFY(closer.waitForBoxes(1));
@@ -431,7 +396,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
         QCOMPARE(window->loggedInAccount(), qint64(0));
         QVERIFY(!QFile::exists(accountsFilePath()));
-        QCOMPARE(playsOf(window, kConnectedSound), 0);
+        QCOMPARE(TestSupport::playsOf(window, kConnectedSound), 0);
     }
 
     void connectionThatEndsBeforeAnyReplyIsTold_data()
@@ -457,7 +422,7 @@ private slots:
         QVERIFY(closer.waitForBoxes(1));
         QCOMPARE(closer.title(), kLoginFail);
         QCOMPARE(closer.text(), kLoginFailText);
-        QCOMPARE(playsOf(window, kDisconnectedSound), 1);
+        QCOMPARE(TestSupport::playsOf(window, kDisconnectedSound), 1);
         QTRY_VERIFY(terminal->dialog()->isVisible());
         terminal->dialog()->hide();
         QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
@@ -475,14 +440,14 @@ private slots:
         // The end of the first account's connection comes after the second began.
         terminal->loginThroughDialog(1002, QStringLiteral("other"));
         QTRY_COMPARE(window->loggedInAccount(), qint64(1002));
-        QTRY_COMPARE(playsOf(window, kConnectedSound), 2);
+        QTRY_COMPARE(TestSupport::playsOf(window, kConnectedSound), 2);
         // A logout and the same account again: no failure either.
         QVERIFY(FormTestHelpers::triggerAction(window, "actionDisconnect"));
         terminal->loginThroughDialog(1002, QStringLiteral("other"));
-        QTRY_COMPARE(playsOf(window, kConnectedSound), 3);
+        QTRY_COMPARE(TestSupport::playsOf(window, kConnectedSound), 3);
         QTRY_VERIFY(terminal->client->autoReconnect());
         QCOMPARE(closer.count(), 0);
-        QCOMPARE(playsOf(window, kDisconnectedSound), 0);
+        QCOMPARE(TestSupport::playsOf(window, kDisconnectedSound), 0);
         QCOMPARE(readAccountsFile().size(), 2);
     }
 
@@ -565,7 +530,7 @@ private slots:
         terminal->loginThroughDialog(1001, QStringLiteral("secret"));
         QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
         QTRY_VERIFY(terminal->client->autoReconnect());
-        Sound *alarm = soundOf(window, kDisconnectedSound);
+        Sound *alarm = TestSupport::soundOf(window, kDisconnectedSound);
         QSignalSpy plays(alarm, &Sound::played);
 
         server().stopListening();
@@ -579,7 +544,7 @@ private slots:
 
         // The reconnection's login reply ends it.
         QVERIFY(server().listen());
-        QTRY_COMPARE(playsOf(window, kConnectedSound), 2);
+        QTRY_COMPARE(TestSupport::playsOf(window, kConnectedSound), 2);
         plays.clear();
         QVERIFY(!plays.wait(400));
         QVERIFY(actionEnabled(window, "actionDisconnect"));
@@ -593,7 +558,7 @@ private slots:
         QVERIFY(FormTestHelpers::triggerAction(window, "actionDisconnect"));
         plays.clear();
         QVERIFY(!plays.wait(400));
-        QCOMPARE(playsOf(window, kConnectedSound), 2);
+        QCOMPARE(TestSupport::playsOf(window, kConnectedSound), 2);
 
         // Lost once more: the alarm goes on until the trader starts a login
         // elsewhere, which ends it while that server is still to answer.

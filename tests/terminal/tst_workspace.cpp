@@ -11,6 +11,7 @@
 #include "symbolchartwidget.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "terminalfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,16 +94,8 @@ bool readableByOwnerAlone(const QString &path)
     return (p & QFileDevice::ReadOwner) && !(p & others);
 }
 
-struct Terminal
+struct Terminal : TestSupport::TerminalFixture
 {
-    Terminal()
-    {
-        TradeClient::Timings fast;
-        fast.reconnectDelayMs = 100;
-        client = std::make_unique<TradeClient>(fast);
-        window = std::make_unique<Client_Terminal>(client.get());
-    }
-
     QMdiArea *graphArea() const { return window->findChild<QMdiArea *>(QStringLiteral("graphArea")); }
 
     // "symbol:period:one-click" of every chart window, in creation order.
@@ -125,9 +118,6 @@ struct Terminal
             rows.append(table->item(row, 0)->text());
         return rows;
     }
-
-    std::unique_ptr<TradeClient> client;
-    std::unique_ptr<Client_Terminal> window;
 };
 
 } // namespace

@@ -1,0 +1,61 @@
+#include "terminalfixture.h"
+
+#include "logindialog.h"
+#include "sound.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+
+namespace TestSupport {
+
+namespace {
+constexpr int kTestReconnectDelayMs = 100;
+}
+
+Sound *soundOf(QWidget *window, const QString &resource)
+{
+    for (Sound *sound : window->findChildren<Sound *>()) {
+        if (sound->fileName() == resource)
+            return sound;
+    }
+    return nullptr;
+}
+
+int playsOf(QWidget *window, const QString &resource)
+{
+    const Sound *sound = soundOf(window, resource);
+    return sound ? sound->playCount() : -1;
+}
+
+TerminalFixture::TerminalFixture()
+{
+    TradeClient::Timings fast;
+    fast.reconnectDelayMs = kTestReconnectDelayMs;
+    client = std::make_unique<TradeClient>(fast);
+    window = std::make_unique<Client_Terminal>(client.get());
+}
+
+LoginDialog *TerminalFixture::dialog() const
+{
+    return window->findChild<LoginDialog *>();
+}
+
+QNetworkAccessManager *TerminalFixture::brokerListManager() const
+{
+    return window->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TerminalFixture::loginThroughDialog(qint64 login, const QString &password, const QString &server,
+                                         bool savePassword)
+{
+    LoginDialog *d = dialog();
+    d->setLogin(login);
+    d->setPassword(password);
+    d->selectServer(server);
+    d->findChild<QCheckBox *>(QStringLiteral("saveCheckBox"))->setChecked(savePassword);
+    d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace TestSupport

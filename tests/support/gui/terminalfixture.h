@@ -1,0 +1,40 @@
+#ifndef TERMINALFIXTURE_H
+#define TERMINALFIXTURE_H
+
+#include "client_terminal.h"
+#include "tradeclient.h"
+
+#include <memory>
+
+class LoginDialog;
+class QNetworkAccessManager;
+class Sound;
+
+namespace TestSupport {
+
+// One of a window's sounds by its resource (":/sound/trade.wav"), or none.
+Sound *soundOf(QWidget *window, const QString &resource);
+// How often that sound played; -1 when the window has no such sound.
+int playsOf(QWidget *window, const QString &resource);
+
+// One run of the terminal as a test drives it: a client with a short
+// reconnection delay and the main window around it. Build it after the
+// broker host is set, since the window asks for the server list at once.
+struct TerminalFixture
+{
+    TerminalFixture();
+
+    LoginDialog *dialog() const;
+    QNetworkAccessManager *brokerListManager() const;
+    // Fills the login dialog and presses OK, as the trader does.
+    void loginThroughDialog(qint64 login, const QString &password, const QString &server,
+                            bool savePassword = true);
+
+    // The client outlives the window, as in the program.
+    std::unique_ptr<TradeClient> client;
+    std::unique_ptr<Client_Terminal> window;
+};
+
+} // namespace TestSupport
+
+#endif // TERMINALFIXTURE_H
