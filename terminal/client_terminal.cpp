@@ -226,8 +226,9 @@ Client_Terminal::~Client_Terminal()
     tradeClient->stop();
     tradeClient->setBuffer(nullptr);
     disconnect(tradeClient, nullptr, this, nullptr);
-    // Chart windows and dialogs read the stores and the chart manager.
-    ui->graphArea->closeAllSubWindows();
+    // Chart windows and dialogs read the stores and the chart manager: they go
+    // now, not later with the window's other children.
+    qDeleteAll(ui->graphArea->subWindowList());
     delete openDemoDlg;
     openDemoDlg = nullptr;
     delete changePasswordDlg;
