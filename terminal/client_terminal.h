@@ -189,7 +189,7 @@ private:
     void onClientThreadEnded();
 
     // Saved accounts and workspace.
-    void markOnlineAccount(qint64 login, const QString &server);
+    void saveOnlineAccountRecord(const QJsonObject &record);
     void markAccountOffline(qint64 login, const QString &server);
     void saveCurrentWorkspace();
     static QString workspaceKey(qint64 login, const QString &server);

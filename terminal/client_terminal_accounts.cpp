@@ -79,45 +79,48 @@ QTreeWidgetItem *serverItemFor(QTreeWidget *tree, const QString &server)
     return new QTreeWidgetItem(tree, { server });
 }
 
+// The stored record of the same login and server name takes the new status
+// and the password of the current mode (the other mode's stays); anything
+// else of it stays as first saved. A new pair is appended whole.
+void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record)
+{
+    const QString key = recordKey(record);
+    const QLatin1String passwordKey = readOnlyMode ? kInvestorPasswordKey : kMasterPasswordKey;
+    for (int i = 0; i < accounts.size(); ++i) {
+        QJsonObject stored = accounts.at(i).toObject();
+        if (recordKey(stored) != key)
+            continue;
+        if (record.contains(passwordKey))
+            stored.insert(passwordKey, record.value(passwordKey));
+        stored.insert(kStatusKey, record.value(kStatusKey));
+        accounts.replace(i, stored);
+        return;
+    }
+    accounts.append(record);
+}
+
 } // namespace
 
 void Client_Terminal::saveAccountRecord(const QJsonObject &record)
 {
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
-    const QString key = recordKey(record);
-    const QLatin1String passwordKey = readOnlyMode ? kInvestorPasswordKey : kMasterPasswordKey;
-    bool found = false;
-    for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject stored = accounts.at(i).toObject();
-        if (recordKey(stored) != key)
-            continue;
-        // Only the password of this login's mode changes; the other stays.
-        if (record.contains(passwordKey))
-            stored.insert(passwordKey, record.value(passwordKey));
-        stored.insert(kStatusKey, record.value(kStatusKey));
-        accounts.replace(i, stored);
-        found = true;
-        break;
-    }
-    if (!found)
-        accounts.append(record);
+    mergeAccountRecord(accounts, record);
     writeAccountsFile(path, accounts);
 }
 
-void Client_Terminal::markOnlineAccount(qint64 login, const QString &server)
+void Client_Terminal::saveOnlineAccountRecord(const QJsonObject &record)
 {
+    // One read and one write for the login: its record, then every other
+    // record offline.
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
-    // Nothing readable: nothing to mark, and nothing to overwrite with less.
-    if (accounts.isEmpty())
-        return;
-    const QString online = accountKey(QString::number(login), server);
+    mergeAccountRecord(accounts, record);
+    const QString online = recordKey(record);
     for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject record = accounts.at(i).toObject();
-        record.insert(kStatusKey,
-                      recordKey(record) == online ? QStringLiteral("online") : QStringLiteral("offline"));
-        accounts.replace(i, record);
+        QJsonObject stored = accounts.at(i).toObject();
+        stored.insert(kStatusKey, recordKey(stored) == online ? QStringLiteral("online") : QStringLiteral("offline"));
+        accounts.replace(i, stored);
     }
     writeAccountsFile(path, accounts);
 }

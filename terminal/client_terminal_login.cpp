@@ -197,8 +197,7 @@ void Client_Terminal::onLogin(QJsonObject obj)
         savedPassword.clear();
     }
     record.insert(QStringLiteral("status"), QStringLiteral("online"));
-    saveAccountRecord(record);
-    markOnlineAccount(accountLogin, serverName);
+    saveOnlineAccountRecord(record);
 
     loadWorkspace(accountLogin, serverName);
     if (ui->graphArea->subWindowList().isEmpty())
