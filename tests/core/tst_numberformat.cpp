@@ -1,0 +1,82 @@
+#include "numberformat.h"
+
+#include <QtTest>
+
+#include <limits>
+
+class tst_NumberFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostilePricesNeverBreakFormatting_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("text");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("five digits") << 1.123456 << 5 << QStringLiteral("1.12346");
+        QTest::newRow("negative digits show none") << 1.5 << -3 << QStringLiteral("2");
+        QTest::newRow("2^31 digits clamp to ten") << 1.0 << std::numeric_limits<int>::max() << QStringLiteral("1.0000000000");
+        QTest::newRow("NaN is empty") << std::numeric_limits<double>::quiet_NaN() << 5 << QString();
+        QTest::newRow("infinity is empty") << inf << 5 << QString();
+        QTest::newRow("minus infinity is empty") << -inf << 2 << QString();
+    }
+    void hostilePricesNeverBreakFormatting()
+    {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(QString, text);
+        QCOMPARE(NumberFormat::price(value, digits), text);
+    }
+
+    void moneyKeepsItsCents()
+    {
+        QCOMPARE(NumberFormat::money(12345.67), QStringLiteral("12345.67"));
+        QCOMPARE(NumberFormat::money(-0.005), QStringLiteral("-0.01"));
+        QCOMPARE(NumberFormat::money(std::numeric_limits<double>::quiet_NaN()), QString());
+        QCOMPARE(NumberFormat::volume(0.57), QStringLiteral("0.57"));
+    }
+
+    void wireVolumeRoundsToNearest_data()
+    {
+        QTest::addColumn<double>("lots");
+        QTest::addColumn<qint64>("wire");
+        QTest::newRow("0.57 lot is 5700, not 5699") << 0.57 << qint64(5700);
+        QTest::newRow("0.01 lot") << 0.01 << qint64(100);
+        QTest::newRow("1.15 lot") << 1.15 << qint64(11500);
+        QTest::newRow("NaN sends 0") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+        QTest::newRow("1e308 clamps") << 1e308 << std::numeric_limits<qint64>::max();
+        QTest::newRow("-1e308 clamps") << -1e308 << std::numeric_limits<qint64>::min();
+    }
+    void wireVolumeRoundsToNearest()
+    {
+        QFETCH(double, lots);
+        QFETCH(qint64, wire);
+        QCOMPARE(NumberFormat::volumeToWire(lots), wire);
+    }
+
+    void spreadInPoints_data()
+    {
+        QTest::addColumn<double>("bid");
+        QTest::addColumn<double>("ask");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<int>("points");
+        QTest::newRow("20 points, not 19") << 1.10000 << 1.10020 << 5 << 20;
+        QTest::newRow("three digits") << 150.100 << 150.117 << 3 << 17;
+        QTest::newRow("near the double limits") << -1e308 << 1e308 << 5 << 0;
+        QTest::newRow("beyond int clamps") << 0.0 << 1e12 << 5 << std::numeric_limits<int>::max();
+        QTest::newRow("huge digits clamp to ten") << 1.0 << 1.5 << 1000000 << 2147483647;
+    }
+    void spreadInPoints()
+    {
+        QFETCH(double, bid);
+        QFETCH(double, ask);
+        QFETCH(int, digits);
+        QFETCH(int, points);
+        QCOMPARE(NumberFormat::points(bid, ask, digits), points);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_NumberFormat)
+#include "tst_numberformat.moc"
