@@ -26,7 +26,7 @@ int hexDigit(char c)
 }
 
 // The key as Qt stores it: escapes resolved, then UTF-8 ("\u0061" is "a").
-std::string canonicalKey(const char *raw, int size)
+std::string decodedKey(const char *raw, int size)
 {
     bool escaped = false;
     for (int i = 0; i < size && !escaped; ++i)
@@ -75,6 +75,21 @@ std::string canonicalKey(const char *raw, int size)
     key += QString::fromUtf8(raw + run, size - run);
     const QByteArray utf8 = key.toUtf8();
     return std::string(utf8.constData(), utf8.size());
+}
+
+// The key as Qt compares it. Two keys of one length that agree up to a NUL
+// are one key to Qt (its comparison stops there); a key holding a NUL is
+// cut there and tagged with its length. Keys Qt would tell apart may match
+// here too: refusing such a hostile frame costs nothing.
+std::string canonicalKey(const char *raw, int size)
+{
+    std::string key = decodedKey(raw, size);
+    const std::size_t nul = key.find('\0');
+    if (nul == std::string::npos)
+        return key;
+    const int length = QString::fromUtf8(key.data(), int(key.size())).size();
+    key.resize(nul + 1);
+    return key + std::to_string(length);
 }
 
 struct Level

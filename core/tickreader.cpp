@@ -13,6 +13,9 @@ namespace od = simdjson::ondemand;
 
 namespace {
 
+// The most significant digits a number may have to be read here.
+constexpr int kMaxExactDigits = 19;
+
 enum class Key {
     Other,
     ResCode,
@@ -64,18 +67,30 @@ struct Scalar
     std::string_view text; // unescaped UTF-8, valid until the next value
 };
 
-// Qt's parser refuses a number that underflows to zero ("1e-400"), which
-// simdjson reads as 0; and Qt holds every zero as +0, "-0.0" included.
-// False when Qt would refuse the token.
-bool matchQtZero(std::string_view token, double &number)
+// Whether Qt reads the number token as simdjson did. Qt refuses a number that
+// underflows to zero ("1e-400"), which simdjson reads as 0, and holds every
+// zero as +0, "-0.0" included. simdjson 3.0 misreads some mantissas of more
+// than 19 digits; prices never have that many, so such numbers are Qt's.
+bool matchQtNumber(std::string_view token, double &number)
 {
+    int digits = 0;
+    bool nonZero = false;
     for (char c : token) {
-        if (c == 'e' || c == 'E')
-            break;
-        if (c >= '1' && c <= '9')
-            return false;
+        if (c < '0' || c > '9') {
+            if (c == '-' || c == '.')
+                continue;
+            break; // the exponent, or the spaces after the token
+        }
+        ++digits;
+        nonZero = nonZero || c != '0';
     }
-    number = 0.0;
+    if (digits > kMaxExactDigits)
+        return false;
+    if (number == 0.0) {
+        if (nonZero)
+            return false;
+        number = 0.0;
+    }
     return true;
 }
 
@@ -92,10 +107,8 @@ bool readScalar(od::value &value, Scalar &out)
         double d;
         if (value.get_double().get(d) || !std::isfinite(d))
             return false;
-        if (d == 0.0) {
-            if (!matchQtZero(value.raw_json_token(), d))
-                return false;
-        }
+        if (!matchQtNumber(value.raw_json_token(), d))
+            return false;
         out.type = Scalar::Number;
         out.number = d;
         return true;

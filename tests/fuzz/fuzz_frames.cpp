@@ -5,6 +5,7 @@
 
 #include "fuzzsupport.h"
 #include "jsonread.h"
+#include "logger.h"
 #include "positiondatastore.h"
 #include "pricedatabuffer.h"
 #include "symboldatastorage.h"
@@ -57,5 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The window thread's flush, as if its timer had fired after every frame.
         QMetaObject::invokeMethod(&session.buffer, "onTimerTriggered", Qt::DirectConnection);
     }
+    // The logger writes a line every few milliseconds; the fuzzer is faster.
+    Logger::instance()->flush();
     return 0;
 }

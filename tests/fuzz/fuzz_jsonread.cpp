@@ -57,9 +57,11 @@ void walk(const QJsonValue &value, int depth)
         tickFromJson(object);
         symbolInfoFromJson(object);
         for (auto it = object.begin(); it != object.end(); ++it) {
+            // The rules take keys as Latin-1 literals, which end at a NUL.
             const QByteArray key = it.key().toLatin1();
+            const bool literalKey = QString::fromLatin1(key) == it.key() && !key.contains('\0');
             if (const std::optional<QJsonArray> array = JsonRead::array(object, QLatin1String(key))) {
-                if (!it.value().isArray())
+                if (literalKey && !it.value().isArray())
                     FuzzSupport::fail("the array rule read something that is not an array");
             }
             walk(it.value(), depth + 1);
