@@ -260,8 +260,13 @@ int endToEnd(const QString &brokerProgram, int rate, int seconds)
     const qint64 brokerRssStart = residentKb(broker.process.processId());
     const qint64 cpuStart = clockTicksOfThread(kThreadName);
     clock.restart();
-    while (clock.elapsed() < seconds * 1000)
+    // Resident memory every tenth of the run, so that growth shows from noise.
+    QList<qint64> rssSamples;
+    while (clock.elapsed() < seconds * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (clock.elapsed() >= (rssSamples.size() + 1) * seconds * 100LL)
+            rssSamples.append(residentKb(QCoreApplication::applicationPid()));
+    }
     const qint64 cpuTicks = clockTicksOfThread(kThreadName) - cpuStart;
     const double elapsedS = clock.elapsed() / 1000.0;
     const qint64 ownRssEnd = residentKb(QCoreApplication::applicationPid());
@@ -275,8 +280,11 @@ int endToEnd(const QString &brokerProgram, int rate, int seconds)
     std::printf("  lag of the newest quote at a flush          %10lld ms median, %lld ms p99, %lld ms max (%zu flushes)\n",
                 static_cast<long long>(lagAt(0.5)), static_cast<long long>(lagAt(0.99)),
                 static_cast<long long>(lagAt(1.0)), lags.size());
-    std::printf("  resident memory, terminal side              %10lld kB -> %lld kB\n",
+    std::printf("  resident memory, terminal side              %10lld kB -> %lld kB (every tenth:",
                 static_cast<long long>(ownRssStart), static_cast<long long>(ownRssEnd));
+    for (qint64 kb : qAsConst(rssSamples))
+        std::printf(" %lld", static_cast<long long>(kb));
+    std::printf(")\n");
     std::printf("  resident memory, broker (its send queue)    %10lld kB -> %lld kB\n",
                 static_cast<long long>(brokerRssStart), static_cast<long long>(brokerRssEnd));
     return 0;

@@ -26,7 +26,7 @@ int hexDigit(char c)
 }
 
 // The key as Qt stores it: escapes resolved, then UTF-8 ("\u0061" is "a").
-std::string decodedKey(const char *raw, int size)
+std::string canonicalKey(const char *raw, int size)
 {
     bool escaped = false;
     for (int i = 0; i < size && !escaped; ++i)
@@ -77,21 +77,6 @@ std::string decodedKey(const char *raw, int size)
     return std::string(utf8.constData(), utf8.size());
 }
 
-// The key as Qt compares it. Two keys of one length that agree up to a NUL
-// are one key to Qt (its comparison stops there); a key holding a NUL is
-// cut there and tagged with its length. Keys Qt would tell apart may match
-// here too: refusing such a hostile frame costs nothing.
-std::string canonicalKey(const char *raw, int size)
-{
-    std::string key = decodedKey(raw, size);
-    const std::size_t nul = key.find('\0');
-    if (nul == std::string::npos)
-        return key;
-    const int length = QString::fromUtf8(key.data(), int(key.size())).size();
-    key.resize(nul + 1);
-    return key + std::to_string(length);
-}
-
 struct Level
 {
     bool object = false;
@@ -122,6 +107,10 @@ bool hasLeakingDuplicate(const QByteArray &json)
             Level &level = levels.back();
             level.expectKey = false;
             level.key = canonicalKey(text + start, i - start);
+            // Qt's comparison of keys stops at a NUL, which makes its sort of
+            // the members inconsistent: such keys leak even when they differ.
+            if (level.key.find('\0') != std::string::npos)
+                return true;
             if (level.composites && level.composites->count(level.key))
                 return true;
             break;

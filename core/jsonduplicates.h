@@ -10,8 +10,9 @@
 namespace JsonDuplicates {
 
 // Whether some object of the JSON text repeats a key whose earlier value is
-// an array or an object. Linear in the text; text that is not JSON answers
-// false and is left to the parser to refuse.
+// an array or an object, or has a key holding a NUL character (no server key
+// does; Qt cannot compare them consistently). Linear in the text; text that
+// is not JSON answers false and is left to the parser to refuse.
 bool hasLeakingDuplicate(const QByteArray &json);
 
 } // namespace JsonDuplicates

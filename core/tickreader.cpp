@@ -225,6 +225,10 @@ TickReader::Result TickReader::read(const char *utf8, std::size_t size, TickData
         std::string_view key;
         if (std::move(member).get(field) || field.unescaped_key().get(key))
             return Result::NotRead;
+        // Qt's comparison of keys stops at a NUL: its reading of such an
+        // object is its own (the client then refuses the frame altogether).
+        if (key.find('\0') != std::string_view::npos)
+            return Result::NotRead;
         const Key which = keyOf(key);
         const quint32 bit = 1u << int(which);
         if (which != Key::Other && (seen & bit))

@@ -31,16 +31,16 @@ private slots:
         QTest::newRow("escaped spelling of the same key") << QByteArray("{\"array\":[1],\"arr\\u0061y\":2}") << true;
         QTest::newRow("deep inside a list of objects")
             << QByteArray("{\"res_code\":4,\"array\":[{\"t\":1},{\"sl\":[1],\"tp\":2,\"sl\":3}]}") << true;
-        QTest::newRow("keys of one length alike up to a NUL byte")
-            << withNul("{\"a\0x\":[1],\"a\0y\":1}") << true;
+        QTest::newRow("keys alike up to a NUL byte") << withNul("{\"a\0x\":[1],\"a\0y\":1}") << true;
+        QTest::newRow("any key holding a NUL byte") << withNul("{\"a\":[1],\"a\0@\":1}") << true;
+        QTest::newRow("an escaped NUL in a key") << QByteArray("{\"a\\u0000b\":1}") << true;
         QTest::newRow("a third time after a number") << QByteArray("{\"a\":1,\"a\":[1],\"a\":2}") << true;
         QTest::newRow("numbers repeated") << QByteArray("{\"a\":1,\"a\":2}") << false;
         QTest::newRow("number then list") << QByteArray("{\"a\":1,\"a\":[1]}") << false;
         QTest::newRow("same key in sibling objects") << QByteArray("[{\"a\":[1]},{\"a\":[2]}]") << false;
         QTest::newRow("same key in parent and child") << QByteArray("{\"a\":{\"a\":[1]}}") << false;
         QTest::newRow("key text inside a string value") << QByteArray("{\"a\":[1],\"b\":\"\\\"a\\\":1\"}") << false;
-        QTest::newRow("keys of two lengths alike up to a NUL byte")
-            << withNul("{\"a\0xx\":[1],\"a\0y\":1}") << false;
+        QTest::newRow("a NUL in a string value") << QByteArray("{\"a\":[1],\"b\":\"\\u0000\"}") << false;
         QTest::newRow("not JSON") << QByteArray("{\"a\":[1}]\"") << false;
     }
     void repeatedKeysThatWouldLeak()

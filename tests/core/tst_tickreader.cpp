@@ -118,6 +118,8 @@ private slots:
         // Which of two values Qt keeps depends on the object's size.
         QTest::newRow("a read key twice")
             << QByteArray(R"({"res_code":2,"symbol":"X","bid":1,"ask":2,"bid":3})") << TickReader::Result::NotRead;
+        QTest::newRow("a key holding a NUL")
+            << QByteArray(R"({"res_code":2,"symbol":"X","bid":1,"ask":2,"n\u0000":1})") << TickReader::Result::NotRead;
         QTest::newRow("underflow Qt refuses")
             << QByteArray(R"({"res_code":2,"symbol":"X","bid":1e-400,"ask":2})") << TickReader::Result::NotRead;
         QTest::newRow("more digits than a price has")

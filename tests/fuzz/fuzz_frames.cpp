@@ -46,6 +46,7 @@ struct Session
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::ensureApplication();
+    FuzzSupport::silenceDiagnostics();
     Session session;
     const QByteArray input = FuzzSupport::bytes(data, size);
     int start = 0;

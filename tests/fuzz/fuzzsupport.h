@@ -21,6 +21,17 @@ inline void ensureApplication()
     (void)app;
 }
 
+// The diagnostics of every damaged frame would cost more than the run; a
+// fatal message still ends it (Qt aborts after the handler).
+inline void silenceDiagnostics()
+{
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtFatalMsg)
+                previous(type, context, message);
+        });
+}
+
 // The input as bytes Qt can read without copying.
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
