@@ -73,6 +73,9 @@ struct Scalar
 // than 19 digits; prices never have that many, so such numbers are Qt's.
 bool matchQtNumber(std::string_view token, double &number)
 {
+    // Too short to hold too many digits: the common case, no scan.
+    if (number != 0.0 && token.size() <= std::size_t(kMaxExactDigits))
+        return true;
     int digits = 0;
     bool nonZero = false;
     for (char c : token) {
