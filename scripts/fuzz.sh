@@ -26,6 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=$(realpath -m "${QUOLBIN_FUZZ_BUILD:-build-fuzz}")
+mkdir -p "$build"
+# Runs of several targets may start together: one configures and builds at a time.
+exec 9>"$build/.build-lock"
+flock 9
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOLBIN_FUZZ=ON >/dev/null
 
 if [ $# -eq 0 ]; then
@@ -35,6 +39,7 @@ fi
 target=$1
 shift
 cmake --build "$build" --target "fuzz_$target" --parallel 4
+flock -u 9
 mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/run/$target"
 root=$PWD
 seeds=$root/tests/fuzz/corpus/$target
