@@ -457,7 +457,7 @@ void TradeClient::handleTextFrame(const QString &text)
 QJsonObject TradeClient::parseJson(const QByteArray &utf8)
 {
     if (JsonDuplicates::hasLeakingDuplicate(utf8)) {
-        qCDebug(lcTradeClient) << "Frame repeats a key that held a list or object; ignored";
+        qCDebug(lcTradeClient) << "Frame with a key Qt would leak (repeated after a list or object, or holding a NUL); ignored";
         return QJsonObject();
     }
     QJsonParseError parseError;

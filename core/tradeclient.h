@@ -154,7 +154,8 @@ private:
     QTimer *m_sendTimer = nullptr;
     QTimer *m_pongTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
-    // The thread that calls handleTextFrame (the client thread when connected).
+    // Used by the thread that calls handleTextFrame: the client thread, or a
+    // benchmark or fuzzer while no connection runs.
     TickReader m_tickReader;
 };
 

@@ -48,6 +48,7 @@ cd "$build/run/$target"
 # Qt's own leaks at exit are not ours; the sanitizers' reports are.
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
 exec "$build/tests/fuzz/fuzz_$target" "$build/corpus/$target" "$seeds" \
   -artifact_prefix="$build/findings/$target/" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$@"
