@@ -4,7 +4,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace JsonDuplicates {
@@ -77,23 +77,70 @@ std::string canonicalKey(const char *raw, int size)
     return std::string(utf8.constData(), utf8.size());
 }
 
+// One open object or array. Kept when closed, so that its buffers serve the
+// next one at this depth: a history message opens tens of thousands.
 struct Level
 {
     bool object = false;
     bool expectKey = false;
-    std::string key; // the key whose value comes next
-    // Keys of this object that held an array or object; made on first need,
-    // since most objects hold none.
-    std::unique_ptr<std::unordered_set<std::string>> composites;
+    int current = -1; // the member whose value comes next
+    // The object's keys so far, whether one of them held a list or object,
+    // and whether it came more than once.
+    struct Member
+    {
+        std::string key;
+        bool composite = false;
+        bool repeated = false;
+    };
+    std::vector<Member> members;
+    // An index by key once the object grows past a few members.
+    std::unordered_map<std::string, int> index;
+
+    void open(bool isObject)
+    {
+        object = isObject;
+        expectKey = isObject;
+        current = -1;
+        members.clear();
+        index.clear();
+    }
+
+    int find(const std::string &key) const
+    {
+        if (!index.empty()) {
+            const auto it = index.find(key);
+            return it == index.end() ? -1 : it->second;
+        }
+        for (int i = 0; i < int(members.size()); ++i) {
+            if (members[size_t(i)].key == key)
+                return i;
+        }
+        return -1;
+    }
+
+    void add(std::string key)
+    {
+        members.push_back({std::move(key), false, false});
+        if (!index.empty() || members.size() > kLinearMembers) {
+            for (int i = int(index.size()); i < int(members.size()); ++i)
+                index.emplace(members[size_t(i)].key, i);
+        }
+    }
+
+    static constexpr std::size_t kLinearMembers = 16;
 };
 
 } // namespace
 
+// Qt sorts an object's members without keeping the order of equal keys (in
+// objects of more than 16 members), so which of two equal keys it drops is
+// not known: a repeated key leaks if any of its values is a list or object.
 bool hasLeakingDuplicate(const QByteArray &json)
 {
     const char *text = json.constData();
     const int size = json.size();
     std::vector<Level> levels;
+    int depth = 0; // levels[0, depth) are open
     for (int i = 0; i < size; ++i) {
         switch (text[i]) {
         case '"': {
@@ -102,44 +149,55 @@ bool hasLeakingDuplicate(const QByteArray &json)
                 i += text[i] == '\\' ? 2 : 1;
             if (i >= size)
                 return false;
-            if (levels.empty() || !levels.back().object || !levels.back().expectKey)
+            if (depth == 0 || !levels[size_t(depth - 1)].object || !levels[size_t(depth - 1)].expectKey)
                 break;
-            Level &level = levels.back();
+            Level &level = levels[size_t(depth - 1)];
             level.expectKey = false;
-            level.key = canonicalKey(text + start, i - start);
+            std::string key = canonicalKey(text + start, i - start);
             // Qt's comparison of keys stops at a NUL, which makes its sort of
             // the members inconsistent: such keys leak even when they differ.
-            if (level.key.find('\0') != std::string::npos)
+            if (key.find('\0') != std::string::npos)
                 return true;
-            if (level.composites && level.composites->count(level.key))
-                return true;
+            level.current = level.find(key);
+            if (level.current >= 0) {
+                Level::Member &member = level.members[size_t(level.current)];
+                if (member.composite)
+                    return true;
+                member.repeated = true;
+            } else {
+                level.add(std::move(key));
+                level.current = int(level.members.size()) - 1;
+            }
             break;
         }
         case ',':
-            if (!levels.empty() && levels.back().object)
-                levels.back().expectKey = true;
+            if (depth > 0 && levels[size_t(depth - 1)].object)
+                levels[size_t(depth - 1)].expectKey = true;
             break;
         case '{':
         case '[': {
-            if (!levels.empty() && levels.back().object) {
-                Level &parent = levels.back();
-                if (!parent.composites)
-                    parent.composites = std::make_unique<std::unordered_set<std::string>>();
-                parent.composites->insert(parent.key);
+            if (depth > 0) {
+                Level &parent = levels[size_t(depth - 1)];
+                if (parent.object && parent.current >= 0) {
+                    Level::Member &member = parent.members[size_t(parent.current)];
+                    if (member.repeated)
+                        return true;
+                    member.composite = true;
+                }
             }
-            if (levels.size() >= kMaxDepth)
+            if (depth >= kMaxDepth)
                 return false;
-            Level level;
-            level.object = text[i] == '{';
-            level.expectKey = level.object;
-            levels.push_back(std::move(level));
+            if (int(levels.size()) == depth)
+                levels.emplace_back();
+            levels[size_t(depth)].open(text[i] == '{');
+            ++depth;
             break;
         }
         case '}':
         case ']':
-            if (levels.empty())
+            if (depth == 0)
                 return false;
-            levels.pop_back();
+            --depth;
             break;
         default:
             break;

@@ -36,7 +36,16 @@ private slots:
         QTest::newRow("an escaped NUL in a key") << QByteArray("{\"a\\u0000b\":1}") << true;
         QTest::newRow("a third time after a number") << QByteArray("{\"a\":1,\"a\":[1],\"a\":2}") << true;
         QTest::newRow("numbers repeated") << QByteArray("{\"a\":1,\"a\":2}") << false;
-        QTest::newRow("number then list") << QByteArray("{\"a\":1,\"a\":[1]}") << false;
+        QTest::newRow("texts repeated in a large object")
+            << QByteArray("{\"a\":\"x\",\"b\":1,\"c\":2,\"d\":3,\"e\":4,\"f\":5,\"g\":6,\"h\":7,\"i\":8,\"j\":9,\"k\":10,"
+                          "\"l\":11,\"m\":12,\"n\":13,\"o\":14,\"p\":15,\"q\":16,\"r\":17,\"a\":\"y\"}")
+            << false;
+        QTest::newRow("list repeated in a large object")
+            << QByteArray("{\"a\":1,\"b\":1,\"c\":2,\"d\":3,\"e\":4,\"f\":5,\"g\":6,\"h\":7,\"i\":8,\"j\":9,\"k\":10,"
+                          "\"l\":11,\"m\":12,\"n\":13,\"o\":14,\"p\":15,\"q\":16,\"r\":17,\"a\":[1]}")
+            << true;
+        // In an object of more than 16 members Qt may drop either value.
+        QTest::newRow("number then list") << QByteArray("{\"a\":1,\"a\":[1]}") << true;
         QTest::newRow("same key in sibling objects") << QByteArray("[{\"a\":[1]},{\"a\":[2]}]") << false;
         QTest::newRow("same key in parent and child") << QByteArray("{\"a\":{\"a\":[1]}}") << false;
         QTest::newRow("key text inside a string value") << QByteArray("{\"a\":[1],\"b\":\"\\\"a\\\":1\"}") << false;
