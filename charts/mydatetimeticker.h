@@ -18,7 +18,7 @@ public:
     QString dateTimeFormat() const { return m_dateTimeFormat; }
     // The time of the next bar: the n-th call gives bar n - 1 its time.
     void appendTimestamp(double time) { m_timestamps.append(time); }
-    int timestampCount() const { return m_timestamps.size(); }
+    const QVector<double> &timestamps() const { return m_timestamps; }
 
     // The most ticks one layout produces, whatever the range.
     static constexpr int kMaxTicks = 1000;
