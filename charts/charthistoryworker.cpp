@@ -18,6 +18,7 @@ void ChartHistoryWorker::loadFolder(const QString &folder, quint64 generation)
         if (!bars.isEmpty())
             emit historyLoaded(generation, symbol, period, bars);
     }
+    emit folderLoaded(generation);
 }
 
 void ChartHistoryWorker::saveBars(const QString &folder, const QString &symbol, int period,

@@ -18,7 +18,8 @@ public:
     using QObject::QObject;
 
     // Reads every history file of the folder and reports each one that
-    // holds bars, tagged with the caller's generation.
+    // holds bars, then the end of the folder, tagged with the caller's
+    // generation.
     void loadFolder(const QString &folder, quint64 generation);
     // Merges the bars into the file (they win over the file's bars of the
     // same times) and rewrites it atomically.
@@ -27,6 +28,7 @@ public:
 
 signals:
     void historyLoaded(quint64 generation, QString symbol, int period, QVector<CandleStick> bars);
+    void folderLoaded(quint64 generation);
 };
 
 #endif // CHARTHISTORYWORKER_H

@@ -33,6 +33,7 @@ ChartManager::ChartManager(TradeClient *client, QObject *parent)
     m_worker->moveToThread(&m_fileThread);
     connect(m_worker, &ChartHistoryWorker::historyLoaded, this, &ChartManager::onHistoryLoaded,
             Qt::QueuedConnection);
+    connect(m_worker, &ChartHistoryWorker::folderLoaded, this, &ChartManager::onFolderLoaded, Qt::QueuedConnection);
     m_fileThread.start();
 }
 
@@ -57,8 +58,10 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     // trader's choice per symbol and stay in force.
     m_chartObjects.clear();
     m_chartTags.clear();
+    m_pendingRequests.clear();
 
     const QString folder = historyFolder();
+    m_loadingHistory = !folder.isEmpty();
     if (folder.isEmpty())
         return;
     const quint64 generation = m_generation;
@@ -112,6 +115,16 @@ void ChartManager::requestChartHistory(const QString &symbol, int interval, qint
 {
     if (!m_tradeClient || symbol.isEmpty() || interval <= 0 || from < 0)
         return;
+    // Asked now, the request would fetch again what the files are about to give.
+    if (m_loadingHistory) {
+        m_pendingRequests.append(PendingRequest{ symbol, interval, from, to });
+        return;
+    }
+    sendChartHistoryRequest(symbol, interval, from, to);
+}
+
+void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
+{
     QJsonObject request;
     request.insert(QStringLiteral("from"), from);
     request.insert(QStringLiteral("to"), to);
@@ -195,6 +208,20 @@ void ChartManager::onHistoryLoaded(quint64 generation, const QString &symbol, in
     // What a reply brought meanwhile is newer than the file.
     cached = mergeCandles(bars, cached);
     emit readyChartHistory(symbol, period);
+}
+
+void ChartManager::onFolderLoaded(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_loadingHistory = false;
+    const QVector<PendingRequest> pending = m_pendingRequests;
+    m_pendingRequests.clear();
+    for (const PendingRequest &request : pending) {
+        const QVector<CandleStick> cached = candleSticks(request.symbol, request.interval);
+        const qint64 newest = cached.isEmpty() ? 0 : cached.constLast().timestamp;
+        sendChartHistoryRequest(request.symbol, request.interval, qMax(request.from, newest), request.to);
+    }
 }
 
 // --- Chart settings --------------------------------------------------------

@@ -46,7 +46,10 @@ public:
     QString settingsFolder() const;
 
     // --- Candle cache ---
+    // While the account's files are still being read, a request waits for
+    // them and then asks only from the newest bar they held.
     void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
+    bool isLoadingHistory() const { return m_loadingHistory; }
     // The cached bars in ascending time; empty when none are cached.
     QVector<CandleStick> candleSticks(const QString &symbol, int period) const;
     // Waits until every file job queued so far has run (tests, benchmarks).
@@ -75,6 +78,8 @@ public slots:
 
 private:
     void onHistoryLoaded(quint64 generation, const QString &symbol, int period, const QVector<CandleStick> &bars);
+    void onFolderLoaded(quint64 generation);
+    void sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to);
     QString accountFolder() const;
     // The folder, or empty when the symbol cannot name a file (kept in memory
     // only, with a warning).
@@ -87,6 +92,15 @@ private:
     TradeClient *m_tradeClient = nullptr;
     quint64 m_generation = 0;
     QMap<QString, QMap<int, QVector<CandleStick>>> m_candleCache;
+    bool m_loadingHistory = false;
+    struct PendingRequest
+    {
+        QString symbol;
+        int interval;
+        qint64 from;
+        qint64 to;
+    };
+    QVector<PendingRequest> m_pendingRequests;
     QMap<QString, ChartColors> m_chartColors;
     QMap<QString, QMap<int, QList<ChartObject>>> m_chartObjects;
     QMap<QString, QMap<int, QList<double>>> m_chartTags;

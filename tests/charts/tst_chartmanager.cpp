@@ -84,6 +84,7 @@ private slots:
 
     void historyRequestsCarryTheChartAndTheAccount_data();
     void historyRequestsCarryTheChartAndTheAccount();
+    void aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack();
     void aReplyMergesIntoTheCacheAndTheFileKeepsAllButTheNewestBar();
     void repliesWithoutBarsSymbolOrPeriodChangeNothing_data();
     void repliesWithoutBarsSymbolOrPeriodChangeNothing();
@@ -134,6 +135,36 @@ void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount()
                                     { "req_code", 3 }, { "login", TestSupport::LoggedInClient::kLogin } };
         QCOMPARE(requests.first(), expected);
     }
+}
+
+void tst_ChartManager::aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack()
+{
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_60"),
+                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    // A chart opened at login asks at once, before the files are read.
+    manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    QVERIFY(manager.isLoadingHistory());
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    manager.requestChartHistory(QStringLiteral("GBPUSD"), 60, 1000, -1);
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 9000, -1);
+    QTRY_COMPARE(session.requests(3).size(), 3);
+    QVERIFY(!manager.isLoadingHistory());
+    QList<qint64> froms;
+    for (const QJsonObject &request : session.requests(3))
+        froms.append(qint64(request.value("from").toDouble()));
+    QCOMPARE(froms, QList<qint64>({ 7200, 1000, 9000 }));
+
+    // A switch of account drops what was waiting for the old one.
+    manager.setAccount(kAccountB, kServer);
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.requestChartHistory(QStringLiteral("MARKER"), 5, 0, -1);
+    QTRY_COMPARE(session.requests(3).size(), 4);
+    QCOMPARE(session.requests(3).last().value("symbol").toString(), QStringLiteral("MARKER"));
 }
 
 void tst_ChartManager::aReplyMergesIntoTheCacheAndTheFileKeepsAllButTheNewestBar()
