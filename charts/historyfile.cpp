@@ -39,9 +39,9 @@ void putRecord(uchar *out, const CandleStick &bar)
 
 QByteArray encodeRecord(const CandleStick &bar)
 {
-    QByteArray bytes(kRecordSize, Qt::Uninitialized);
-    putRecord(reinterpret_cast<uchar *>(bytes.data()), bar);
-    return bytes;
+    uchar record[kRecordSize];
+    putRecord(record, bar);
+    return QByteArray(reinterpret_cast<const char *>(record), kRecordSize);
 }
 
 QByteArray encode(const QVector<CandleStick> &bars)

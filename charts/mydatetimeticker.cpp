@@ -71,6 +71,7 @@ QString MyDateTimeTicker::getTickLabel(double tick, const QLocale &locale, QChar
 QVector<double> MyDateTimeTicker::createTickVector(double tickStep, const QCPRange &range)
 {
     QVector<double> ticks;
+    m_step = 0;
     const qint64 count = m_timestamps.size();
     if (count == 0)
         return ticks;
@@ -79,9 +80,22 @@ QVector<double> MyDateTimeTicker::createTickVector(double tickStep, const QCPRan
     if (end > start && tickStep > 0) {
         // Never more than kMaxTicks, however small the step.
         const double step = qMax(tickStep, double(end - start) / kMaxTicks);
+        m_step = step;
         for (double tick = double(start); tick < double(end) && ticks.size() < kMaxTicks; tick += step)
             ticks.append(tick);
     }
     ticks.append(double(end));
     return ticks;
+}
+
+QVector<QString> MyDateTimeTicker::createLabelVector(const QVector<double> &ticks, const QLocale &locale,
+                                                    QChar formatChar, int precision)
+{
+    QVector<QString> labels = QCPAxisTicker::createLabelVector(ticks, locale, formatChar, precision);
+    // The newest bar in view always has a tick, often only a few bars after
+    // the last regular one: that one's label would be written over.
+    const int n = ticks.size();
+    if (n >= 2 && ticks.at(n - 1) - ticks.at(n - 2) < m_step / 2)
+        labels[n - 2].clear();
+    return labels;
 }

@@ -28,8 +28,12 @@ public:
     int getSubTickCount(double tickStep) override;
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override;
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override;
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &locale, QChar formatChar,
+                                       int precision) override;
 
 private:
+    // The step of the last tick vector, in bars.
+    double m_step = 0;
     QVector<double> m_timestamps;
     int m_subTickCount = 0;
     QString m_dateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yy");

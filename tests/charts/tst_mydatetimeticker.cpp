@@ -40,6 +40,7 @@ private slots:
     void ticksRunFromTheFirstBarInViewAndEndAtTheLast();
     void noRangeProducesAFloodOfTicks_data();
     void noRangeProducesAFloodOfTicks();
+    void theNewestBarsLabelIsNeverWrittenOver();
     void labelsShowTheBarsLocalTime_data();
     void labelsShowTheBarsLocalTime();
 };
@@ -114,6 +115,25 @@ void tst_MyDateTimeTicker::noRangeProducesAFloodOfTicks()
     QVERIFY(ticker->createTickVector(step, range).size() <= MyDateTimeTicker::kMaxTicks + 1);
     // A step far too small for the bars in view is widened, not looped over.
     QVERIFY(ticker->createTickVector(1e-9, QCPRange(0, 99999)).size() <= MyDateTimeTicker::kMaxTicks + 1);
+}
+
+void tst_MyDateTimeTicker::theNewestBarsLabelIsNeverWrittenOver()
+{
+    auto ticker = tickerWithBars(200);
+    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    QVector<double> ticks;
+    QVector<QString> labels;
+    ticker->generate(QCPRange(0, 124.5), QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+    QCOMPARE(ticks, QVector<double>({ 0, 30, 60, 90, 120, 124 }));
+    // 120 is four bars before the newest one in view: its label gives way.
+    QVERIFY(labels.at(4).isEmpty());
+    for (int i : { 0, 1, 2, 3, 5 })
+        QVERIFY(!labels.at(i).isEmpty());
+
+    // A last regular tick more than half a step away keeps its label.
+    ticker->generate(QCPRange(0, 150.5), QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+    QCOMPARE(ticks, QVector<double>({ 0, 30, 60, 90, 120, 150 }));
+    QVERIFY(!labels.at(4).isEmpty());
 }
 
 void tst_MyDateTimeTicker::labelsShowTheBarsLocalTime_data()
