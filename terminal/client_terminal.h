@@ -15,11 +15,13 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 
 class AboutDialog;
 class ChangePasswordDlg;
+class ChartWindowIndex;
 class ChartManager;
 class ClientLanguage;
 class LoginDialog;
@@ -41,9 +43,10 @@ class Ui_Client_Terminal;
 // The one main window. Its construction, wiring and frame slots live in
 // terminal/client_terminal.cpp; the login flow, saved accounts, workspace and
 // languages in the other terminal/client_terminal_*.cpp files; the chart slots
-// in charts/client_terminal_charts.cpp and the market watch, tables and trade
-// requests in trading/client_terminal_trading.cpp. Everything runs in the
-// window thread; the client's signals arrive queued.
+// in charts/client_terminal_charts.cpp; the market watch and the shared table
+// look in trading/client_terminal_marketwatch.cpp, the trade requests and
+// responses and the trade tables in trading/client_terminal_trading.cpp.
+// Everything runs in the window thread; the client's signals arrive queued.
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -74,8 +77,15 @@ public:
     void openDefaultCharts();
     SymbolChartWidget *findChartBySymbol(const QString &symbol) const;
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Trade requests (trading/client_terminal_trading.cpp).
     void requestOpenTrades(qint64 login);
+    // subType: a CloseAllMode.
+    void requestCloseAll(int subType);
+    // Read access for the New Order dialog: copies from the stores.
+    TickData lastTick(const QString &symbol) const;
+    Position getPosition(qint64 ticket) const;
+    QList<Position> getOppositePositions(qint64 ticket) const;
+    PendingOrder getPendingOrder(qint64 ticket) const;
 
     // Read access for the views and for tests.
     SymbolDataStorage &symbols() { return symbolStorage; }
@@ -143,32 +153,37 @@ public slots:
     void onDrawStateFinished();
     void resetChartColors();
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Market watch (trading/client_terminal_marketwatch.cpp).
     void onPrice(TickData current_tick);
+    void onSymbolListChanged(QStringList symbols);
+    void onFilterSymbol();
+    void on_symbolTableWidget_itemSelectionChanged();
+    void symbolDoubleClicked(QTableWidgetItem *item);
+    void on_actionNew_Order_triggered();
+    void showTickContextMenu(QPoint pos);
+    void setSymbolColumnVisible(int column, bool visible);
+
+    // Trade requests and responses (trading/client_terminal_trading.cpp).
+    void doInstantSell(QString symbol, double volume);
+    void doInstantBuy(QString symbol, double volume);
+    void onCloseTrade(qint64 ticket, int type);
+    void handleTradeResponse(QJsonObject response);
+
+    // Trade, exposure and history tables (trading/client_terminal_trading.cpp).
     void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
                                   double symbol_buy_price, double symbol_sell_volume,
                                   double symbol_sell_price, double symbol_net_profit);
-    void onTradeResponse(QJsonObject response);
     void onPosition(QJsonObject obj);
     void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
     void postionPriceChanged(Position position);
-    void doInstantSell(QString symbol, double volume);
-    void doInstantBuy(QString symbol, double volume);
-    void onCloseTrade(qint64 ticket, int type);
-    void onSymbolListChanged(QStringList symbols);
     void showNetProfit(double);
     void symbolContext(QPoint pos);
     void contextTradeMenu(QPoint pos);
     void historyTableContext(QPoint);
-    void showTickContextMenu(QPoint pos);
     void tradeItemDoubleClicked(QTableWidgetItem *item);
-    void symbolDoubleClicked(QTableWidgetItem *item);
-    void on_symbolTableWidget_itemSelectionChanged();
     void historyTableLoad(QJsonObject response);
     void tradeTableLoad();
-    void on_actionNew_Order_triggered();
-    void onFilterSymbol();
     void historySwitch(int index);
 
 protected:
@@ -200,11 +215,28 @@ private:
     void zoomActiveChart(int delta);
     void setDrawStateOfAllCharts(int state);
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Market watch and the shared table look (trading/client_terminal_marketwatch.cpp).
+    void setUpMarketWatch();
+    void reloadSymbolTable();
+    void updateSymbolRow(const TickData &tick);
+    QString marketTimeText(qint64 serverTime);
+    void noteMarketText(int column, const QString &text);
+    void fitMarketWatchWidth();
+    void openNewOrder(const QString &symbol);
+    void chooseMarketWatchColours();
+    void chooseMarketWatchFontSize();
+    void showColumnsMenu();
+    void showAddSymbolDialog();
+    void applyTableStyle(QTableWidget *table);
+    static void applyTableHeaderLook(QTableWidget *table);
+
+    // Trade requests and tables (trading/client_terminal_trading.cpp).
     bool refuseInReadOnlyMode();
-    void writeMarketRow(int row, const TickData &tick);
-    void updateAccountInfo(double netProfit);
+    // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
+    // account) is logged under `title` and not sent.
+    void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
+    void updateAccountInfo(double netProfit);
 
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
@@ -214,21 +246,18 @@ private:
     New_Order *newOrderDlg = nullptr;
     OpenDemoDlg *openDemoDlg = nullptr;
     ChangePasswordDlg *changePasswordDlg = nullptr;
-    QString selectedSymbol;
     PositionDataStore positionStore;
     qint64 accountLogin = 0;
     QString clientName;
     QString clientGroup;
     QString savedPassword;
     QString serverName;
-    QStringList symbolList;
     SymbolDataStorage symbolStorage;
     QTimer *disconnectTimer = nullptr;
     Sound *connectedSound = nullptr;
     Sound *disconnectedSound = nullptr;
     Sound *tradeSound = nullptr;
     Sound *errorSound = nullptr;
-    QString marketFilter;
     LoginDialog *login_dlg = nullptr;
     AboutDialog *aboutDlg = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
@@ -238,8 +267,19 @@ private:
     double swapTotal = 0;
     bool autoArrange = true;
     QList<ServerInfo> serverList;
-    // Row of each symbol in the market watch, so that a tick finds its row at once.
+
+    // Market watch.
+    QStringList marketSymbols; // as the symbol store last listed them
+    QString symbolFilter;      // upper case
+    QString selectedSymbol;    // of the row last made current
+    // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
+    ChartWindowIndex *chartIndex = nullptr;
+    // The last server second shown and its text.
+    qint64 marketClockSecond = 0;
+    QString marketClockText;
+    // The longest text each column has shown, in characters.
+    QVector<int> marketTextChars;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login
