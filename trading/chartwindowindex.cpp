@@ -17,6 +17,8 @@ ChartWindowIndex::ChartWindowIndex(QMdiArea *area, QObject *parent)
 
 ChartWindowIndex::Charts ChartWindowIndex::charts(const QString &symbol)
 {
+    if (!area)
+        return Charts();
     if (stale)
         rebuild();
     return bySymbol.value(symbol);
@@ -33,8 +35,6 @@ void ChartWindowIndex::rebuild()
 {
     stale = false;
     bySymbol.clear();
-    if (!area)
-        return;
     for (QMdiSubWindow *window : area->subWindowList(QMdiArea::CreationOrder)) {
         // A sub-window may be given its widget after it joined the area.
         window->installEventFilter(this);
