@@ -14,10 +14,12 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QRgb>
 #include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <limits>
 
 class AboutDialog;
 class ChangePasswordDlg;
@@ -219,6 +221,7 @@ private:
     void setUpMarketWatch();
     void reloadSymbolTable();
     void updateSymbolRow(const TickData &tick);
+    void writeChange(int row, const TickData &tick);
     QString marketTimeText(qint64 serverTime);
     void noteMarketText(int column, const QString &text);
     void fitMarketWatchWidth();
@@ -265,6 +268,10 @@ private:
     double margin = 0;
     double credit = 0;
     double swapTotal = 0;
+    // The net profit the account line shows; NaN before it was first written.
+    double shownNetProfit = std::numeric_limits<double>::quiet_NaN();
+    // Row of each position in the trade table, by ticket.
+    QHash<qint64, int> tradeRows;
     bool autoArrange = true;
     QList<ServerInfo> serverList;
 
@@ -272,8 +279,19 @@ private:
     QStringList marketSymbols; // as the symbol store last listed them
     QString symbolFilter;      // upper case
     QString selectedSymbol;    // of the row last made current
+    static constexpr int kMarketColumns = 9;
     // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
+    // What each row shows beyond its texts, so that a tick touches only what
+    // it changes. A rebuilt row has no colours and no known high or low.
+    struct MarketRowState
+    {
+        double high = std::numeric_limits<double>::quiet_NaN();
+        double low = std::numeric_limits<double>::quiet_NaN();
+        int digits = -1;
+        QRgb colours[kMarketColumns] = {}; // 0: none set yet
+    };
+    QVector<MarketRowState> marketRowStates;
     ChartWindowIndex *chartIndex = nullptr;
     // The last server second shown and its text.
     qint64 marketClockSecond = 0;

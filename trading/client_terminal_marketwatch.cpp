@@ -81,18 +81,6 @@ QTableWidgetItem *cell(QTableWidget *table, int row, int column)
     return item;
 }
 
-// Setting an equal text or brush is free: the item compares before it signals.
-void write(QTableWidgetItem *item, const QString &text, const QColor &colour)
-{
-    item->setForeground(colour);
-    item->setText(text);
-}
-
-QColor movement(double before, double now)
-{
-    return now > before ? kRising : now < before ? kFalling : kUnchanged;
-}
-
 double changePercent(double price, double extreme)
 {
     return price == 0 ? 0.0 : (price - extreme) / price * 100.0;
@@ -102,6 +90,7 @@ double changePercent(double price, double extreme)
 
 void Client_Terminal::setUpMarketWatch()
 {
+    static_assert(MarketColumnCount == kMarketColumns, "one row state per column");
     QTableWidget *market = ui->symbolTableWidget;
     market->setDragEnabled(true);
     market->setDragDropOverwriteMode(false);
@@ -151,6 +140,7 @@ void Client_Terminal::reloadSymbolTable()
     QTableWidget *table = ui->symbolTableWidget;
     table->setRowCount(0);
     marketRows.clear();
+    marketRowStates.clear();
     // A new list comes with every login: the zone may be another one.
     marketClockSecond = 0;
     for (const QString &symbol : qAsConst(marketSymbols)) {
@@ -158,6 +148,7 @@ void Client_Terminal::reloadSymbolTable()
             continue;
         const int row = table->rowCount();
         table->insertRow(row);
+        marketRowStates.append(MarketRowState());
         if (!marketRows.contains(symbol))
             marketRows.insert(symbol, row);
         // The specification's digits, not the tick's: a symbol that never
@@ -189,36 +180,51 @@ void Client_Terminal::updateSymbolRow(const TickData &tick)
         return;
     const int row = *found;
     QTableWidget *table = ui->symbolTableWidget;
-    const int digits = tick.digits; // clamped by the formatting
+    MarketRowState &shown = marketRowStates[row];
+    const int digits = NumberFormat::displayDigits(tick.digits);
 
     // Each movement is judged against what the cell shows, so it is the
     // change the trader can see.
-    const auto writePrice = [&](int column, double value) {
+    const auto writeMoving = [&](int column, const QString &text, bool rose, bool fell) {
         QTableWidgetItem *item = cell(table, row, column);
-        const QString text = NumberFormat::price(value, digits);
-        write(item, text, movement(item->text().toDouble(), value));
+        const QRgb colour = (rose ? kRising : fell ? kFalling : kUnchanged).rgb();
+        if (shown.colours[column] != colour) {
+            item->setForeground(QColor(colour));
+            shown.colours[column] = colour;
+        }
+        item->setText(text);
         noteMarketText(column, text);
+    };
+    const auto writePrice = [&](int column, double value) {
+        const double before = cell(table, row, column)->text().toDouble();
+        writeMoving(column, NumberFormat::price(value, digits), value > before, value < before);
     };
     writePrice(MarketBid, tick.bid);
     writePrice(MarketAsk, tick.ask);
-
-    QTableWidgetItem *spreadItem = cell(table, row, MarketSpread);
     const int spread = NumberFormat::points(tick.bid, tick.ask, digits);
-    const QString spreadText = QString::number(spread);
-    write(spreadItem, spreadText, movement(spreadItem->text().toInt(), spread));
-    noteMarketText(MarketSpread, spreadText);
+    const int spreadBefore = cell(table, row, MarketSpread)->text().toInt();
+    writeMoving(MarketSpread, QString::number(spread), spread > spreadBefore, spread < spreadBefore);
 
-    const QString high = NumberFormat::price(tick.ask_high, digits);
-    const QString low = NumberFormat::price(tick.bid_low, digits);
-    write(cell(table, row, MarketHigh), high, kRising);
-    write(cell(table, row, MarketLow), low, kFalling);
-    noteMarketText(MarketHigh, high);
-    noteMarketText(MarketLow, low);
+    // The day's high and low move seldom: formatted only when they do.
+    if (shown.high != tick.ask_high || shown.low != tick.bid_low || shown.digits != digits) {
+        writeMoving(MarketHigh, NumberFormat::price(tick.ask_high, digits), true, false);
+        writeMoving(MarketLow, NumberFormat::price(tick.bid_low, digits), false, true);
+        shown.high = tick.ask_high;
+        shown.low = tick.bid_low;
+        shown.digits = digits;
+    }
 
     cell(table, row, MarketTime)->setText(marketTimeText(tick.server_time));
-    if (QTableWidgetItem *item = table->item(row, MarketChangeHigh))
+    writeChange(row, tick);
+}
+
+void Client_Terminal::writeChange(int row, const TickData &tick)
+{
+    // Hidden at start and mostly left so: they are filled when shown.
+    QTableWidget *table = ui->symbolTableWidget;
+    if (QTableWidgetItem *item = table->item(row, MarketChangeHigh); item && !table->isColumnHidden(MarketChangeHigh))
         item->setText(NumberFormat::percent(changePercent(tick.ask, tick.ask_high)));
-    if (QTableWidgetItem *item = table->item(row, MarketChangeLow))
+    if (QTableWidgetItem *item = table->item(row, MarketChangeLow); item && !table->isColumnHidden(MarketChangeLow))
         item->setText(NumberFormat::percent(changePercent(tick.bid, tick.bid_low)));
 }
 
@@ -411,7 +417,15 @@ void Client_Terminal::showColumnsMenu()
 
 void Client_Terminal::setSymbolColumnVisible(int column, bool visible)
 {
-    ui->symbolTableWidget->setColumnHidden(column, !visible);
+    QTableWidget *table = ui->symbolTableWidget;
+    table->setColumnHidden(column, !visible);
+    if (visible && (column == MarketChangeHigh || column == MarketChangeLow)) {
+        for (auto row = marketRows.constBegin(); row != marketRows.constEnd(); ++row) {
+            const TickData tick = symbolStorage.lastTick(row.key());
+            if (!tick.symbol.isEmpty())
+                writeChange(row.value(), tick);
+        }
+    }
     fitMarketWatchWidth();
 }
 

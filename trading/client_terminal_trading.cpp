@@ -7,9 +7,9 @@
 #include "ui_client_terminal.h"
 
 #include "jsonread.h"
-#include "numberformat.h"
 #include "logger.h"
 #include "new_order.h"
+#include "numberformat.h"
 #include "protocol.h"
 #include "sound.h"
 #include "timeformat.h"
@@ -22,8 +22,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableWidget>
-
-#include <cmath>
 
 namespace {
 
@@ -56,124 +54,6 @@ bool Client_Terminal::refuseInReadOnlyMode()
         return false;
     QMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
     return true;
-}
-
-void Client_Terminal::onPosition(QJsonObject obj)
-{
-    balance = JsonRead::real(obj, QLatin1String("balance"));
-    margin = JsonRead::real(obj, QLatin1String("margin"));
-    credit = JsonRead::real(obj, QLatin1String("credit"));
-    if (JsonRead::int32(obj, QLatin1String("is_last")) == 0)
-        return;
-    // A message without a list says nothing about the positions; an empty
-    // list closes them all.
-    const auto positions = JsonRead::array(obj, QLatin1String("array"));
-    if (!positions)
-        return;
-    double swaps = 0;
-    for (const QJsonValue &value : *positions)
-        swaps += JsonRead::real(value.toObject(), QLatin1String("swap"));
-    positionStore.onOpenPositionsReceived(positions);
-    swapTotal = swaps;
-    updateAccountInfo(0);
-}
-
-void Client_Terminal::onOrder(QJsonObject obj)
-{
-    positionStore.onPendingOrdersReceived(JsonRead::array(obj, QLatin1String("array")));
-}
-
-void Client_Terminal::showNetProfit(double netProfit)
-{
-    updateAccountInfo(netProfit);
-}
-
-void Client_Terminal::updateAccountInfo(double netProfit)
-{
-    const double base = balance + credit + netProfit;
-    const double equity = base + swapTotal;
-    const double freeMargin = base - margin;
-    QString text = QStringLiteral(" Balance: %1 USD, Net profit: %2, Equity: %3 USD")
-                       .arg(NumberFormat::money(balance), NumberFormat::money(netProfit), NumberFormat::money(equity));
-    if (credit != 0)
-        text += QStringLiteral(", Credit: %1").arg(NumberFormat::money(credit));
-    text += QStringLiteral(", Used margin: %1, Free margin: %2").arg(NumberFormat::money(margin), NumberFormat::money(freeMargin));
-    if (freeMargin < 0)
-        text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
-    if (auto *label = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget())) {
-        QFont font = label->font();
-        font.setPointSize(10);
-        font.setWeight(QFont::Bold);
-        label->setFont(font);
-        label->setText(text);
-    }
-}
-
-void Client_Terminal::onOpenPositionChanged()
-{
-    tradeTableLoad();
-    tradeClient->requestTradeHistory(-1);
-}
-
-void Client_Terminal::tradeTableLoad()
-{
-    QTableWidget *table = ui->tradeTableWidget;
-    const QTimeZone zone = tradeClient->serverTimeZone();
-    table->setRowCount(0);
-    for (const Position &p : positionStore.openPositions()) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        setCell(table, row, TradeSymbol, p.symbol);
-        setCell(table, row, TradeTicket, QString::number(p.ticket));
-        setCell(table, row, TradeTime, formatDateTime(p.time, zone));
-        setCell(table, row, TradeType, p.type);
-        setCell(table, row, TradeVolume, NumberFormat::volume(p.volume));
-        setCell(table, row, TradeOpenPrice, NumberFormat::price(p.open_price, p.digits));
-        setCell(table, row, TradeSl, NumberFormat::price(p.sl, p.digits));
-        setCell(table, row, TradeTp, NumberFormat::price(p.tp, p.digits));
-        setCell(table, row, TradeCurrentPrice, NumberFormat::price(p.current_price, p.digits));
-        setCell(table, row, TradeSwap, NumberFormat::money(p.swap));
-        setCell(table, row, TradeProfit, NumberFormat::money(p.profit));
-    }
-    for (const PendingOrder &o : positionStore.pendingOrderList()) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        setCell(table, row, TradeSymbol, o.symbol);
-        setCell(table, row, TradeTicket, QString::number(o.ticket));
-        setCell(table, row, TradeTime, formatDateTime(o.time, zone));
-        setCell(table, row, TradeType, orderTypeText(o.type));
-        setCell(table, row, TradeVolume, NumberFormat::volume(o.volume));
-        setCell(table, row, TradeOpenPrice, NumberFormat::price(o.price, o.digits));
-        setCell(table, row, TradeSl, NumberFormat::price(o.sl, o.digits));
-        setCell(table, row, TradeTp, NumberFormat::price(o.tp, o.digits));
-    }
-}
-
-void Client_Terminal::postionPriceChanged(Position position)
-{
-    QTableWidget *table = ui->tradeTableWidget;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *ticket = table->item(row, TradeTicket);
-        if (ticket && ticket->text().toLongLong() == position.ticket) {
-            setCell(table, row, TradeCurrentPrice, NumberFormat::price(position.current_price, position.digits));
-            setCell(table, row, TradeProfit, NumberFormat::money(position.profit));
-            return;
-        }
-    }
-}
-
-void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
-                                               double symbol_buy_price, double symbol_sell_volume,
-                                               double symbol_sell_price, double symbol_net_profit)
-{
-    Q_UNUSED(symbol)
-    Q_UNUSED(symbol_positions)
-    Q_UNUSED(symbol_buy_volume)
-    Q_UNUSED(symbol_buy_price)
-    Q_UNUSED(symbol_sell_volume)
-    Q_UNUSED(symbol_sell_price)
-    Q_UNUSED(symbol_net_profit)
-    qDebug() << "Client_Terminal: the exposure table is not built yet";
 }
 
 void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what)
@@ -259,6 +139,136 @@ QList<Position> Client_Terminal::getOppositePositions(qint64 ticket) const
 PendingOrder Client_Terminal::getPendingOrder(qint64 ticket) const
 {
     return positionStore.pendingOrder(ticket);
+}
+
+// ---------------------------------------------------------------------------
+// First form of the trade table and the account line; the trade, exposure
+// and history views replace it.
+// ---------------------------------------------------------------------------
+
+void Client_Terminal::onPosition(QJsonObject obj)
+{
+    balance = JsonRead::real(obj, QLatin1String("balance"));
+    margin = JsonRead::real(obj, QLatin1String("margin"));
+    credit = JsonRead::real(obj, QLatin1String("credit"));
+    if (JsonRead::int32(obj, QLatin1String("is_last")) == 0)
+        return;
+    // A message without a list says nothing about the positions; an empty
+    // list closes them all.
+    const auto positions = JsonRead::array(obj, QLatin1String("array"));
+    if (!positions)
+        return;
+    double swaps = 0;
+    for (const QJsonValue &value : *positions)
+        swaps += JsonRead::real(value.toObject(), QLatin1String("swap"));
+    positionStore.onOpenPositionsReceived(positions);
+    swapTotal = swaps;
+    updateAccountInfo(0);
+}
+
+void Client_Terminal::onOrder(QJsonObject obj)
+{
+    positionStore.onPendingOrdersReceived(JsonRead::array(obj, QLatin1String("array")));
+}
+
+void Client_Terminal::showNetProfit(double netProfit)
+{
+    // The store signals after every re-pricing, also when the total stayed;
+    // the account values change only through onPosition, which writes itself.
+    if (netProfit == shownNetProfit)
+        return;
+    updateAccountInfo(netProfit);
+}
+
+void Client_Terminal::updateAccountInfo(double netProfit)
+{
+    shownNetProfit = netProfit;
+    const double base = balance + credit + netProfit;
+    const double equity = base + swapTotal;
+    const double freeMargin = base - margin;
+    QString text = QStringLiteral(" Balance: %1 USD, Net profit: %2, Equity: %3 USD")
+                       .arg(NumberFormat::money(balance), NumberFormat::money(netProfit), NumberFormat::money(equity));
+    if (credit != 0)
+        text += QStringLiteral(", Credit: %1").arg(NumberFormat::money(credit));
+    text += QStringLiteral(", Used margin: %1, Free margin: %2")
+                .arg(NumberFormat::money(margin), NumberFormat::money(freeMargin));
+    if (freeMargin < 0)
+        text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
+    if (auto *label = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget())) {
+        QFont font = label->font();
+        font.setPointSize(10);
+        font.setWeight(QFont::Bold);
+        if (font != label->font())
+            label->setFont(font);
+        label->setText(text);
+    }
+}
+
+void Client_Terminal::onOpenPositionChanged()
+{
+    tradeTableLoad();
+    tradeClient->requestTradeHistory(-1);
+}
+
+void Client_Terminal::tradeTableLoad()
+{
+    QTableWidget *table = ui->tradeTableWidget;
+    const QTimeZone zone = tradeClient->serverTimeZone();
+    table->setRowCount(0);
+    tradeRows.clear();
+    for (const Position &p : positionStore.openPositions()) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        tradeRows.insert(p.ticket, row);
+        setCell(table, row, TradeSymbol, p.symbol);
+        setCell(table, row, TradeTicket, QString::number(p.ticket));
+        setCell(table, row, TradeTime, formatDateTime(p.time, zone));
+        setCell(table, row, TradeType, p.type);
+        setCell(table, row, TradeVolume, NumberFormat::volume(p.volume));
+        setCell(table, row, TradeOpenPrice, NumberFormat::price(p.open_price, p.digits));
+        setCell(table, row, TradeSl, NumberFormat::price(p.sl, p.digits));
+        setCell(table, row, TradeTp, NumberFormat::price(p.tp, p.digits));
+        setCell(table, row, TradeCurrentPrice, NumberFormat::price(p.current_price, p.digits));
+        setCell(table, row, TradeSwap, NumberFormat::money(p.swap));
+        setCell(table, row, TradeProfit, NumberFormat::money(p.profit));
+    }
+    for (const PendingOrder &o : positionStore.pendingOrderList()) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        setCell(table, row, TradeSymbol, o.symbol);
+        setCell(table, row, TradeTicket, QString::number(o.ticket));
+        setCell(table, row, TradeTime, formatDateTime(o.time, zone));
+        setCell(table, row, TradeType, orderTypeText(o.type));
+        setCell(table, row, TradeVolume, NumberFormat::volume(o.volume));
+        setCell(table, row, TradeOpenPrice, NumberFormat::price(o.price, o.digits));
+        setCell(table, row, TradeSl, NumberFormat::price(o.sl, o.digits));
+        setCell(table, row, TradeTp, NumberFormat::price(o.tp, o.digits));
+    }
+}
+
+void Client_Terminal::postionPriceChanged(Position position)
+{
+    // By ticket, not by a search of the rows: a tick's cost must not grow
+    // with the positions of other symbols.
+    const auto found = tradeRows.constFind(position.ticket);
+    if (found == tradeRows.constEnd())
+        return;
+    QTableWidget *table = ui->tradeTableWidget;
+    setCell(table, *found, TradeCurrentPrice, NumberFormat::price(position.current_price, position.digits));
+    setCell(table, *found, TradeProfit, NumberFormat::money(position.profit));
+}
+
+void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
+                                               double symbol_buy_price, double symbol_sell_volume,
+                                               double symbol_sell_price, double symbol_net_profit)
+{
+    Q_UNUSED(symbol)
+    Q_UNUSED(symbol_positions)
+    Q_UNUSED(symbol_buy_volume)
+    Q_UNUSED(symbol_buy_price)
+    Q_UNUSED(symbol_sell_volume)
+    Q_UNUSED(symbol_sell_price)
+    Q_UNUSED(symbol_net_profit)
 }
 
 void Client_Terminal::historyTableLoad(QJsonObject response)

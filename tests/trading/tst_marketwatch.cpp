@@ -158,6 +158,8 @@ private slots:
         LoggedInTerminal t;
         QVERIFY(t.logIn());
         QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->setSymbolColumnVisible(ChangeHigh, true);
+        t.window->setSymbolColumnVisible(ChangeLow, true);
         QVERIFY(t.sendTick(tick));
         const int row = t.marketWatchRow(texts.first());
         QVERIFY(row >= 0);
@@ -300,6 +302,9 @@ private slots:
         QTableWidget *table = t.marketWatch();
         QVERIFY(table->isColumnHidden(ChangeHigh));
         QVERIFY(table->isColumnHidden(ChangeLow));
+        QJsonObject tick = LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.2, 1.2);
+        tick["ask_high"] = 1.26;
+        QVERIFY(t.sendTick(tick));
 
         {
             PopupMenuChooser chooser({ QStringLiteral("Columns"), QStringLiteral("Change %H") });
@@ -314,13 +319,12 @@ private slots:
             QCOMPARE(menus.at(1).checked, (QList<bool>{ true, true, true, true, true, true, true, false, false }));
         }
         QVERIFY(!table->isColumnHidden(ChangeHigh));
-
-        // The shown column follows the ticks at once.
-        QJsonObject tick = LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.2, 1.2);
-        tick["ask_high"] = 1.26;
+        // A column shown shows the last tick at once, then follows the ticks.
+        const int row = t.marketWatchRow(QStringLiteral("EURUSD"));
+        QCOMPARE(table->item(row, ChangeHigh)->text(), QStringLiteral("-5.00%"));
+        tick["ask_high"] = 1.32;
         QVERIFY(t.sendTick(tick));
-        QCOMPARE(table->item(t.marketWatchRow(QStringLiteral("EURUSD")), ChangeHigh)->text(),
-                 QStringLiteral("-5.00%"));
+        QCOMPARE(table->item(row, ChangeHigh)->text(), QStringLiteral("-10.00%"));
 
         PopupMenuChooser chooser({ QStringLiteral("Columns"), QStringLiteral("Spread") });
         rightClickRow(table, 0);
