@@ -74,6 +74,13 @@ void clickRow(QTableWidget *table, int row)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
 }
 
+// The bid of the last tick a chart window took. The one place this test
+// reads a chart's own state.
+double bidSeenBy(const SymbolChartWidget *chart)
+{
+    return chart->lastTick().bid;
+}
+
 QWidget *newOrderButton(Client_Terminal *window)
 {
     auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("tradeToolBar"));
@@ -236,16 +243,16 @@ private slots:
         SymbolChartWidget *daily = t.window->createNewChart(QStringLiteral("USDJPY"), 1440);
 
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.2, 3)));
-        QCOMPARE(hourly->lastTick().bid, 150.1);
-        QCOMPARE(daily->lastTick().bid, 150.1);
-        QCOMPARE(other->lastTick().bid, 0.0);
+        QCOMPARE(bidSeenBy(hourly), 150.1);
+        QCOMPARE(bidSeenBy(daily), 150.1);
+        QCOMPARE(bidSeenBy(other), 0.0);
 
         // A chart that goes, and one that comes, are seen by the next tick.
         delete area->subWindowList(QMdiArea::CreationOrder).first();
         SymbolChartWidget *weekly = t.window->createNewChart(QStringLiteral("USDJPY"), 10080);
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.3, 150.4, 3)));
-        QCOMPARE(daily->lastTick().bid, 150.3);
-        QCOMPARE(weekly->lastTick().bid, 150.3);
+        QCOMPARE(bidSeenBy(daily), 150.3);
+        QCOMPARE(bidSeenBy(weekly), 150.3);
     }
 
     void filterKeepsTheMatchingSymbols()
