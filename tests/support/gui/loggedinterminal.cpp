@@ -1,5 +1,7 @@
 #include "loggedinterminal.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -79,6 +81,36 @@ QStringList LoggedInTerminal::marketWatchSymbols() const
 int LoggedInTerminal::marketWatchRow(const QString &symbol) const
 {
     return marketWatchSymbols().indexOf(symbol);
+}
+
+namespace {
+QPoint rowCentre(QTableWidget *table, int row)
+{
+    return table->visualItemRect(table->item(row, 0)).center();
+}
+} // namespace
+
+void LoggedInTerminal::clickMarketRow(int row) const
+{
+    QTableWidget *table = marketWatch();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(table, row));
+}
+
+void LoggedInTerminal::doubleClickMarketRow(int row) const
+{
+    // The view takes the second click as a double click only after a first
+    // one on the same item, as a real double click gives it.
+    QTableWidget *table = marketWatch();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(table, row));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(table, row));
+}
+
+void LoggedInTerminal::rightClickMarketRow(int row) const
+{
+    QTableWidget *table = marketWatch();
+    const QPoint pos = rowCentre(table, row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(table->viewport(), &event);
 }
 
 } // namespace TestSupport

@@ -46,6 +46,11 @@ struct LoggedInTerminal : TerminalFixture
     QStringList marketWatchSymbols() const;
     // The row of the symbol, or -1.
     int marketWatchRow(const QString &symbol) const;
+
+    // The trader's mouse on a market-watch row.
+    void clickMarketRow(int row) const;
+    void doubleClickMarketRow(int row) const;
+    void rightClickMarketRow(int row) const;
 };
 
 } // namespace TestSupport
