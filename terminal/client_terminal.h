@@ -23,8 +23,8 @@
 
 class AboutDialog;
 class ChangePasswordDlg;
-class ChartWindowIndex;
 class ChartManager;
+class ChartWindowIndex;
 class ClientLanguage;
 class LoginDialog;
 class New_Order;
@@ -236,7 +236,7 @@ private:
     // Trade requests and tables (trading/client_terminal_trading.cpp).
     bool refuseInReadOnlyMode();
     // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
-    // account) is logged under `title` and not sent.
+    // account) is not sent, and `what` is logged under `title`.
     void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
     void updateAccountInfo(double netProfit);

@@ -52,11 +52,16 @@ const char *const kHeaderStyle =
     "QHeaderView::section:pressed { background-color: #B0B0B0;}"
     "QHeaderView::section:hover { background-color: #E0E0E0;}";
 
-constexpr int kMarketFontPoints = 8;
-constexpr int kTableHeaderPoints = 8;
-constexpr int kTableFontPoints = 7;
-constexpr int kTableRowSize = 4;
-constexpr int kTableHeaderMinimumHeight = 16;
+// The shared table style: its font, and the row and column size it starts
+// from before the header stretches the columns.
+constexpr int kStyleFontPoints = 8;
+constexpr int kStyleSectionSize = 4;
+constexpr int kStyleHeaderMinimumHeight = 16;
+// The header look of the trade, exposure and history tables.
+constexpr int kHeaderFontPoints = 8;
+constexpr int kHeaderTableFontPoints = 7;
+// A row chosen with "Change Font Size" is this much higher than the points.
+constexpr int kFontSizeRowExtra = 5;
 // Room around a cell's text (the item's margins and the grid line).
 constexpr int kCellPadding = 10;
 // The longest text, in characters, the table is widened for.
@@ -168,6 +173,9 @@ void Client_Terminal::reloadSymbolTable()
             table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
             noteMarketText(column, texts.at(column));
         }
+        // A shown change column tells the truth of the last tick at once.
+        if (!tick.symbol.isEmpty())
+            writeChange(row, tick);
     }
     applyTableStyle(table);
     fitMarketWatchWidth();
@@ -222,10 +230,12 @@ void Client_Terminal::writeChange(int row, const TickData &tick)
 {
     // Hidden at start and mostly left so: they are filled when shown.
     QTableWidget *table = ui->symbolTableWidget;
-    if (QTableWidgetItem *item = table->item(row, MarketChangeHigh); item && !table->isColumnHidden(MarketChangeHigh))
-        item->setText(NumberFormat::percent(changePercent(tick.ask, tick.ask_high)));
-    if (QTableWidgetItem *item = table->item(row, MarketChangeLow); item && !table->isColumnHidden(MarketChangeLow))
-        item->setText(NumberFormat::percent(changePercent(tick.bid, tick.bid_low)));
+    QTableWidgetItem *high = table->item(row, MarketChangeHigh);
+    if (high && !table->isColumnHidden(MarketChangeHigh))
+        high->setText(NumberFormat::percent(changePercent(tick.ask, tick.ask_high)));
+    QTableWidgetItem *low = table->item(row, MarketChangeLow);
+    if (low && !table->isColumnHidden(MarketChangeLow))
+        low->setText(NumberFormat::percent(changePercent(tick.bid, tick.bid_low)));
 }
 
 QString Client_Terminal::marketTimeText(qint64 serverTime)
@@ -397,7 +407,7 @@ void Client_Terminal::chooseMarketWatchFontSize()
     QFont font = table->font();
     font.setPointSize(size.toInt());
     table->setFont(font);
-    table->verticalHeader()->setDefaultSectionSize(size.toInt() + 5);
+    table->verticalHeader()->setDefaultSectionSize(size.toInt() + kFontSizeRowExtra);
     fitMarketWatchWidth();
 }
 
@@ -438,16 +448,17 @@ void Client_Terminal::showAddSymbolDialog()
 void Client_Terminal::applyTableStyle(QTableWidget *table)
 {
     QFont font = table->font();
-    font.setPointSize(kMarketFontPoints);
+    font.setPointSize(kStyleFontPoints);
     table->setFont(font);
-    table->verticalHeader()->setDefaultSectionSize(kTableRowSize);
+    // The header keeps rows no lower than its font needs.
+    table->verticalHeader()->setDefaultSectionSize(kStyleSectionSize);
     QHeaderView *header = table->horizontalHeader();
-    header->setMinimumHeight(kTableHeaderMinimumHeight);
+    header->setMinimumHeight(kStyleHeaderMinimumHeight);
     table->setAlternatingRowColors(true);
     for (int row = 0; row < table->rowCount(); ++row)
-        table->setRowHeight(row, kTableRowSize);
+        table->setRowHeight(row, kStyleSectionSize);
     for (int column = 0; column < table->columnCount(); ++column)
-        table->setColumnWidth(column, kTableRowSize);
+        table->setColumnWidth(column, kStyleSectionSize);
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (int column = 0; column < table->columnCount(); ++column) {
         if (QTableWidgetItem *item = table->horizontalHeaderItem(column))
@@ -459,13 +470,13 @@ void Client_Terminal::applyTableHeaderLook(QTableWidget *table)
 {
     QHeaderView *header = table->horizontalHeader();
     QFont headerFont = header->font();
-    headerFont.setPointSize(kTableHeaderPoints);
+    headerFont.setPointSize(kHeaderFontPoints);
     headerFont.setWeight(QFont::Normal);
     header->setFont(headerFont);
     header->setFixedHeight(QFontMetrics(headerFont).height() + 6);
     header->setStyleSheet(QString::fromLatin1(kHeaderStyle));
     QFont cellFont = table->font();
-    cellFont.setPointSize(kTableFontPoints);
+    cellFont.setPointSize(kHeaderTableFontPoints);
     table->setFont(cellFont);
     table->verticalHeader()->setDefaultSectionSize(QFontMetrics(cellFont).height() + 4);
 }

@@ -29,6 +29,11 @@ enum TradeColumn { TradeSymbol, TradeTicket, TradeTime, TradeType, TradeVolume, 
                    TradeCurrentPrice, TradeSwap, TradeProfit };
 
 const char *const kReadOnlyWarning = QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+const QString kOrderRequestTitle = QStringLiteral("Order Request");
+
+// The kinds of onCloseTrade, as the trade table's close control gives them.
+constexpr int kClosePosition = 1;
+constexpr int kDeleteOrder = 2;
 
 void setCell(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -59,7 +64,7 @@ bool Client_Terminal::refuseInReadOnlyMode()
 void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what)
 {
     if (request.isEmpty()) {
-        Logger::instance()->log(title, QStringLiteral("%1 not sent: no valid ticket, symbol or account").arg(what));
+        Logger::instance()->log(title, QStringLiteral("%1 not sent: not a valid request").arg(what));
         return;
     }
     tradeClient->sendRequest(request);
@@ -89,28 +94,27 @@ void Client_Terminal::sendMarketOrder(const QString &symbol, double volume, int 
 
 void Client_Terminal::requestOpenTrades(qint64 login)
 {
-    sendTradeRequest(TradeRequests::openTradesAfterLogin(login), QStringLiteral("Order Request"),
-                     QStringLiteral("Open trades request"));
+    sendTradeRequest(TradeRequests::openTradesAfterLogin(login), kOrderRequestTitle,
+                     QStringLiteral("Open trades of account %1").arg(login));
 }
 
 void Client_Terminal::requestCloseAll(int subType)
 {
     // Through the same logged-in check as every request, and for the account
     // the connection is logged in with, never a previous one.
-    sendTradeRequest(TradeRequests::closeAll(tradeClient->login(), subType), QStringLiteral("Order Request"),
-                     QStringLiteral("Close all request"));
+    const qint64 login = tradeClient->login();
+    sendTradeRequest(TradeRequests::closeAll(login, subType), kOrderRequestTitle,
+                     QStringLiteral("Close all (%1) of account %2").arg(subType).arg(login));
 }
 
 void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 {
     if (refuseInReadOnlyMode())
         return;
-    if (type == 1)
-        sendTradeRequest(TradeRequests::closePosition(ticket), QStringLiteral("Order Request"),
-                         QStringLiteral("Close request for #%1").arg(ticket));
-    else if (type == 2)
-        sendTradeRequest(TradeRequests::deleteOrder(ticket), QStringLiteral("Order Request"),
-                         QStringLiteral("Delete request for #%1").arg(ticket));
+    const QJsonObject request = type == kClosePosition ? TradeRequests::closePosition(ticket)
+                                : type == kDeleteOrder ? TradeRequests::deleteOrder(ticket)
+                                                       : QJsonObject();
+    sendTradeRequest(request, kOrderRequestTitle, QStringLiteral("Close (kind %1) of #%2").arg(type).arg(ticket));
 }
 
 void Client_Terminal::handleTradeResponse(QJsonObject response)

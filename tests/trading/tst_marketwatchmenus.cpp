@@ -92,6 +92,12 @@ private slots:
         tick["ask_high"] = 1.32;
         QVERIFY(t.sendTick(tick));
         QCOMPARE(table->item(row, ChangeHigh)->text(), QStringLiteral("-10.00%"));
+        // A rebuild keeps what the last tick said.
+        auto *filter = t.window->findChild<QLineEdit *>(QStringLiteral("txt_symbol"));
+        QTest::keyClicks(filter, QStringLiteral("EUR"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(t.marketWatchSymbols(), QStringList{ "EURUSD" });
+        QCOMPARE(table->item(0, ChangeHigh)->text(), QStringLiteral("-10.00%"));
 
         PopupMenuChooser chooser({ QStringLiteral("Columns"), QStringLiteral("Spread") });
         t.rightClickMarketRow(0);
