@@ -12,6 +12,11 @@ namespace TestSupport {
 namespace {
 constexpr int kWaitMs = 5000;
 constexpr qint64 kTickTime = 1700000000; // 2023-11-14 22:13:20 UTC
+
+QPoint rowCentre(QTableWidget *table, int row)
+{
+    return table->visualItemRect(table->item(row, 0)).center();
+}
 } // namespace
 
 bool LoggedInTerminal::logIn(qint64 login, bool investor)
@@ -82,13 +87,6 @@ int LoggedInTerminal::marketWatchRow(const QString &symbol) const
 {
     return marketWatchSymbols().indexOf(symbol);
 }
-
-namespace {
-QPoint rowCentre(QTableWidget *table, int row)
-{
-    return table->visualItemRect(table->item(row, 0)).center();
-}
-} // namespace
 
 void LoggedInTerminal::clickMarketRow(int row) const
 {
