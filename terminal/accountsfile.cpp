@@ -28,12 +28,23 @@ QJsonArray readAccountsFile()
     return readAccountsFile(accountsFilePath());
 }
 
+QLatin1String passwordKeyForMode(bool readOnly)
+{
+    return QLatin1String(readOnly ? AccountRecordKey::kInvestorPassword : AccountRecordKey::kMasterPassword);
+}
+
 QString accountRecordPassword(const QJsonObject &record)
 {
-    const QLatin1String master("master_password");
+    const QLatin1String master(AccountRecordKey::kMasterPassword);
+    const QLatin1String investor(AccountRecordKey::kInvestorPassword);
+    const QString last = JsonRead::string(record, QLatin1String(AccountRecordKey::kLastLoginPassword));
+    if (last == master)
+        return JsonRead::string(record, master);
+    if (last == investor)
+        return JsonRead::string(record, investor);
     if (record.contains(master))
         return JsonRead::string(record, master);
-    return JsonRead::string(record, QLatin1String("investor_password"));
+    return JsonRead::string(record, investor);
 }
 
 namespace {

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char *const kLoginFile = "login";
 const char *const kSymbolsFile = "symbols";
 const char *const kChartsFile = "charts";
 const char *const kLayoutFile = "layout";
@@ -28,14 +27,11 @@ constexpr int kChartFields = 7;
 constexpr int kMinimumChartFields = 6;
 
 // Written whole or not at all, so that a crash never leaves half a file.
-bool writeFile(const QString &path, const QByteArray &content, bool ownerOnly = false)
+bool writeFile(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // A password in it: the user's alone before a byte is written.
-    if (ownerOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(content);
     return file.commit();
 }
@@ -79,10 +75,8 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
         return;
     QDir dir(folder);
 
-    if (!password.isEmpty()) {
-        const QString line = QString::number(login) + QLatin1Char(';') + password + QLatin1Char(';') + url;
-        writeFile(dir.filePath(QLatin1String(kLoginFile)), line.toUtf8(), true);
-    }
+    if (!password.isEmpty())
+        writeLoginFile(folder, login, password, url);
 
     QByteArray symbolsText;
     for (const QString &symbol : symbols)

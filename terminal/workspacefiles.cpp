@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -22,6 +23,26 @@ LoginFileLine parseLoginFileLine(const QString &line)
     if (fields.size() < 3)
         return {};
     return {fields.mid(1, fields.size() - 2).join(kFieldSeparator), fields.last()};
+}
+
+std::optional<LoginFileLine> readLoginFile(const QString &folder)
+{
+    QFile file(folder + QLatin1Char('/') + kLoginFileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    return parseLoginFileLine(QTextStream(&file).readLine());
+}
+
+bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url)
+{
+    QSaveFile file(folder + QLatin1Char('/') + kLoginFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The user's alone before a byte of the password is written.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString line = QString::number(login) + kFieldSeparator + password + kFieldSeparator + url;
+    file.write(line.toUtf8());
+    return file.commit();
 }
 
 QString accountFolderPath(const QString &serverName, qint64 login)
@@ -47,11 +68,9 @@ QVector<SavedLogin> scanSavedLogins()
             if (!ok || login <= 0)
                 continue;
             const QString folder = serverPath + QLatin1Char('/') + name;
-            QFile file(folder + QLatin1Char('/') + kLoginFileName);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            const LoginFileLine line = parseLoginFileLine(QTextStream(&file).readLine());
-            found.append({login, line.password, server, line.url, folder});
+            const std::optional<LoginFileLine> line = readLoginFile(folder);
+            if (line)
+                found.append({login, line->password, server, line->url, folder});
         }
     }
     return found;
