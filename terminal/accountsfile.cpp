@@ -3,11 +3,11 @@
 #include "configroot.h"
 #include "jsonread.h"
 #include "logger.h"
+#include "userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QJsonDocument>
 
 QString accountsFilePath()
@@ -94,11 +94,6 @@ bool writeAccountsFile(const QString &path, const QJsonArray &accounts)
                                 QStringLiteral("Saved accounts could not be read; kept as %1")
                                     .arg(QDir::toNativeSeparators(backup)));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The file holds passwords: the user's alone before a byte is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(accounts).toJson(QJsonDocument::Indented));
-    return file.commit();
+    // The file holds passwords: the user's alone.
+    return writeUserFile(path, QJsonDocument(accounts).toJson(QJsonDocument::Indented), true);
 }

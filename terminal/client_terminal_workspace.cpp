@@ -8,13 +8,13 @@
 #include "logger.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
+#include "userfile.h"
 #include "workspacefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -25,16 +25,6 @@ const char *const kLayoutFile = "layout";
 const char *const kWindowStateFile = "windowState";
 constexpr int kChartFields = 7;
 constexpr int kMinimumChartFields = 6;
-
-// Written whole or not at all, so that a crash never leaves half a file.
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content);
-    return file.commit();
-}
 
 void logTerminal(const QString &message)
 {
@@ -81,7 +71,7 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
     QByteArray symbolsText;
     for (const QString &symbol : symbols)
         symbolsText += symbol.toUtf8() + '\n';
-    writeFile(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
+    writeUserFile(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
 
     QByteArray chartsText;
     for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
@@ -95,9 +85,9 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
                                      QString::number(g.height()), QString::number(chart->period()) };
         chartsText += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
-    writeFile(dir.filePath(QLatin1String(kChartsFile)), chartsText);
-    writeFile(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
-    writeFile(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
+    writeUserFile(dir.filePath(QLatin1String(kChartsFile)), chartsText);
+    writeUserFile(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
+    writeUserFile(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
 }
 
 void Client_Terminal::loadWorkspace(qint64 login, const QString &server)

@@ -1,10 +1,10 @@
 #include "workspacefiles.h"
 
 #include "configroot.h"
+#include "userfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -35,14 +35,8 @@ std::optional<LoginFileLine> readLoginFile(const QString &folder)
 
 bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url)
 {
-    QSaveFile file(folder + QLatin1Char('/') + kLoginFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The user's alone before a byte of the password is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString line = QString::number(login) + kFieldSeparator + password + kFieldSeparator + url;
-    file.write(line.toUtf8());
-    return file.commit();
+    return writeUserFile(folder + QLatin1Char('/') + kLoginFileName, line.toUtf8(), true);
 }
 
 QString accountFolderPath(const QString &serverName, qint64 login)

@@ -303,6 +303,22 @@ private slots:
         QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.2")));
     }
 
+    void damagedAccountsFileStaysWhenNoBackupNameIsFree()
+    {
+        const QByteArray damaged("[{\"account\": \"1001\", ");
+        writeFile(accountsFilePath(), damaged);
+        writeFile(accountsFilePath() + QLatin1String(".bak"), "backup");
+        for (int i = 1; i < 100; ++i)
+            writeFile(accountsFilePath() + QStringLiteral(".bak.%1").arg(i), "backup");
+        Terminal terminal;
+        QVERIFY(terminal.client->connectToServer(server().url(), 1001, QStringLiteral("secret"), kServerName));
+        QTRY_COMPARE(terminal.window->loggedInAccount(), qint64(1001));
+        terminal.window->close();
+        // Not kept anywhere, so not replaced: the trader's file stays as it was.
+        QCOMPARE(readFile(accountsFilePath()), damaged);
+        QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.100")));
+    }
+
     void treeListsSavedLoginsByServer()
     {
         const QString url = QStringLiteral("ws://127.0.0.1:9");
