@@ -167,7 +167,7 @@ private slots:
             TestSupport::TerminalFixture run;
             QTRY_COMPARE_WITH_TIMEOUT(run.window->servers().size(), 1, kWaitMs);
             run.loginThroughDialog(broker.demoLogin, broker.demoPassword, kServerName);
-            QTRY_VERIFY_WITH_TIMEOUT(run.client->autoReconnect(), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(run.window->loggedInAccount(), broker.demoLogin, kWaitMs);
             QVERIFY(!readOnlyMode);
             QCOMPARE(onlyAccount().value("last_login_password").toString(), QStringLiteral("master_password"));
 
@@ -225,10 +225,12 @@ private slots:
         Client_Terminal *window = run.window.get();
         QVERIFY(run.showWindow());
         ModalBoxCloser closer(QMessageBox::Ok);
-        QTRY_VERIFY_WITH_TIMEOUT(run.client->autoReconnect(), kWaitMs);
+        const QString connected = QStringLiteral(":/sound/connected.wav");
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(window->servers().size(), 1, kWaitMs);
 
         // Change Password on the tool bar, the form filled in, OK.
+        QVERIFY(FormTestHelpers::findAction(window, QStringLiteral("actionChangePassword"))->isEnabled());
         QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionChangePassword")));
         auto *dialog = window->findChild<ChangePasswordDlg *>();
         QTRY_VERIFY(dialog->isVisible());
@@ -244,15 +246,13 @@ private slots:
         QCOMPARE(onlyAccount().value("master_password").toString(), newPassword);
         QCOMPARE(loginFileOf(broker.demoLogin),
                  QStringLiteral("%1;%2;%3").arg(broker.demoLogin).arg(newPassword, relayUrl).toUtf8());
-        QTRY_COMPARE_WITH_TIMEOUT(run.client->password(), newPassword, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(run.client->autoReconnect(), kWaitMs);
+        QCOMPARE(run.client->password(), newPassword);
+        // The client took it by logging in again with it.
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 2, kWaitMs);
 
         // The connection drops: the reconnection logs in.
-        const QString connected = QStringLiteral(":/sound/connected.wav");
-        const int logins = TestSupport::playsOf(window, connected);
         relay.dropConnections();
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), logins + 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(run.client->autoReconnect(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 3, kWaitMs);
 
         // Logged out, a double click on the saved login logs in again.
         QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionDisconnect")));
@@ -260,7 +260,7 @@ private slots:
         QTreeWidgetItem *saved = savedLoginItem(window, broker.demoLogin);
         QVERIFY(saved);
         FormTestHelpers::doubleClickItem(saved);
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), logins + 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 4, kWaitMs);
         QCOMPARE(run.client->password(), newPassword);
         window->close();
         for (const ModalBoxCloser::Box &box : closer.boxes())
