@@ -99,12 +99,13 @@ private slots:
         constexpr int kPongMs = 100;
         // Timers of a loaded machine run late; never by half a second.
         constexpr qint64 kLatenessMs = 250;
-        RelayedSession s(timings(kSilenceMs, kPongMs, 60000));
-        s.relay.silenceAfter(QByteArrayLiteral("\"res_code\":1"));
+        // Before the session: the client may still signal while it goes.
         QElapsedTimer clock;
         clock.start();
         std::atomic<qint64> pingSeenMs{-1};
         std::atomic<qint64> droppedMs{-1};
+        RelayedSession s(timings(kSilenceMs, kPongMs, 60000));
+        s.relay.silenceAfter(QByteArrayLiteral("\"res_code\":1"));
         QObject::connect(&s.relay, &TcpRelay::bytesSwallowed, &s.relay, [&](bool fromClient, qint64) {
             if (fromClient && pingSeenMs < 0)
                 pingSeenMs = clock.elapsed();
