@@ -78,8 +78,12 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
     autoArrange = true;
 
-    ui->menuView->addAction(ui->marketDockWidget->toggleViewAction());
-    ui->menuView->addAction(ui->toolboxDockWidget->toggleViewAction());
+    for (QDockWidget *dock : { ui->marketDockWidget, ui->toolboxDockWidget }) {
+        // The toolkit disables the toggle of a dock the trader cannot close;
+        // the View menu is still the way to hide and show it.
+        dock->toggleViewAction()->setEnabled(true);
+        ui->menuView->addAction(dock->toggleViewAction());
+    }
     // The account line stands where the toolbox's title would be.
     auto *accountLine = new QLabel(ui->toolboxDockWidget);
     QFont accountFont = accountLine->font();
@@ -135,6 +139,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     openDemoDlg = new OpenDemoDlg(this);
     connect(openDemoDlg, SIGNAL(relogin(qint64, QString, QString)), this, SLOT(relogin(qint64, QString, QString)));
     changePasswordDlg = new ChangePasswordDlg(tradeClient, this);
+    connect(changePasswordDlg, &ChangePasswordDlg::passwordChanged, this, &Client_Terminal::onPasswordChanged);
     connect(tradeClient, &TradeClient::chartHistoryReceived, chartManager, &ChartManager::updateChartHistoryFromServer);
     setWindowTitle(tr("Client Terminal"));
 

@@ -126,6 +126,7 @@ public slots:
     // Saved accounts (client_terminal_accounts.cpp).
     void onAccountTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
     void accountTreeContextMenu(const QPoint &pos);
+    void onPasswordChanged(qint64 login, QString server, bool readOnlyPassword, QString password);
 
     // Languages (client_terminal_language.cpp).
     void switchLanguage(QString languageFile);
@@ -204,10 +205,11 @@ private:
     // Returns whether the client took settings other than the ones it had.
     bool startConnection(const QString &url, qint64 login, const QString &password, const QString &server);
     void onClientThreadEnded();
+    void forgetShownAccount();
 
     // Saved accounts and workspace.
     void saveOnlineAccountRecord(const QJsonObject &record);
-    void markAccountOffline(qint64 login, const QString &server);
+    void forgetAccountPasswords(qint64 login, const QString &server);
     void saveCurrentWorkspace();
     static QString workspaceKey(qint64 login, const QString &server);
 
@@ -305,6 +307,9 @@ private:
     QString loadedWorkspace;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
+    // accountLogin on serverName is logged in, or its lost connection is
+    // being retried; the account tree marks it.
+    bool accountLoggedIn = false;
     bool loginFailBoxOpen = false;
     int disconnectAlarmMs = kDisconnectAlarmMs;
     // Runs of the client's thread that the window ended (a logout, a switch
