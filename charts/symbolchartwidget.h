@@ -84,6 +84,8 @@ public:
     // --- Live candle, price tag and redraw (symbolchartwidget_live.cpp) ---
     // One tick of the chart's symbol.
     void onTick(const TickData &tick);
+    // The last tick of the symbol the chart took.
+    TickData lastTick() const { return m_lastTick; }
     AxisTag *priceTag() const { return m_priceTag; }
     bool needsReplot() const { return m_needsReplot; }
     // The redraw interval.
@@ -196,6 +198,7 @@ private:
     double m_liveLow = 0;
     double m_liveClose = 0;
     int m_digits = 0;
+    TickData m_lastTick;
 
     // Colours in ChartColors order.
     QColor m_backgroundColor;

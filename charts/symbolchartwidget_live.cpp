@@ -45,6 +45,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
 {
     if (tick.symbol.isEmpty() || tick.timestamp == 0 || tick.symbol != m_symbol)
         return;
+    m_lastTick = tick;
     const int digits = NumberFormat::displayDigits(tick.digits);
     if (digits != m_digits) {
         // Drawings read back before the first tick knew no digits.
