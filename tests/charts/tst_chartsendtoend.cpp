@@ -150,7 +150,8 @@ private slots:
 
             SymbolChartWidget *chart = window.findChartBySymbol(symbol);
             QVERIFY(chart);
-            QVERIFY(chart->candles()->dataCount() >= firstRunBars);
+            // The cached bars and the reply's newest ones, once the reply has reached it.
+            QTRY_VERIFY_WITH_TIMEOUT(chart->candles()->dataCount() >= firstRunBars, kWaitMs);
             QCOMPARE(chart->chartColors(), handMadeSettings().colors);
             QTRY_COMPARE_WITH_TIMEOUT(chart->objectRecords(), handMadeSettings().objects, kWaitMs);
             window.close();
