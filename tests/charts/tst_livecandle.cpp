@@ -292,7 +292,7 @@ void tst_LiveCandle::aBurstOfTicksCostsOneRepaint()
     live.chart->show();
     QVERIFY(QTest::qWaitForWindowExposed(live.chart.get()));
     QTRY_VERIFY(!live.chart->needsReplot());
-    QTest::qWait(2 * SymbolChartWidget::kDrawIntervalMs); // any queued repaint of the load is done
+    QCoreApplication::processEvents(); // any queued repaint of the load is done
 
     QSignalSpy replots(live.chart.get(), &QCustomPlot::afterReplot);
     for (int i = 0; i < 500; ++i)

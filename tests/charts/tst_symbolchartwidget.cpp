@@ -235,17 +235,20 @@ void tst_SymbolChartWidget::onlyHistoryOfItsOwnSymbolAndPeriodReloadsTheChart()
 {
     ChartManager manager(nullptr);
     SymbolChartWidget chart(&manager, kSymbol, 60);
+    manager.updateChartHistoryFromServer(reply(60, hourlyBars(30)));
+    QTRY_COMPARE(chart.candles()->dataCount(), 30);
+
+    // The trader looks at old bars; history of other charts leaves the view be.
+    chart.xAxis->setRange(0, 10);
     manager.updateChartHistoryFromServer(reply(5, hourlyBars(40)));
     QJsonObject other = reply(60, hourlyBars(50));
     other.insert("symbol", "GBPUSD");
     manager.updateChartHistoryFromServer(other);
-    manager.updateChartHistoryFromServer(reply(60, hourlyBars(30)));
-    QTRY_COMPARE(chart.candles()->dataCount(), 30);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the queued announcements reach the chart
+    QCOMPARE(chart.xAxis->range(), QCPRange(0, 10));
     QCOMPARE(chart.candles()->dataCount(), 30);
 
     // Every reply for the chart reloads all bars and scrolls to the newest.
-    chart.xAxis->setRange(0, 10);
     manager.updateChartHistoryFromServer(reply(60, hourlyBars(200).mid(30)));
     QTRY_COMPARE(chart.candles()->dataCount(), 200);
     QCOMPARE(chart.xAxis->range(), QCPRange(75, 200));
