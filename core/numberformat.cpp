@@ -29,6 +29,11 @@ QString volume(double lots)
     return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QString();
 }
 
+QString percent(double value)
+{
+    return std::isfinite(value) ? QString::number(value, 'f', 2) + QLatin1Char('%') : QString();
+}
+
 int roundToInt(double value)
 {
     if (std::isnan(value))

@@ -21,6 +21,8 @@ QString price(double value, int digits);
 QString money(double value);
 // Lots with two decimals; empty when not finite.
 QString volume(double lots);
+// A percentage with two decimals and "%"; empty when not finite.
+QString percent(double value);
 
 // The nearest whole number, clamped to the int range; 0 for NaN.
 int roundToInt(double value);

@@ -3,11 +3,11 @@
 #include "configroot.h"
 #include "jsonread.h"
 #include "logger.h"
+#include "userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QJsonDocument>
 
 QString accountsFilePath()
@@ -28,12 +28,23 @@ QJsonArray readAccountsFile()
     return readAccountsFile(accountsFilePath());
 }
 
+QLatin1String passwordKeyForMode(bool readOnly)
+{
+    return QLatin1String(readOnly ? AccountRecordKey::kInvestorPassword : AccountRecordKey::kMasterPassword);
+}
+
 QString accountRecordPassword(const QJsonObject &record)
 {
-    const QLatin1String master("master_password");
+    const QLatin1String master(AccountRecordKey::kMasterPassword);
+    const QLatin1String investor(AccountRecordKey::kInvestorPassword);
+    const QString last = JsonRead::string(record, QLatin1String(AccountRecordKey::kLastLoginPassword));
+    if (last == master)
+        return JsonRead::string(record, master);
+    if (last == investor)
+        return JsonRead::string(record, investor);
     if (record.contains(master))
         return JsonRead::string(record, master);
-    return JsonRead::string(record, QLatin1String("investor_password"));
+    return JsonRead::string(record, investor);
 }
 
 namespace {
@@ -83,11 +94,6 @@ bool writeAccountsFile(const QString &path, const QJsonArray &accounts)
                                 QStringLiteral("Saved accounts could not be read; kept as %1")
                                     .arg(QDir::toNativeSeparators(backup)));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The file holds passwords: the user's alone before a byte is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(accounts).toJson(QJsonDocument::Indented));
-    return file.commit();
+    // The file holds passwords: the user's alone.
+    return writeUserFile(path, QJsonDocument(accounts).toJson(QJsonDocument::Indented), true);
 }

@@ -7,8 +7,19 @@
 
 // The saved-accounts file "ACCOUNTS" under the configuration root: one JSON
 // array of account records ("account", "server", "server_name", "name",
-// "master_password" and/or "investor_password", "status"). Every reader of
-// the file goes through here.
+// "master_password" and/or "investor_password", "last_login_password",
+// "status"). Every reader of the file goes through here.
+
+namespace AccountRecordKey {
+constexpr char kMasterPassword[] = "master_password";
+constexpr char kInvestorPassword[] = "investor_password";
+// Which password the account last logged in with: the value is one of the
+// two keys above. Records saved before it was kept have none.
+constexpr char kLastLoginPassword[] = "last_login_password";
+} // namespace AccountRecordKey
+
+// The key under which a login in that mode keeps its password.
+QLatin1String passwordKeyForMode(bool readOnly);
 
 QString accountsFilePath();
 
@@ -23,8 +34,10 @@ QJsonArray readAccountsFile();
 // Returns whether the file was written.
 bool writeAccountsFile(const QString &path, const QJsonArray &accounts);
 
-// The password a record keeps: its main password when the key is there (even
-// empty), otherwise its read-only password, otherwise none.
+// The password to log in with again: the one the last login used, so that a
+// read-only account comes back read-only (none when that one was not kept).
+// A record that does not say which: its main password when the key is there
+// (even empty), otherwise its read-only password, otherwise none.
 QString accountRecordPassword(const QJsonObject &record);
 
 #endif // ACCOUNTSFILE_H

@@ -114,8 +114,8 @@ void ChangePasswordDlg::onOK()
     // A redirect would carry the new password to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    const QString key = type == QLatin1String(kMainPasswordType) ? QStringLiteral("master_password")
-                                                                 : QStringLiteral("investor_password");
+    const bool readOnlyPassword = type != QLatin1String(kMainPasswordType);
+    const QString key = readOnlyPassword ? QStringLiteral("investor_password") : QStringLiteral("master_password");
     const QJsonObject body{
         {key, confirmed},
         {QStringLiteral("dealer"), client->login()},
@@ -123,7 +123,8 @@ void ChangePasswordDlg::onOK()
     };
 
     requestTimer.start();
-    manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    QNetworkReply *reply = manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    pending.insert(reply, {client->login(), client->serverName(), readOnlyPassword, confirmed});
 }
 
 void ChangePasswordDlg::onCancel()
@@ -140,6 +141,7 @@ void ChangePasswordDlg::requestTimeout()
 void ChangePasswordDlg::onfinish(QNetworkReply *rep)
 {
     requestTimer.stop();
+    const Change change = pending.take(rep);
     // Only a 2xx answer is a changed password; a redirect that is not
     // followed ends without a network error but changed nothing.
     const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -147,6 +149,9 @@ void ChangePasswordDlg::onfinish(QNetworkReply *rep)
         critical(kFailed);
         return;
     }
+    // Before the box: the copies must not wait for the trader's OK, a drop
+    // meanwhile would log in with the old password.
+    emit passwordChanged(change.login, change.serverName, change.readOnlyPassword, change.password);
     QMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
                              QMessageBox::Ok);
     ui->txtMain->clear();

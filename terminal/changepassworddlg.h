@@ -2,6 +2,7 @@
 #define CHANGEPASSWORDDLG_H
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +35,11 @@ public:
     // never sent to a host nobody chose.
     static QUrl accountServiceUrl(const QUrl &tradeServerUrl);
 
+signals:
+    // The account service took the new main or read-only password of that
+    // account: every copy of the old one is stale from now on.
+    void passwordChanged(qint64 login, QString serverName, bool readOnlyPassword, QString password);
+
 private slots:
     void onOK();
     void onCancel();
@@ -41,9 +47,20 @@ private slots:
     void onfinish(QNetworkReply *rep);
 
 private:
+    // What a request still out asked for: the account it was sent for may no
+    // longer be the client's when the answer comes.
+    struct Change
+    {
+        qint64 login = 0;
+        QString serverName;
+        bool readOnlyPassword = false;
+        QString password;
+    };
+
     Ui_ChangePasswordDlg *ui = nullptr;
     QPointer<TradeClient> client;
     QTimer requestTimer;
+    QHash<QNetworkReply *, Change> pending;
 };
 
 #endif // CHANGEPASSWORDDLG_H

@@ -48,26 +48,6 @@ const char *const kToolBarButtonStyle =
     "font-size: 12px;font-weight: 500;}QPushButton:hover {background-color: rgba(33, 150, 243, 0.1);"
     "border-radius: 3px;}QPushButton:pressed {background-color: rgba(33, 150, 243, 0.2);}";
 
-const char *const kHeaderStyle =
-    "QHeaderView::section { background-color: #D3D3D3; font-size: 8pt; font-weight: normal; padding: 4px;}"
-    "QHeaderView::section:pressed { background-color: #B0B0B0;}"
-    "QHeaderView::section:hover { background-color: #E0E0E0;}";
-
-void applyHeaderLook(QTableWidget *table)
-{
-    QHeaderView *header = table->horizontalHeader();
-    QFont headerFont = header->font();
-    headerFont.setPointSize(8);
-    headerFont.setWeight(QFont::Normal);
-    header->setFont(headerFont);
-    header->setFixedHeight(QFontMetrics(headerFont).height() + 6);
-    header->setStyleSheet(QString::fromLatin1(kHeaderStyle));
-    QFont cellFont = table->font();
-    cellFont.setPointSize(7);
-    table->setFont(cellFont);
-    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(cellFont).height() + 4);
-}
-
 void selectWholeRows(QTableWidget *table)
 {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,8 +78,12 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
     autoArrange = true;
 
-    ui->menuView->addAction(ui->marketDockWidget->toggleViewAction());
-    ui->menuView->addAction(ui->toolboxDockWidget->toggleViewAction());
+    for (QDockWidget *dock : { ui->marketDockWidget, ui->toolboxDockWidget }) {
+        // The toolkit disables the toggle of a dock the trader cannot close;
+        // the View menu is still the way to hide and show it.
+        dock->toggleViewAction()->setEnabled(true);
+        ui->menuView->addAction(dock->toggleViewAction());
+    }
     // The account line stands where the toolbox's title would be.
     auto *accountLine = new QLabel(ui->toolboxDockWidget);
     QFont accountFont = accountLine->font();
@@ -130,7 +114,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(tradeClient, &QThread::finished, this, [this] { ++clientThreadEnds; }, Qt::DirectConnection);
     connect(tradeClient, &QThread::finished, this, &Client_Terminal::onClientThreadEnded, Qt::QueuedConnection);
     connect(tradeClient, &TradeClient::symbolListReceived, &symbolStorage, &SymbolDataStorage::onSymbolListReceived);
-    connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::onTradeResponse);
+    connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::handleTradeResponse);
 
     setUpTables();
 
@@ -155,6 +139,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     openDemoDlg = new OpenDemoDlg(this);
     connect(openDemoDlg, SIGNAL(relogin(qint64, QString, QString)), this, SLOT(relogin(qint64, QString, QString)));
     changePasswordDlg = new ChangePasswordDlg(tradeClient, this);
+    connect(changePasswordDlg, &ChangePasswordDlg::passwordChanged, this, &Client_Terminal::onPasswordChanged);
     connect(tradeClient, &TradeClient::chartHistoryReceived, chartManager, &ChartManager::updateChartHistoryFromServer);
     setWindowTitle(tr("Client Terminal"));
 
@@ -164,7 +149,6 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(&positionStore, &PositionDataStore::symbolNetProfitChanged, this, &Client_Terminal::onSymbolNetProfitChanged);
 
     connect(ui->symbolTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::symbolDoubleClicked);
-    ui->symbolTableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->symbolTableWidget, &QWidget::customContextMenuRequested, this, &Client_Terminal::showTickContextMenu);
     connect(ui->tradeTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::tradeItemDoubleClicked);
 
@@ -251,15 +235,7 @@ void Client_Terminal::setUpTableHeader(QTableWidget *table, const QStringList &h
 
 void Client_Terminal::setUpTables()
 {
-    QTableWidget *market = ui->symbolTableWidget;
-    market->setDragEnabled(true);
-    market->setDragDropOverwriteMode(false);
-    setUpTableHeader(market, { QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                               QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                               QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L") });
-    market->setAlternatingRowColors(true);
-    market->setColumnHidden(7, true);
-    market->setColumnHidden(8, true);
+    setUpMarketWatch();
 
     QTableWidget *trade = ui->tradeTableWidget;
     setUpTableHeader(trade, { QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
@@ -269,7 +245,7 @@ void Client_Terminal::setUpTables()
     trade->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trade, &QWidget::customContextMenuRequested, this, &Client_Terminal::contextTradeMenu);
     selectWholeRows(trade);
-    applyHeaderLook(trade);
+    applyTableHeaderLook(trade);
     auto *delegate = new SummaryItemDelegate(trade);
     trade->setItemDelegateForColumn(10, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
@@ -300,7 +276,7 @@ void Client_Terminal::setUpHistoryTables()
         table->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
         selectWholeRows(table);
-        applyHeaderLook(table);
+        applyTableHeaderLook(table);
     }
     ui->orderTableWidget->hide();
     ui->dealTableWidget->hide();
@@ -310,7 +286,7 @@ void Client_Terminal::setUpHistoryTables()
                             QStringLiteral("Buy Price"), QStringLiteral("Sell Volume"), QStringLiteral("Sell Price"),
                             QStringLiteral("Net Volume"), QStringLiteral("Profit") });
     net->setAlternatingRowColors(true);
-    applyHeaderLook(net);
+    applyTableHeaderLook(net);
     selectWholeRows(net);
 }
 

@@ -14,13 +14,17 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QRgb>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
+#include <limits>
 
 class AboutDialog;
 class ChangePasswordDlg;
 class ChartManager;
+class ChartWindowIndex;
 class ClientLanguage;
 class LoginDialog;
 class New_Order;
@@ -41,9 +45,10 @@ class Ui_Client_Terminal;
 // The one main window. Its construction, wiring and frame slots live in
 // terminal/client_terminal.cpp; the login flow, saved accounts, workspace and
 // languages in the other terminal/client_terminal_*.cpp files; the chart slots
-// in charts/client_terminal_charts.cpp and the market watch, tables and trade
-// requests in trading/client_terminal_trading.cpp. Everything runs in the
-// window thread; the client's signals arrive queued.
+// in charts/client_terminal_charts.cpp; the market watch and the shared table
+// look in trading/client_terminal_marketwatch.cpp, the trade requests and
+// responses and the trade tables in trading/client_terminal_trading.cpp.
+// Everything runs in the window thread; the client's signals arrive queued.
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -73,9 +78,17 @@ public:
     // Charts (charts/client_terminal_charts.cpp).
     void openDefaultCharts();
     SymbolChartWidget *findChartBySymbol(const QString &symbol) const;
+    void setChartWindowsVisible(bool visible);
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Trade requests (trading/client_terminal_trading.cpp).
     void requestOpenTrades(qint64 login);
+    // subType: a CloseAllMode.
+    void requestCloseAll(int subType);
+    // Read access for the New Order dialog: copies from the stores.
+    TickData lastTick(const QString &symbol) const;
+    Position getPosition(qint64 ticket) const;
+    QList<Position> getOppositePositions(qint64 ticket) const;
+    PendingOrder getPendingOrder(qint64 ticket) const;
 
     // Read access for the views and for tests.
     SymbolDataStorage &symbols() { return symbolStorage; }
@@ -114,6 +127,7 @@ public slots:
     // Saved accounts (client_terminal_accounts.cpp).
     void onAccountTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
     void accountTreeContextMenu(const QPoint &pos);
+    void onPasswordChanged(qint64 login, QString server, bool readOnlyPassword, QString password);
 
     // Languages (client_terminal_language.cpp).
     void switchLanguage(QString languageFile);
@@ -143,32 +157,37 @@ public slots:
     void onDrawStateFinished();
     void resetChartColors();
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Market watch (trading/client_terminal_marketwatch.cpp).
     void onPrice(TickData current_tick);
+    void onSymbolListChanged(QStringList symbols);
+    void onFilterSymbol();
+    void on_symbolTableWidget_itemSelectionChanged();
+    void symbolDoubleClicked(QTableWidgetItem *item);
+    void on_actionNew_Order_triggered();
+    void showTickContextMenu(QPoint pos);
+    void setSymbolColumnVisible(int column, bool visible);
+
+    // Trade requests and responses (trading/client_terminal_trading.cpp).
+    void doInstantSell(QString symbol, double volume);
+    void doInstantBuy(QString symbol, double volume);
+    void onCloseTrade(qint64 ticket, int type);
+    void handleTradeResponse(QJsonObject response);
+
+    // Trade, exposure and history tables (trading/client_terminal_trading.cpp).
     void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
                                   double symbol_buy_price, double symbol_sell_volume,
                                   double symbol_sell_price, double symbol_net_profit);
-    void onTradeResponse(QJsonObject response);
     void onPosition(QJsonObject obj);
     void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
     void postionPriceChanged(Position position);
-    void doInstantSell(QString symbol, double volume);
-    void doInstantBuy(QString symbol, double volume);
-    void onCloseTrade(qint64 ticket, int type);
-    void onSymbolListChanged(QStringList symbols);
     void showNetProfit(double);
     void symbolContext(QPoint pos);
     void contextTradeMenu(QPoint pos);
     void historyTableContext(QPoint);
-    void showTickContextMenu(QPoint pos);
     void tradeItemDoubleClicked(QTableWidgetItem *item);
-    void symbolDoubleClicked(QTableWidgetItem *item);
-    void on_symbolTableWidget_itemSelectionChanged();
     void historyTableLoad(QJsonObject response);
     void tradeTableLoad();
-    void on_actionNew_Order_triggered();
-    void onFilterSymbol();
     void historySwitch(int index);
 
 protected:
@@ -187,10 +206,11 @@ private:
     // Returns whether the client took settings other than the ones it had.
     bool startConnection(const QString &url, qint64 login, const QString &password, const QString &server);
     void onClientThreadEnded();
+    void forgetShownAccount();
 
     // Saved accounts and workspace.
     void saveOnlineAccountRecord(const QJsonObject &record);
-    void markAccountOffline(qint64 login, const QString &server);
+    void forgetAccountPasswords(qint64 login, const QString &server);
     void saveCurrentWorkspace();
     static QString workspaceKey(qint64 login, const QString &server);
 
@@ -200,11 +220,29 @@ private:
     void zoomActiveChart(int delta);
     void setDrawStateOfAllCharts(int state);
 
-    // Trading views (trading/client_terminal_trading.cpp).
+    // Market watch and the shared table look (trading/client_terminal_marketwatch.cpp).
+    void setUpMarketWatch();
+    void reloadSymbolTable();
+    void updateSymbolRow(const TickData &tick);
+    void writeChange(int row, const TickData &tick);
+    QString marketTimeText(qint64 serverTime);
+    void noteMarketText(int column, const QString &text);
+    void fitMarketWatchWidth();
+    void openNewOrder(const QString &symbol);
+    void chooseMarketWatchColours();
+    void chooseMarketWatchFontSize();
+    void showColumnsMenu();
+    void showAddSymbolDialog();
+    void applyTableStyle(QTableWidget *table);
+    static void applyTableHeaderLook(QTableWidget *table);
+
+    // Trade requests and tables (trading/client_terminal_trading.cpp).
     bool refuseInReadOnlyMode();
-    void writeMarketRow(int row, const TickData &tick);
-    void updateAccountInfo(double netProfit);
+    // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
+    // account) is not sent, and `what` is logged under `title`.
+    void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
+    void updateAccountInfo(double netProfit);
 
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
@@ -214,21 +252,18 @@ private:
     New_Order *newOrderDlg = nullptr;
     OpenDemoDlg *openDemoDlg = nullptr;
     ChangePasswordDlg *changePasswordDlg = nullptr;
-    QString selectedSymbol;
     PositionDataStore positionStore;
     qint64 accountLogin = 0;
     QString clientName;
     QString clientGroup;
     QString savedPassword;
     QString serverName;
-    QStringList symbolList;
     SymbolDataStorage symbolStorage;
     QTimer *disconnectTimer = nullptr;
     Sound *connectedSound = nullptr;
     Sound *disconnectedSound = nullptr;
     Sound *tradeSound = nullptr;
     Sound *errorSound = nullptr;
-    QString marketFilter;
     LoginDialog *login_dlg = nullptr;
     AboutDialog *aboutDlg = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
@@ -236,10 +271,36 @@ private:
     double margin = 0;
     double credit = 0;
     double swapTotal = 0;
+    // The net profit the account line shows; NaN before it was first written.
+    double shownNetProfit = std::numeric_limits<double>::quiet_NaN();
+    // Row of each position in the trade table, by ticket.
+    QHash<qint64, int> tradeRows;
     bool autoArrange = true;
     QList<ServerInfo> serverList;
-    // Row of each symbol in the market watch, so that a tick finds its row at once.
+
+    // Market watch.
+    QStringList marketSymbols; // as the symbol store last listed them
+    QString symbolFilter;      // upper case
+    QString selectedSymbol;    // of the row last made current
+    static constexpr int kMarketColumns = 9;
+    // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
+    // What each row shows beyond its texts, so that a tick touches only what
+    // it changes. A rebuilt row has no colours and no known high or low.
+    struct MarketRowState
+    {
+        double high = std::numeric_limits<double>::quiet_NaN();
+        double low = std::numeric_limits<double>::quiet_NaN();
+        int digits = -1;
+        QRgb colours[kMarketColumns] = {}; // 0: none set yet
+    };
+    QVector<MarketRowState> marketRowStates;
+    ChartWindowIndex *chartIndex = nullptr;
+    // The last server second shown and its text.
+    qint64 marketClockSecond = 0;
+    QString marketClockText;
+    // The longest text each column has shown, in characters.
+    QVector<int> marketTextChars;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login
@@ -247,6 +308,9 @@ private:
     QString loadedWorkspace;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
+    // accountLogin on serverName is logged in, or its lost connection is
+    // being retried; the account tree marks it.
+    bool accountLoggedIn = false;
     bool loginFailBoxOpen = false;
     int disconnectAlarmMs = kDisconnectAlarmMs;
     // Runs of the client's thread that the window ended (a logout, a switch

@@ -5,15 +5,18 @@
 #include "ui_client_terminal.h"
 
 #include "accountsfile.h"
+#include "configroot.h"
 #include "jsonread.h"
 #include "logindialog.h"
 #include "tradeclient.h"
+#include "workspacefiles.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -26,8 +29,9 @@ constexpr int kLoginRole = Qt::UserRole + 1;
 const QLatin1String kAccountKey("account");
 const QLatin1String kServerNameKey("server_name");
 const QLatin1String kStatusKey("status");
-const QLatin1String kMasterPasswordKey("master_password");
-const QLatin1String kInvestorPasswordKey("investor_password");
+const QLatin1String kMasterPasswordKey(AccountRecordKey::kMasterPassword);
+const QLatin1String kInvestorPasswordKey(AccountRecordKey::kInvestorPassword);
+const QLatin1String kLastLoginPasswordKey(AccountRecordKey::kLastLoginPassword);
 
 QString accountKey(const QString &account, const QString &server)
 {
@@ -79,19 +83,22 @@ QTreeWidgetItem *serverItemFor(QTreeWidget *tree, const QString &server)
     return new QTreeWidgetItem(tree, { server });
 }
 
-// The stored record of the same login and server name takes the new status
-// and the password of the current mode (the other mode's stays); anything
-// else of it stays as first saved. A new pair is appended whole.
+// The stored record of the same login and server name takes the new status,
+// the password of the current mode (the other mode's stays) and which of the
+// two the login used; anything else of it stays as first saved. A new pair
+// is appended whole.
 void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record)
 {
     const QString key = recordKey(record);
-    const QLatin1String passwordKey = readOnlyMode ? kInvestorPasswordKey : kMasterPasswordKey;
+    const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject stored = accounts.at(i).toObject();
         if (recordKey(stored) != key)
             continue;
         if (record.contains(passwordKey))
             stored.insert(passwordKey, record.value(passwordKey));
+        if (record.contains(kLastLoginPasswordKey))
+            stored.insert(kLastLoginPasswordKey, record.value(kLastLoginPasswordKey));
         stored.insert(kStatusKey, record.value(kStatusKey));
         accounts.replace(i, stored);
         return;
@@ -125,16 +132,23 @@ void Client_Terminal::saveOnlineAccountRecord(const QJsonObject &record)
     writeAccountsFile(path, accounts);
 }
 
-void Client_Terminal::markAccountOffline(qint64 login, const QString &server)
+void Client_Terminal::forgetAccountPasswords(qint64 login, const QString &server)
 {
+    // Both in one write: a record still online without a password would
+    // send the next start into a login it cannot make.
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
     const QString key = accountKey(QString::number(login), server);
     bool changed = false;
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject record = accounts.at(i).toObject();
-        if (recordKey(record) != key || JsonRead::string(record, kStatusKey) != QLatin1String("online"))
+        if (recordKey(record) != key)
             continue;
+        const bool online = JsonRead::string(record, kStatusKey) == QLatin1String("online");
+        if (!online && !record.contains(kMasterPasswordKey) && !record.contains(kInvestorPasswordKey))
+            continue;
+        record.remove(kMasterPasswordKey);
+        record.remove(kInvestorPasswordKey);
         record.insert(kStatusKey, QStringLiteral("offline"));
         accounts.replace(i, record);
         changed = true;
@@ -161,8 +175,10 @@ void Client_Terminal::loadAccountTree()
         names.insert(recordKey(record), JsonRead::string(record, QLatin1String("name")));
     }
 
-    const qint64 currentLogin = login_dlg->login();
-    const QString currentServer = login_dlg->serverName();
+    // The mark follows the account actually logged in, whatever the login
+    // dialog's fields show.
+    const qint64 currentLogin = accountLoggedIn ? accountLogin : 0;
+    const QString currentServer = serverName;
     const QIcon dot = greenDot();
     QFont normal = tree->font();
     normal.setWeight(QFont::Normal);
@@ -252,8 +268,11 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !login_dlg->removeAccountFolder(server, login))
         return;
-    // Deleted while online, it must not be logged in to again at the next start.
-    markAccountOffline(login, server);
+    // Deleted while online, it must not be logged in to again at the next
+    // start, and no password of it stays on disk to be offered again.
+    forgetAccountPasswords(login, server);
+    if (login_dlg->login() == login && login_dlg->serverName() == server)
+        login_dlg->setPassword(QString());
     // Nor may this session write the deleted workspace back.
     if (loadedWorkspace == workspaceKey(login, server))
         loadedWorkspace.clear();
@@ -261,4 +280,58 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
     // given may be gone, its successor is found again.
     if (QTreeWidget *tree = accountTree(this))
         delete findSavedLoginItem(tree, server, login);
+}
+
+void Client_Terminal::onPasswordChanged(qint64 login, QString server, bool readOnlyPassword, QString password)
+{
+    if (login <= 0 || !isSafePathComponent(server))
+        return;
+    const QLatin1String passwordKey = passwordKeyForMode(readOnlyPassword);
+    // The old password as the copies hold it: the saved records' own, and the
+    // session's when it logged in with this kind of password.
+    QStringList oldPasswords;
+
+    const QString path = accountsFilePath();
+    QJsonArray accounts = readAccountsFile(path);
+    const QString key = accountKey(QString::number(login), server);
+    bool recordsChanged = false;
+    for (int i = 0; i < accounts.size(); ++i) {
+        QJsonObject record = accounts.at(i).toObject();
+        // A record that kept no password of this kind gets none now.
+        if (recordKey(record) != key || !record.contains(passwordKey))
+            continue;
+        oldPasswords.append(JsonRead::string(record, passwordKey));
+        record.insert(passwordKey, password);
+        accounts.replace(i, record);
+        recordsChanged = true;
+    }
+    if (recordsChanged)
+        writeAccountsFile(path, accounts);
+
+    const bool sessionUsesIt = tradeClient->login() == login && tradeClient->serverName() == server
+        && readOnlyMode == readOnlyPassword;
+    if (sessionUsesIt)
+        oldPasswords.append(tradeClient->password());
+    oldPasswords.removeAll(QString());
+    if (oldPasswords.isEmpty())
+        return;
+
+    const QString folder = accountFolderPath(server, login);
+    const std::optional<LoginFileLine> saved = readLoginFile(folder);
+    if (saved && oldPasswords.contains(saved->password))
+        writeLoginFile(folder, login, password, saved->url);
+    if (accountLogin == login && serverName == server && oldPasswords.contains(savedPassword))
+        savedPassword = password;
+    if (login_dlg->login() == login && oldPasswords.contains(login_dlg->password()))
+        login_dlg->setPassword(password);
+
+    // The client keeps its password only as part of its settings: it takes
+    // the new one by logging in again with it, or every later reconnection
+    // would be refused.
+    if (sessionUsesIt && tradeClient->isRunning() && tradeClient->autoReconnect()) {
+        awaitingLoginReply = true;
+        disconnectTimer->stop();
+        tradeClient->connectToServer(tradeClient->url().toString(), login, password, server);
+    }
+    loadAccountTree();
 }

@@ -16,7 +16,9 @@
 #include "sound.h"
 #include "tradeclient.h"
 
+#include <QDockWidget>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -114,6 +116,7 @@ bool Client_Terminal::startConnection(const QString &url, qint64 login, const QS
     if (changed || !keptUp) {
         // A new connection: the old one's alarm is over.
         awaitingLoginReply = true;
+        accountLoggedIn = false;
         disconnectTimer->stop();
     }
     return changed;
@@ -132,12 +135,35 @@ void Client_Terminal::clearUI()
                                  ui->orderTableWidget, ui->netTableWidget })
         table->setRowCount(0);
     positionStore.clear();
+    forgetShownAccount();
     loadAccountTree();
+}
+
+void Client_Terminal::forgetShownAccount()
+{
+    // The account shown so far is no longer logged in: until a login reply
+    // names the next one, neither the title nor the account line may show
+    // its figures, and closing saves nothing under its name (its workspace
+    // was saved before the switch).
+    accountLogin = 0;
+    clientName.clear();
+    clientGroup.clear();
+    serverName.clear();
+    savedPassword.clear();
+    balance = 0;
+    margin = 0;
+    credit = 0;
+    swapTotal = 0;
+    if (auto *accountLine = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget()))
+        accountLine->clear();
+    newOrderDlg->setAccountLabels(QString(), QString());
+    updateWindowTitle();
 }
 
 void Client_Terminal::disconnectToBroker()
 {
     awaitingLoginReply = false;
+    accountLoggedIn = false;
     tradeClient->logout();
     disconnectTimer->stop();
     updateComponents(false);
@@ -167,6 +193,7 @@ void Client_Terminal::onLogin(QJsonObject obj)
     connectedSound->play();
     disconnectTimer->stop();
     awaitingLoginReply = false;
+    accountLoggedIn = true;
     tradeClient->requestTradeHistory(-1);
     selectedSymbol.clear();
     positionStore.clear();
@@ -189,13 +216,15 @@ void Client_Terminal::onLogin(QJsonObject obj)
     record.insert(QStringLiteral("server"), tradeClient->url().toString());
     record.insert(QStringLiteral("server_name"), serverName);
     record.insert(QStringLiteral("name"), clientName);
+    const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
     if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
-        record.insert(readOnlyMode ? QStringLiteral("investor_password") : QStringLiteral("master_password"),
-                      password);
+        record.insert(passwordKey, password);
         savedPassword = password;
     } else {
         savedPassword.clear();
     }
+    // So that the next start logs in the same way, read-only or not.
+    record.insert(QLatin1String(AccountRecordKey::kLastLoginPassword), passwordKey);
     record.insert(QStringLiteral("status"), QStringLiteral("online"));
     saveOnlineAccountRecord(record);
 
@@ -239,6 +268,7 @@ void Client_Terminal::showLoginFailed()
 void Client_Terminal::onLoginFailed()
 {
     awaitingLoginReply = false;
+    accountLoggedIn = false;
     // A refused login is not retried, so an alarm of an earlier drop ends.
     disconnectTimer->stop();
     disconnectedSound->play();
@@ -252,6 +282,7 @@ void Client_Terminal::onWebsocketClosed()
     const bool endedByWindow = clientThreadEnds > 0;
     const bool reconnecting = !endedByWindow && tradeClient->isRunning() && tradeClient->autoReconnect();
     if (!reconnecting) {
+        accountLoggedIn = false;
         disconnectTimer->stop();
     } else if (!disconnectTimer->isActive()) {
         disconnectTimer->start(disconnectAlarmMs);

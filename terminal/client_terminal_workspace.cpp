@@ -8,37 +8,23 @@
 #include "logger.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
+#include "userfile.h"
 #include "workspacefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 
-const char *const kLoginFile = "login";
 const char *const kSymbolsFile = "symbols";
 const char *const kChartsFile = "charts";
 const char *const kLayoutFile = "layout";
 const char *const kWindowStateFile = "windowState";
 constexpr int kChartFields = 7;
 constexpr int kMinimumChartFields = 6;
-
-// Written whole or not at all, so that a crash never leaves half a file.
-bool writeFile(const QString &path, const QByteArray &content, bool ownerOnly = false)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A password in it: the user's alone before a byte is written.
-    if (ownerOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(content);
-    return file.commit();
-}
 
 void logTerminal(const QString &message)
 {
@@ -79,15 +65,13 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
         return;
     QDir dir(folder);
 
-    if (!password.isEmpty()) {
-        const QString line = QString::number(login) + QLatin1Char(';') + password + QLatin1Char(';') + url;
-        writeFile(dir.filePath(QLatin1String(kLoginFile)), line.toUtf8(), true);
-    }
+    if (!password.isEmpty())
+        writeLoginFile(folder, login, password, url);
 
     QByteArray symbolsText;
     for (const QString &symbol : symbols)
         symbolsText += symbol.toUtf8() + '\n';
-    writeFile(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
+    writeUserFile(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
 
     QByteArray chartsText;
     for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
@@ -101,9 +85,9 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
                                      QString::number(g.height()), QString::number(chart->period()) };
         chartsText += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
-    writeFile(dir.filePath(QLatin1String(kChartsFile)), chartsText);
-    writeFile(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
-    writeFile(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
+    writeUserFile(dir.filePath(QLatin1String(kChartsFile)), chartsText);
+    writeUserFile(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
+    writeUserFile(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
 }
 
 void Client_Terminal::loadWorkspace(qint64 login, const QString &server)

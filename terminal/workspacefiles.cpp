@@ -1,6 +1,7 @@
 #include "workspacefiles.h"
 
 #include "configroot.h"
+#include "userfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,20 @@ LoginFileLine parseLoginFileLine(const QString &line)
     if (fields.size() < 3)
         return {};
     return {fields.mid(1, fields.size() - 2).join(kFieldSeparator), fields.last()};
+}
+
+std::optional<LoginFileLine> readLoginFile(const QString &folder)
+{
+    QFile file(folder + QLatin1Char('/') + kLoginFileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    return parseLoginFileLine(QTextStream(&file).readLine());
+}
+
+bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url)
+{
+    const QString line = QString::number(login) + kFieldSeparator + password + kFieldSeparator + url;
+    return writeUserFile(folder + QLatin1Char('/') + kLoginFileName, line.toUtf8(), true);
 }
 
 QString accountFolderPath(const QString &serverName, qint64 login)
@@ -47,11 +62,9 @@ QVector<SavedLogin> scanSavedLogins()
             if (!ok || login <= 0)
                 continue;
             const QString folder = serverPath + QLatin1Char('/') + name;
-            QFile file(folder + QLatin1Char('/') + kLoginFileName);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            const LoginFileLine line = parseLoginFileLine(QTextStream(&file).readLine());
-            found.append({login, line.password, server, line.url, folder});
+            const std::optional<LoginFileLine> line = readLoginFile(folder);
+            if (line)
+                found.append({login, line->password, server, line->url, folder});
         }
     }
     return found;

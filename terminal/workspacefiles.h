@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // One saved login found on disk: an account folder
 // "<config root>/<server name>/<login>" whose "login" file could be read.
 struct SavedLogin
@@ -25,6 +27,11 @@ struct LoginFileLine
     QString url;
 };
 LoginFileLine parseLoginFileLine(const QString &line);
+
+// The "login" file of an account folder; nothing when it cannot be read.
+std::optional<LoginFileLine> readLoginFile(const QString &folder);
+// Replaces it whole, readable by the user alone since it holds a password.
+bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url);
 
 // The workspace folder of one account.
 QString accountFolderPath(const QString &serverName, qint64 login);

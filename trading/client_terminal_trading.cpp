@@ -1,7 +1,7 @@
-// The main window's market watch, trade table, account line and trade
-// requests. This first form keeps the market watch and the trade table filled
-// and sends the requests the frame needs; colours, menus, the exposure and
-// history tables and the New Order modes come with the trading views.
+// The main window's trade requests and the trade server's responses to them,
+// the read access the New Order dialog has to the stores, and the first form
+// of the trade table and account line (the exposure and history tables come
+// with the trading views).
 
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
@@ -9,11 +9,13 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "new_order.h"
+#include "numberformat.h"
 #include "protocol.h"
 #include "sound.h"
-#include "symbolchartwidget.h"
 #include "timeformat.h"
 #include "tradeclient.h"
+#include "traderequests.h"
+#include "traderesponse.h"
 
 #include <QDebug>
 #include <QDockWidget>
@@ -21,25 +23,17 @@
 #include <QMessageBox>
 #include <QTableWidget>
 
-#include <cmath>
-
 namespace {
 
-enum MarketColumn { MarketSymbol, MarketBid, MarketAsk, MarketSpread, MarketHigh, MarketLow, MarketTime };
 enum TradeColumn { TradeSymbol, TradeTicket, TradeTime, TradeType, TradeVolume, TradeOpenPrice, TradeSl, TradeTp,
                    TradeCurrentPrice, TradeSwap, TradeProfit };
 
 const char *const kReadOnlyWarning = QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+const QString kOrderRequestTitle = QStringLiteral("Order Request");
 
-QString price(double value, int digits)
-{
-    return QString::number(value, 'f', qMax(0, digits));
-}
-
-QString money(double value)
-{
-    return QString::number(value, 'f', 2);
-}
+// The kinds of onCloseTrade, as the trade table's close control gives them.
+constexpr int kClosePosition = 1;
+constexpr int kDeleteOrder = 2;
 
 void setCell(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -67,82 +61,94 @@ bool Client_Terminal::refuseInReadOnlyMode()
     return true;
 }
 
-void Client_Terminal::onPrice(TickData current_tick)
+void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what)
 {
-    const auto row = marketRows.constFind(current_tick.symbol);
-    if (row != marketRows.constEnd())
-        writeMarketRow(*row, current_tick);
-    positionStore.onPriceChanged(current_tick);
-    for (SymbolChartWidget *chart : chartWindows()) {
-        if (chart->symbol() == current_tick.symbol)
-            chart->onTick(current_tick);
+    if (request.isEmpty()) {
+        Logger::instance()->log(title, QStringLiteral("%1 not sent: not a valid request").arg(what));
+        return;
     }
-    emit symbolPriceChanged(current_tick);
+    tradeClient->sendRequest(request);
 }
 
-void Client_Terminal::writeMarketRow(int row, const TickData &tick)
+void Client_Terminal::doInstantSell(QString symbol, double volume)
 {
-    QTableWidget *table = ui->symbolTableWidget;
-    const int digits = tick.digits;
-    setCell(table, row, MarketBid, price(tick.bid, digits));
-    setCell(table, row, MarketAsk, price(tick.ask, digits));
-    setCell(table, row, MarketSpread, QString::number(qRound((tick.ask - tick.bid) * std::pow(10.0, digits))));
-    setCell(table, row, MarketHigh, price(tick.ask_high, digits));
-    setCell(table, row, MarketLow, price(tick.bid_low, digits));
-    setCell(table, row, MarketTime, formatTime(tick.server_time, tradeClient->serverTimeZone()));
+    sendMarketOrder(symbol, volume, OrderType::Sell);
 }
 
-void Client_Terminal::onSymbolListChanged(QStringList symbols)
+void Client_Terminal::doInstantBuy(QString symbol, double volume)
 {
-    symbolList = symbols;
-    QTableWidget *table = ui->symbolTableWidget;
-    table->setRowCount(0);
-    marketRows.clear();
-    for (const QString &symbol : qAsConst(symbolList)) {
-        if (!marketFilter.isEmpty() && !symbol.contains(marketFilter))
-            continue;
-        const int row = table->rowCount();
-        table->insertRow(row);
-        marketRows.insert(symbol, row);
-        setCell(table, row, MarketSymbol, symbol);
-        const TickData tick = symbolStorage.lastTick(symbol);
-        if (!tick.symbol.isEmpty())
-            writeMarketRow(row, tick);
+    sendMarketOrder(symbol, volume, OrderType::Buy);
+}
+
+void Client_Terminal::sendMarketOrder(const QString &symbol, double volume, int orderType)
+{
+    const QString title = orderType == OrderType::Buy ? QStringLiteral("Buy Order") : QStringLiteral("Sell Order");
+    // The one-click strip refuses first; this keeps a read-only login from
+    // ever sending a trade however the slot is reached.
+    if (readOnlyMode) {
+        Logger::instance()->log(title, tr(kReadOnlyWarning));
+        return;
     }
+    sendTradeRequest(TradeRequests::oneClickOrder(symbol, orderType, volume), title, title);
 }
 
-void Client_Terminal::onFilterSymbol()
+void Client_Terminal::requestOpenTrades(qint64 login)
 {
-    const QString filter = ui->txt_symbol->text().toUpper();
-    if (filter == marketFilter)
-        return;
-    marketFilter = filter;
-    onSymbolListChanged(symbolList);
+    sendTradeRequest(TradeRequests::openTradesAfterLogin(login), kOrderRequestTitle,
+                     QStringLiteral("Open trades of account %1").arg(login));
 }
 
-void Client_Terminal::on_symbolTableWidget_itemSelectionChanged()
+void Client_Terminal::requestCloseAll(int subType)
 {
-    const int row = ui->symbolTableWidget->currentRow();
-    if (row < 0)
-        return;
-    if (const QTableWidgetItem *item = ui->symbolTableWidget->item(row, MarketSymbol))
-        selectedSymbol = item->text();
+    // Through the same logged-in check as every request, and for the account
+    // the connection is logged in with, never a previous one.
+    const qint64 login = tradeClient->login();
+    sendTradeRequest(TradeRequests::closeAll(login, subType), kOrderRequestTitle,
+                     QStringLiteral("Close all (%1) of account %2").arg(subType).arg(login));
 }
 
-void Client_Terminal::symbolDoubleClicked(QTableWidgetItem *item)
-{
-    if (!item || readOnlyMode)
-        return;
-    if (const QTableWidgetItem *symbol = ui->symbolTableWidget->item(item->row(), MarketSymbol))
-        newOrderDlg->openForSymbol(symbol->text());
-}
-
-void Client_Terminal::on_actionNew_Order_triggered()
+void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 {
     if (refuseInReadOnlyMode())
         return;
-    newOrderDlg->openForSymbol(selectedSymbol);
+    const QJsonObject request = type == kClosePosition ? TradeRequests::closePosition(ticket)
+                                : type == kDeleteOrder ? TradeRequests::deleteOrder(ticket)
+                                                       : QJsonObject();
+    sendTradeRequest(request, kOrderRequestTitle, QStringLiteral("Close (kind %1) of #%2").arg(type).arg(ticket));
 }
+
+void Client_Terminal::handleTradeResponse(QJsonObject response)
+{
+    if (TradeResponse::fromJson(response).fulfilled())
+        tradeSound->play();
+    else
+        errorSound->play();
+}
+
+TickData Client_Terminal::lastTick(const QString &symbol) const
+{
+    return symbolStorage.lastTick(symbol);
+}
+
+Position Client_Terminal::getPosition(qint64 ticket) const
+{
+    return positionStore.position(ticket);
+}
+
+QList<Position> Client_Terminal::getOppositePositions(qint64 ticket) const
+{
+    return positionStore.oppositePositions(ticket);
+}
+
+PendingOrder Client_Terminal::getPendingOrder(qint64 ticket) const
+{
+    return positionStore.pendingOrder(ticket);
+}
+
+// ---------------------------------------------------------------------------
+// First form of the trade table and the account line; the trade, exposure
+// and history views replace it.
+// ---------------------------------------------------------------------------
 
 void Client_Terminal::onPosition(QJsonObject obj)
 {
@@ -171,26 +177,33 @@ void Client_Terminal::onOrder(QJsonObject obj)
 
 void Client_Terminal::showNetProfit(double netProfit)
 {
+    // The store signals after every re-pricing, also when the total stayed;
+    // the account values change only through onPosition, which writes itself.
+    if (netProfit == shownNetProfit)
+        return;
     updateAccountInfo(netProfit);
 }
 
 void Client_Terminal::updateAccountInfo(double netProfit)
 {
+    shownNetProfit = netProfit;
     const double base = balance + credit + netProfit;
     const double equity = base + swapTotal;
     const double freeMargin = base - margin;
     QString text = QStringLiteral(" Balance: %1 USD, Net profit: %2, Equity: %3 USD")
-                       .arg(money(balance), money(netProfit), money(equity));
+                       .arg(NumberFormat::money(balance), NumberFormat::money(netProfit), NumberFormat::money(equity));
     if (credit != 0)
-        text += QStringLiteral(", Credit: %1").arg(money(credit));
-    text += QStringLiteral(", Used margin: %1, Free margin: %2").arg(money(margin), money(freeMargin));
+        text += QStringLiteral(", Credit: %1").arg(NumberFormat::money(credit));
+    text += QStringLiteral(", Used margin: %1, Free margin: %2")
+                .arg(NumberFormat::money(margin), NumberFormat::money(freeMargin));
     if (freeMargin < 0)
         text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
     if (auto *label = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget())) {
         QFont font = label->font();
         font.setPointSize(10);
         font.setWeight(QFont::Bold);
-        label->setFont(font);
+        if (font != label->font())
+            label->setFont(font);
         label->setText(text);
     }
 }
@@ -206,20 +219,22 @@ void Client_Terminal::tradeTableLoad()
     QTableWidget *table = ui->tradeTableWidget;
     const QTimeZone zone = tradeClient->serverTimeZone();
     table->setRowCount(0);
+    tradeRows.clear();
     for (const Position &p : positionStore.openPositions()) {
         const int row = table->rowCount();
         table->insertRow(row);
+        tradeRows.insert(p.ticket, row);
         setCell(table, row, TradeSymbol, p.symbol);
         setCell(table, row, TradeTicket, QString::number(p.ticket));
         setCell(table, row, TradeTime, formatDateTime(p.time, zone));
         setCell(table, row, TradeType, p.type);
-        setCell(table, row, TradeVolume, QString::number(p.volume, 'f', 2));
-        setCell(table, row, TradeOpenPrice, price(p.open_price, p.digits));
-        setCell(table, row, TradeSl, price(p.sl, p.digits));
-        setCell(table, row, TradeTp, price(p.tp, p.digits));
-        setCell(table, row, TradeCurrentPrice, price(p.current_price, p.digits));
-        setCell(table, row, TradeSwap, money(p.swap));
-        setCell(table, row, TradeProfit, money(p.profit));
+        setCell(table, row, TradeVolume, NumberFormat::volume(p.volume));
+        setCell(table, row, TradeOpenPrice, NumberFormat::price(p.open_price, p.digits));
+        setCell(table, row, TradeSl, NumberFormat::price(p.sl, p.digits));
+        setCell(table, row, TradeTp, NumberFormat::price(p.tp, p.digits));
+        setCell(table, row, TradeCurrentPrice, NumberFormat::price(p.current_price, p.digits));
+        setCell(table, row, TradeSwap, NumberFormat::money(p.swap));
+        setCell(table, row, TradeProfit, NumberFormat::money(p.profit));
     }
     for (const PendingOrder &o : positionStore.pendingOrderList()) {
         const int row = table->rowCount();
@@ -228,24 +243,23 @@ void Client_Terminal::tradeTableLoad()
         setCell(table, row, TradeTicket, QString::number(o.ticket));
         setCell(table, row, TradeTime, formatDateTime(o.time, zone));
         setCell(table, row, TradeType, orderTypeText(o.type));
-        setCell(table, row, TradeVolume, QString::number(o.volume, 'f', 2));
-        setCell(table, row, TradeOpenPrice, price(o.price, o.digits));
-        setCell(table, row, TradeSl, price(o.sl, o.digits));
-        setCell(table, row, TradeTp, price(o.tp, o.digits));
+        setCell(table, row, TradeVolume, NumberFormat::volume(o.volume));
+        setCell(table, row, TradeOpenPrice, NumberFormat::price(o.price, o.digits));
+        setCell(table, row, TradeSl, NumberFormat::price(o.sl, o.digits));
+        setCell(table, row, TradeTp, NumberFormat::price(o.tp, o.digits));
     }
 }
 
 void Client_Terminal::postionPriceChanged(Position position)
 {
+    // By ticket, not by a search of the rows: a tick's cost must not grow
+    // with the positions of other symbols.
+    const auto found = tradeRows.constFind(position.ticket);
+    if (found == tradeRows.constEnd())
+        return;
     QTableWidget *table = ui->tradeTableWidget;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *ticket = table->item(row, TradeTicket);
-        if (ticket && ticket->text().toLongLong() == position.ticket) {
-            setCell(table, row, TradeCurrentPrice, price(position.current_price, position.digits));
-            setCell(table, row, TradeProfit, money(position.profit));
-            return;
-        }
-    }
+    setCell(table, *found, TradeCurrentPrice, NumberFormat::price(position.current_price, position.digits));
+    setCell(table, *found, TradeProfit, NumberFormat::money(position.profit));
 }
 
 void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
@@ -259,62 +273,6 @@ void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positi
     Q_UNUSED(symbol_sell_volume)
     Q_UNUSED(symbol_sell_price)
     Q_UNUSED(symbol_net_profit)
-    qDebug() << "Client_Terminal: the exposure table is not built yet";
-}
-
-void Client_Terminal::onTradeResponse(QJsonObject response)
-{
-    if (JsonRead::int32(response, QLatin1String("status")) == kTradeStatusDone)
-        tradeSound->play();
-    else
-        errorSound->play();
-}
-
-void Client_Terminal::requestOpenTrades(qint64 login)
-{
-    QJsonObject request;
-    request.insert(QStringLiteral("req_code"), RequestCode::TradeRequest);
-    request.insert(QStringLiteral("type"), TradeAction::RefreshOpenTrades);
-    request.insert(QStringLiteral("login"), login);
-    request.insert(QStringLiteral("is_last"), 1);
-    tradeClient->sendRequest(request);
-}
-
-void Client_Terminal::onCloseTrade(qint64 ticket, int type)
-{
-    if (refuseInReadOnlyMode())
-        return;
-    QJsonObject request;
-    request.insert(QStringLiteral("req_code"), RequestCode::TradeRequest);
-    request.insert(QStringLiteral("type"), type == 1 ? TradeAction::ClosePosition : TradeAction::DeleteOrder);
-    request.insert(QStringLiteral("order_id"), ticket);
-    tradeClient->sendRequest(request);
-}
-
-void Client_Terminal::sendMarketOrder(const QString &symbol, double volume, int orderType)
-{
-    if (readOnlyMode) {
-        Logger::instance()->log(orderType == OrderType::Buy ? QStringLiteral("Buy Order") : QStringLiteral("Sell Order"),
-                                tr(kReadOnlyWarning));
-        return;
-    }
-    QJsonObject request;
-    request.insert(QStringLiteral("req_code"), RequestCode::TradeRequest);
-    request.insert(QStringLiteral("type"), TradeAction::NewOrder);
-    request.insert(QStringLiteral("order_type"), orderType);
-    request.insert(QStringLiteral("volume"), qint64(volume * kVolumeScale));
-    request.insert(QStringLiteral("symbol"), symbol);
-    tradeClient->sendRequest(request);
-}
-
-void Client_Terminal::doInstantSell(QString symbol, double volume)
-{
-    sendMarketOrder(symbol, volume, OrderType::Sell);
-}
-
-void Client_Terminal::doInstantBuy(QString symbol, double volume)
-{
-    sendMarketOrder(symbol, volume, OrderType::Buy);
 }
 
 void Client_Terminal::historyTableLoad(QJsonObject response)
@@ -346,16 +304,10 @@ void Client_Terminal::historyTableContext(QPoint)
     qDebug() << "Client_Terminal: the history menu is not built yet";
 }
 
-void Client_Terminal::showTickContextMenu(QPoint pos)
-{
-    Q_UNUSED(pos)
-    qDebug() << "Client_Terminal: the market watch menu is not built yet";
-}
-
 void Client_Terminal::tradeItemDoubleClicked(QTableWidgetItem *item)
 {
     if (!item || readOnlyMode)
         return;
     if (const QTableWidgetItem *symbol = ui->tradeTableWidget->item(item->row(), TradeSymbol))
-        newOrderDlg->openForSymbol(symbol->text());
+        openNewOrder(symbol->text());
 }

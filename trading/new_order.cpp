@@ -18,6 +18,9 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     setWindowTitle(tr("New Order"));
     clientNameLabel->setObjectName(QStringLiteral("clientNameLabel"));
     serverNameLabel->setObjectName(QStringLiteral("serverNameLabel"));
+    // Names come from the server: shown as they are, never as markup.
+    clientNameLabel->setTextFormat(Qt::PlainText);
+    serverNameLabel->setTextFormat(Qt::PlainText);
     symbolBox->setObjectName(QStringLiteral("cmbSymbol"));
     auto *form = new QFormLayout(this);
     form->addRow(clientNameLabel);
@@ -41,12 +44,21 @@ void New_Order::setSymbolList(const QStringList &symbols)
     symbolBox->setCurrentText(current);
 }
 
-void New_Order::openForSymbol(const QString &symbol)
+void New_Order::setCurrentSymbol(QString symbol)
 {
-    if (!symbol.isEmpty())
+    if (symbolBox->currentText() != symbol)
         symbolBox->setCurrentText(symbol);
-    qDebug() << "New_Order: placing orders is not built yet";
-    show();
+}
+
+QString New_Order::currentSymbol() const
+{
+    return symbolBox->currentText();
+}
+
+void New_Order::setMode(int mode, qint64 ticket)
+{
+    orderMode = mode;
+    orderTicket = ticket;
 }
 
 void New_Order::onPriceChanged(TickData tick)

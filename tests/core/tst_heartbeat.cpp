@@ -4,8 +4,11 @@
 #include "tradeclient.h"
 #include "tradeclientrecorder.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -72,21 +75,54 @@ private slots:
     void silentPeerIsDroppedAndTheAccountLogsInAgain()
     {
         RelayedSession s(timings(150, 150, 200));
+        // The line goes silent the moment the login reply has passed: had
+        // this thread cut it any later, a ping could already be on its way
+        // and only its pong be lost, and no byte of the client's be seen.
+        s.relay.silenceAfter(QByteArrayLiteral("\"res_code\":1"));
         QVERIFY(s.logIn());
-        const qint64 sentBefore = s.relay.bytesFromClients();
-        s.relay.setBlackHole(true);
         QTRY_COMPARE(s.recorder.disconnects, 1);
         QVERIFY(s.recorder.journal.contains(QStringLiteral("Network|Disconnected from Main")));
-        // Pings, then the line is cut without a close frame, which a silent
-        // peer would not answer anyway. (A slow test thread may let one ping
-        // through before the black hole.)
-        const qint64 sent = s.relay.bytesFromClients() - sentBefore;
-        QVERIFY2(sent > 0 && sent <= 2 * kPingFrameBytes && sent % kPingFrameBytes == 0,
-                 qPrintable(QString::number(sent)));
-
-        s.relay.setBlackHole(false);
+        // The next connection passes.
         QTRY_COMPARE(s.recorder.logins.size(), 2);
         QCOMPARE(s.server.loginRequests().size(), 2);
+        // One ping, then the line is cut without a close frame, which a
+        // silent peer would not answer anyway.
+        QTRY_COMPARE(s.relay.bytesSwallowedFromClients(), kPingFrameBytes);
+        QCOMPARE(s.relay.bytesSwallowedFromTarget(), qint64(0));
+    }
+
+    void unansweredPingDropsTheLineAtItsDeadline()
+    {
+        // A pong deadline far shorter than the silence before a ping, so that
+        // a deadline taken from the wrong timer shows.
+        constexpr int kSilenceMs = 600;
+        constexpr int kPongMs = 100;
+        // Timers of a loaded machine run late; never by half a second.
+        constexpr qint64 kLatenessMs = 250;
+        // Before the session: the client may still signal while it goes.
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> pingSeenMs{-1};
+        std::atomic<qint64> droppedMs{-1};
+        RelayedSession s(timings(kSilenceMs, kPongMs, 60000));
+        s.relay.silenceAfter(QByteArrayLiteral("\"res_code\":1"));
+        QObject::connect(&s.relay, &TcpRelay::bytesSwallowed, &s.relay, [&](bool fromClient, qint64) {
+            if (fromClient && pingSeenMs < 0)
+                pingSeenMs = clock.elapsed();
+        });
+        // Timed in the client's own thread, where the line is cut.
+        QObject::connect(&s.client, &TradeClient::websocketDisconnected, &s.relay,
+                         [&] { droppedMs = clock.elapsed(); }, Qt::DirectConnection);
+        QVERIFY(s.logIn());
+        QTRY_VERIFY(droppedMs >= 0);
+        QTRY_VERIFY(pingSeenMs >= 0);
+        // The ping was seen here after the client sent it, so this is at most
+        // the deadline itself, plus the client's lateness.
+        const qint64 afterPing = droppedMs - pingSeenMs;
+        QVERIFY2(afterPing <= kPongMs + kLatenessMs,
+                 qPrintable(QStringLiteral("dropped %1 ms after the ping (deadline %2 ms, ping after %3 ms)")
+                                .arg(afterPing).arg(kPongMs).arg(kSilenceMs)));
+        QCOMPARE(s.relay.bytesSwallowedFromClients(), kPingFrameBytes);
     }
 
     void answeredPingsKeepASilentLineOpen()

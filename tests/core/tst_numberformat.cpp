@@ -36,6 +36,8 @@ private slots:
         QCOMPARE(NumberFormat::money(-0.005), QStringLiteral("-0.01"));
         QCOMPARE(NumberFormat::money(std::numeric_limits<double>::quiet_NaN()), QString());
         QCOMPARE(NumberFormat::volume(0.57), QStringLiteral("0.57"));
+        QCOMPARE(NumberFormat::percent(-0.126), QStringLiteral("-0.13%"));
+        QCOMPARE(NumberFormat::percent(std::numeric_limits<double>::infinity()), QString());
     }
 
     void wireVolumeRoundsToNearest_data()

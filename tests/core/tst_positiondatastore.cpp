@@ -30,6 +30,17 @@ private:
         return o;
     }
 
+    // Compared as lists, so that a wrong or missing ticket fails the compare
+    // and shows the tickets, instead of indexing past the end.
+    template <typename Record>
+    static QList<qint64> tickets(const QList<Record> &records)
+    {
+        QList<qint64> found;
+        for (const Record &record : records)
+            found << record.ticket;
+        return found;
+    }
+
     static QJsonArray array(const QByteArray &json)
     {
         return QJsonDocument::fromJson(json).array();
@@ -374,10 +385,8 @@ private slots:
         store.onPendingOrdersReceived(received);
 
         QCOMPARE(log.entries, QStringList({"opened", "opened"}));
-        QCOMPARE(store.openPositions().size(), 1);
-        QCOMPARE(store.openPositions().at(0).ticket, qint64(5));
-        QCOMPARE(store.pendingOrderList().size(), 1);
-        QCOMPARE(store.pendingOrderList().at(0).ticket, qint64(5));
+        QCOMPARE(tickets(store.openPositions()), QList<qint64>({5}));
+        QCOMPARE(tickets(store.pendingOrderList()), QList<qint64>({5}));
         bool found = true;
         store.position(0, &found);
         QVERIFY(!found);
@@ -436,8 +445,7 @@ private slots:
         store.onPendingOrdersReceived(orders);
         store.onPendingOrdersReceived(orders);
         QCOMPARE(log.entries, QStringList({"opened", "opened"}));
-        QCOMPARE(store.pendingOrderList().size(), 2);
-        QCOMPARE(store.pendingOrderList().at(0).ticket, qint64(1));
+        QCOMPARE(tickets(store.pendingOrderList()), QList<qint64>({1, 3}));
         QCOMPARE(store.pendingOrderList().at(1).type, 2);
 
         store.onPendingOrdersReceived(QJsonArray());
@@ -452,8 +460,8 @@ private slots:
                                                  position(3, "EURUSD", "buy", 1.1)});
         store.onPendingOrdersReceived(array(R"([{"ticket": 5000000001, "symbol": "EURUSD"}])"));
         const QList<Position> before = store.openPositions();
-        QCOMPARE(before.at(0).ticket, qint64(3));
-        QCOMPARE(before.at(1).ticket, qint64(5000000000LL));
+        QCOMPARE(tickets(before), QList<qint64>({3, 5000000000LL}));
+        QCOMPARE(tickets(store.pendingOrderList()), QList<qint64>({5000000001LL}));
 
         bool found = false;
         QCOMPARE(store.position(5000000000LL, &found).ticket, qint64(5000000000LL));
@@ -482,12 +490,6 @@ private slots:
             position(10, "EURUSD", "buy", 1.1), position(12, "EURUSD", "sell", 1.1),
             position(11, "EURUSD", "sell", 1.1), position(13, "EURUSD", "buy", 1.1),
             position(14, "GBPUSD", "sell", 1.1)});
-        auto tickets = [](const QList<Position> &list) {
-            QList<qint64> t;
-            for (const Position &p : list)
-                t << p.ticket;
-            return t;
-        };
         QCOMPARE(tickets(store.oppositePositions(10)), QList<qint64>({11, 12}));
         QCOMPARE(tickets(store.oppositePositions(12)), QList<qint64>({10, 13}));
         QCOMPARE(tickets(store.oppositePositions(14)), QList<qint64>());

@@ -105,10 +105,12 @@ private slots:
             ++lists;
             QSet<QString> inList;
             for (const TickData &t : ticks) {
-                QVERIFY(!inList.contains(t.symbol));
+                QVERIFY2(!inList.contains(t.symbol), qPrintable(t.symbol + QLatin1String(" twice in one list")));
                 inList.insert(t.symbol);
                 // Never an older tick after a newer one.
-                QVERIFY(t.bid > lastSeen.value(t.symbol, -1.0));
+                QVERIFY2(t.bid > lastSeen.value(t.symbol, -1.0),
+                         qPrintable(QStringLiteral("%1: %2 after %3").arg(t.symbol).arg(t.bid)
+                                        .arg(lastSeen.value(t.symbol, -1.0))));
                 lastSeen.insert(t.symbol, t.bid);
             }
         });
@@ -126,7 +128,7 @@ private slots:
         QTRY_COMPARE(lastSeen.size(), kSymbols);
         for (int s = 0; s < kSymbols; ++s)
             QTRY_COMPARE(lastSeen.value(QStringLiteral("SYM%1").arg(s)), double(kRounds - 1));
-        QVERIFY(lists > 1);
+        QVERIFY2(lists > 1, qPrintable(QStringLiteral("%1 lists").arg(lists)));
     }
 };
 

@@ -158,12 +158,16 @@ private slots:
         for (const QList<TickData> &list : qAsConst(s.recorder.tickLists)) {
             QSet<QString> inList;
             for (const TickData &t : list) {
-                QVERIFY2(!inList.contains(t.symbol), "one tick per symbol and flush");
+                QVERIFY2(!inList.contains(t.symbol),
+                         qPrintable(QStringLiteral("%1 twice in one flush (bid %2, ask %3)")
+                                        .arg(t.symbol).arg(t.bid).arg(t.ask)));
                 inList.insert(t.symbol);
                 seen.insert(t.symbol);
             }
         }
-        QCOMPARE(seen, (QSet<QString>{"EURUSD", "GBPUSD", "USDJPY"}));
+        QStringList symbols = seen.values();
+        symbols.sort();
+        QCOMPARE(symbols, QStringList({"EURUSD", "GBPUSD", "USDJPY"}));
     }
 
     void droppedConnectionLogsInOnceAfterTheReconnectDelay()

@@ -5,8 +5,14 @@
 #include <QTcpSocket>
 
 TcpRelay::TcpRelay(quint16 targetPort, QObject *parent)
+    : TcpRelay(QHostAddress(QHostAddress::LocalHost), targetPort, parent)
+{
+}
+
+TcpRelay::TcpRelay(const QHostAddress &targetAddress, quint16 targetPort, QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
+    , m_targetAddress(targetAddress)
     , m_targetPort(targetPort)
 {
     connect(m_server, &QTcpServer::newConnection, this, &TcpRelay::onNewConnection);
@@ -17,9 +23,9 @@ TcpRelay::~TcpRelay()
     dropConnections();
 }
 
-bool TcpRelay::listen()
+bool TcpRelay::listen(const QHostAddress &address)
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(address, 0);
 }
 
 quint16 TcpRelay::port() const
@@ -37,7 +43,7 @@ void TcpRelay::dropConnections()
 void TcpRelay::onNewConnection()
 {
     while (QTcpSocket *client = m_server->nextPendingConnection()) {
-        auto *pair = new Pair{client, new QTcpSocket(this), QByteArray()};
+        auto *pair = new Pair{client, new QTcpSocket(this), QByteArray(), QByteArray(), false};
         m_pairs.append(pair);
         connect(client, &QTcpSocket::readyRead, this, [this, pair] { forward(pair, true); });
         connect(pair->target, &QTcpSocket::readyRead, this, [this, pair] { forward(pair, false); });
@@ -51,7 +57,7 @@ void TcpRelay::onNewConnection()
             if (s == QAbstractSocket::UnconnectedState)
                 closePair(pair);
         });
-        pair->target->connectToHost(QHostAddress::LocalHost, m_targetPort);
+        pair->target->connectToHost(m_targetAddress, m_targetPort);
     }
 }
 
@@ -60,10 +66,22 @@ void TcpRelay::forward(Pair *pair, bool fromClient)
     QTcpSocket *from = fromClient ? pair->client : pair->target;
     const QByteArray bytes = from->readAll();
     (fromClient ? m_bytesFromClients : m_bytesFromTarget) += bytes.size();
-    if (m_blackHole)
+    if (m_blackHole || pair->silent) {
+        (fromClient ? m_swallowedFromClients : m_swallowedFromTarget) += bytes.size();
+        emit bytesSwallowed(fromClient, bytes.size());
         return;
+    }
     if (!fromClient) {
         pair->client->write(bytes);
+        if (!m_silenceMarker.isEmpty()) {
+            const QByteArray seen = pair->targetTail + bytes;
+            if (seen.contains(m_silenceMarker)) {
+                m_silenceMarker.clear();
+                pair->silent = true;
+            } else {
+                pair->targetTail = seen.right(m_silenceMarker.size() - 1);
+            }
+        }
     } else if (pair->target->state() == QAbstractSocket::ConnectedState) {
         pair->target->write(bytes);
     } else {

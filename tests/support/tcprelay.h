@@ -1,32 +1,49 @@
 #ifndef TCPRELAY_H
 #define TCPRELAY_H
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 
 class QTcpServer;
 class QTcpSocket;
 
-// A byte relay on 127.0.0.1 between a client and a target port. It can turn
-// into a black hole (connections stay open, nothing passes either way), which
-// is how a peer that stopped answering looks to the client.
+// A byte relay on loopback between a client and a target port (127.0.0.1
+// unless told otherwise). It can turn into a black hole (connections stay
+// open, nothing passes either way), which is how a peer that stopped
+// answering looks to the client.
 class TcpRelay : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TcpRelay(quint16 targetPort, QObject *parent = nullptr);
+    TcpRelay(const QHostAddress &targetAddress, quint16 targetPort, QObject *parent = nullptr);
     ~TcpRelay() override;
 
-    bool listen();
+    // On a free port of that address.
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost);
     quint16 port() const;
 
     void setBlackHole(bool swallow) { m_blackHole = swallow; }
+    // The next connection on which the target sends `marker` goes silent
+    // right after the read that holds it: the client is sure to have that
+    // message and nothing after it, however late this thread runs. Later
+    // connections pass again.
+    void silenceAfter(const QByteArray &marker) { m_silenceMarker = marker; }
     void dropConnections();
 
     // Bytes read from each side, forwarded or swallowed.
     qint64 bytesFromClients() const { return m_bytesFromClients; }
     qint64 bytesFromTarget() const { return m_bytesFromTarget; }
+    // Of those, the ones the black hole or a silenced connection swallowed.
+    qint64 bytesSwallowedFromClients() const { return m_swallowedFromClients; }
+    qint64 bytesSwallowedFromTarget() const { return m_swallowedFromTarget; }
     int openConnections() const { return m_pairs.size(); }
+
+signals:
+    // Right after the read whose bytes were swallowed.
+    void bytesSwallowed(bool fromClient, qint64 count);
 
 private:
     struct Pair
@@ -34,6 +51,8 @@ private:
         QTcpSocket *client;
         QTcpSocket *target;
         QByteArray pendingToTarget; // until the target connection is up
+        QByteArray targetTail;      // the end of the last read, for a marker split between reads
+        bool silent = false;
     };
 
     void onNewConnection();
@@ -41,10 +60,14 @@ private:
     void closePair(Pair *pair);
 
     QTcpServer *m_server;
+    QHostAddress m_targetAddress;
     quint16 m_targetPort;
     bool m_blackHole = false;
+    QByteArray m_silenceMarker;
     qint64 m_bytesFromClients = 0;
     qint64 m_bytesFromTarget = 0;
+    qint64 m_swallowedFromClients = 0;
+    qint64 m_swallowedFromTarget = 0;
     QList<Pair *> m_pairs;
 };
 

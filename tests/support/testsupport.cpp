@@ -3,6 +3,8 @@
 #include "configroot.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QtGlobal>
 
@@ -11,8 +13,19 @@ namespace TestSupport {
 void resetConfigRoot()
 {
     // Never remove anything outside the folders CTest gave this test.
-    Q_ASSERT(!qEnvironmentVariableIsEmpty("XDG_DATA_HOME"));
-    QDir(configRootPath()).removeRecursively();
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || QDir(appDataDir).absolutePath() != QDir(dataHome).absolutePath())
+        qFatal("The per-user data folder \"%s\" is not this test's own", qPrintable(appDataDir));
+    // The whole data folder, not only the configuration root in it: a file
+    // that a failed run left beside the root would fail every later run.
+    const QFileInfoList entries = QDir(appDataDir).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 namespace {

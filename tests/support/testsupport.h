@@ -6,8 +6,9 @@
 
 namespace TestSupport {
 
-// Empties the configuration root of this test process (its own XDG folders,
-// set by CTest), so that each test function starts from no saved files.
+// Empties the per-user data folder of this test process (its own XDG
+// folders, set by CTest), the configuration root in it included, so that
+// each test function starts from no saved files.
 void resetConfigRoot();
 
 // Collects every Qt warning that contains one of the given texts while it

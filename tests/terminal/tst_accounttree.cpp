@@ -2,6 +2,7 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
+#include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
 #include "logindialog.h"
@@ -122,19 +123,6 @@ struct Terminal : TestSupport::TerminalFixture
 {
     QTreeWidget *tree() const { return window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget")); }
 
-    // The window shown with the "Accounts" page of the market dock open.
-    bool showWindow()
-    {
-        window->resize(1600, 1000);
-        window->show();
-        auto *pages = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-        for (int i = 0; pages && i < pages->count(); ++i) {
-            if (pages->widget(i)->isAncestorOf(tree()))
-                pages->setCurrentIndex(i);
-        }
-        return QTest::qWaitForWindowExposed(window.get()) && tree()->isVisible();
-    }
-
     QTreeWidgetItem *item(const QString &server, const QString &text) const
     {
         for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
@@ -163,13 +151,20 @@ struct Terminal : TestSupport::TerminalFixture
         return texts;
     }
 
-    void doubleClick(QTreeWidgetItem *target)
+    void doubleClick(QTreeWidgetItem *target) { FormTestHelpers::doubleClickItem(target); }
+
+    // The texts of the saved logins that carry the green dot.
+    QStringList marked() const
     {
-        tree()->scrollToItem(target);
-        const QPoint centre = tree()->visualItemRect(target).center();
-        // The view takes a double click only on the item it was pressed on.
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QStringList texts;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *top = tree()->topLevelItem(i);
+            for (int j = 0; j < top->childCount(); ++j) {
+                if (!top->child(j)->icon(0).isNull())
+                    texts.append(top->child(j)->text(0));
+            }
+        }
+        return texts;
     }
 
     void rightClick(const QPoint &pos)
@@ -308,6 +303,22 @@ private slots:
         QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.2")));
     }
 
+    void damagedAccountsFileStaysWhenNoBackupNameIsFree()
+    {
+        const QByteArray damaged("[{\"account\": \"1001\", ");
+        writeFile(accountsFilePath(), damaged);
+        writeFile(accountsFilePath() + QLatin1String(".bak"), "backup");
+        for (int i = 1; i < 100; ++i)
+            writeFile(accountsFilePath() + QStringLiteral(".bak.%1").arg(i), "backup");
+        Terminal terminal;
+        QVERIFY(terminal.client->connectToServer(server().url(), 1001, QStringLiteral("secret"), kServerName));
+        QTRY_COMPARE(terminal.window->loggedInAccount(), qint64(1001));
+        terminal.window->close();
+        // Not kept anywhere, so not replaced: the trader's file stays as it was.
+        QCOMPARE(readFile(accountsFilePath()), damaged);
+        QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.100")));
+    }
+
     void treeListsSavedLoginsByServer()
     {
         const QString url = QStringLiteral("ws://127.0.0.1:9");
@@ -323,9 +334,6 @@ private slots:
 
         auto terminal = terminalWithServerList();
         QVERIFY(terminal);
-        LoginDialog *dialog = terminal->dialog();
-        dialog->setLogin(1001);
-        dialog->selectServer(kServerName);
         terminal->window->loadAccountTree();
 
         QTreeWidget *tree = terminal->tree();
@@ -338,21 +346,52 @@ private slots:
         QCOMPARE(terminal->childrenOf(QStringLiteral("Other")), QStringList({ "1001 - Carol" }));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
 
-        // The dialog's login carries the green dot, the others are gray.
-        QTreeWidgetItem *current = terminal->item(kServerName, QStringLiteral("1001 - Alice Later"));
-        const QImage dot = current->icon(0).pixmap(12, 12).toImage().convertToFormat(QImage::Format_ARGB32);
+        // Nobody is logged in: every saved login is gray.
+        QCOMPARE(terminal->marked(), QStringList());
+        QTreeWidgetItem *other = terminal->item(QStringLiteral("Other"), QStringLiteral("1001 - Carol"));
+        QCOMPARE(other->foreground(0).color(), QColor(Qt::lightGray));
+        QCOMPARE(other->font(0).weight(), int(QFont::Normal));
+    }
+
+    void greenDotMarksTheAccountLoggedIn()
+    {
+        // The automatic login takes the first online record, while the login
+        // dialog offers the last record: the dot must follow the login.
+        saveLogin(kServerName, 1001, QStringLiteral("one"), server().url());
+        saveLogin(kServerName, 5000000001LL, QStringLiteral("big"), server().url());
+        QJsonObject alice = record("1001", kServerName, "Alice", "online");
+        alice.insert("server", server().url());
+        alice.insert("master_password", "one");
+        QJsonObject big = record("5000000001", kServerName, "Big");
+        big.insert("master_password", "big");
+        writeAccounts({ alice, big });
+
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        QTRY_COMPARE(terminal->window->loggedInAccount(), qint64(1001));
+        QTRY_COMPARE(terminal->marked(), QStringList({ "1001 - Alice" }));
+        QCOMPARE(terminal->dialog()->login(), qint64(5000000001LL));
+        const QImage dot = terminal->item(kServerName, QStringLiteral("1001 - Alice"))
+                               ->icon(0).pixmap(12, 12).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(QColor(dot.pixel(6, 6)), QColor(Qt::green));
         QCOMPARE(qAlpha(dot.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(dot.pixel(10, 10)), 0);
-        QTreeWidgetItem *other = terminal->item(QStringLiteral("Other"), QStringLiteral("1001 - Carol"));
-        QVERIFY(other->icon(0).isNull());
-        QCOMPARE(other->foreground(0).color(), QColor(Qt::lightGray));
-        QCOMPARE(other->font(0).weight(), int(QFont::Normal));
+        QTreeWidgetItem *gray = terminal->item(kServerName, QStringLiteral("5000000001 - Big"));
+        QCOMPARE(gray->foreground(0).color(), QColor(Qt::lightGray));
 
-        // A login past 32 bits is an account like any other.
-        dialog->setLogin(5000000001LL);
-        terminal->window->loadAccountTree();
-        QVERIFY(!terminal->item(kServerName, QStringLiteral("5000000001 - Big"))->icon(0).isNull());
+        // A double click logs in to the other one (past 32 bits); the dot moves.
+        {
+            ModalBoxCloser closer(QMessageBox::Ok);
+            terminal->doubleClick(gray);
+            QCOMPARE(closer.count(), 1);
+        }
+        QTRY_COMPARE(terminal->window->loggedInAccount(), qint64(5000000001LL));
+        QTRY_COMPARE(terminal->marked(), QStringList({ "5000000001 - Big" }));
+
+        // Logged out, nobody is marked.
+        QVERIFY(FormTestHelpers::clickToolBarButton(terminal->window.get(), QStringLiteral("actionDisconnect")));
+        QTRY_VERIFY(!terminal->client->isRunning());
+        QCOMPARE(terminal->marked(), QStringList());
     }
 
     void doubleClickLogsInToTheSavedAccount_data()
@@ -455,18 +494,24 @@ private slots:
             QVERIFY(!terminal->item(kServerName, QStringLiteral("1001 - Alice")));
             QVERIFY(terminal->item(kServerName, QStringLiteral("1002 - Bob")));
             QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
-            // The record stays, no longer online.
+            // The record stays, no longer online and without its password.
             const QJsonArray accounts = readAccountsFile();
             QCOMPARE(accounts.size(), 2);
-            QCOMPARE(accounts.at(1).toObject().value("status").toString(), QStringLiteral("offline"));
-            QCOMPARE(accounts.at(1).toObject().value("master_password").toString(), QStringLiteral("secret"));
+            const QJsonObject deleted = accounts.at(1).toObject();
+            QCOMPARE(deleted.value("status").toString(), QStringLiteral("offline"));
+            QVERIFY2(!deleted.contains("master_password") && !deleted.contains("investor_password"),
+                     QJsonDocument(deleted).toJson().constData());
+            QCOMPARE(deleted.value("name").toString(), QStringLiteral("Alice"));
+            QCOMPARE(accounts.at(0).toObject(), record("1002", kServerName, "Bob"));
             // Closing does not write the deleted workspace back.
             terminal->window->close();
             QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
         }
-        // The next start logs in to nothing.
+        // The next start logs in to nothing and offers the deleted password nowhere.
         Terminal next;
         QVERIFY(!next.client->isRunning());
+        QVERIFY2(next.dialog()->password() != QLatin1String("secret"),
+                 qPrintable(QStringLiteral("%1 offered with %2").arg(next.dialog()->login()).arg(next.dialog()->password())));
     }
 
     void deleteAsksFirst_data()

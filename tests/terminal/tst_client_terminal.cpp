@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -76,6 +79,46 @@ private slots:
         }
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join(QLatin1Char('\n'))));
         QVERIFY(!QDir(configRootPath()).exists());
+    }
+
+    void viewMenuHidesAndShowsTheDocks_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("dockName");
+        QTest::newRow("Markets") << "Markets" << "marketDockWidget";
+        QTest::newRow("Toolbox") << "Toolbox" << "toolboxDockWidget";
+    }
+    void viewMenuHidesAndShowsTheDocks()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, dockName);
+        TradeClient client;
+        Client_Terminal window(&client);
+        window.resize(1280, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *menuBar = window.findChild<QMenuBar *>(QStringLiteral("menubar"));
+        auto *view = window.findChild<QMenu *>(QStringLiteral("menuView"));
+        auto *dock = window.findChild<QDockWidget *>(dockName);
+        QVERIFY(menuBar && view && dock);
+        QVERIFY(dock->isVisible());
+
+        for (const bool shownAfter : { false, true }) {
+            // View, then the dock's entry, clicked as the trader does.
+            QTest::mouseClick(menuBar, Qt::LeftButton, Qt::NoModifier,
+                              menuBar->actionGeometry(view->menuAction()).center());
+            QTRY_VERIFY(view->isVisible());
+            QAction *toggle = nullptr;
+            for (QAction *action : view->actions()) {
+                if (action->text() == entry)
+                    toggle = action;
+            }
+            QVERIFY2(toggle, qPrintable(entry));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->actionGeometry(toggle).center());
+            QTRY_VERIFY(!view->isVisible());
+            QCOMPARE(dock->isVisible(), shownAfter);
+            QCOMPARE(toggle->isChecked(), shownAfter);
+        }
     }
 
     void startUpGivesTheExecutablesFolderAndTenPoints()

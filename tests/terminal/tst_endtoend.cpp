@@ -1,12 +1,16 @@
 #include "client_terminal.h"
 
 #include "accountsfile.h"
+#include "changepassworddlg.h"
 #include "configroot.h"
+#include "formtesthelpers.h"
 #include "logindialog.h"
+#include "modalboxcloser.h"
 #include "opendemodlg.h"
 #include "refserverprocess.h"
 #include "sound.h"
 #include "symbolchartwidget.h"
+#include "tcprelay.h"
 #include "testsupport.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
@@ -15,8 +19,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -30,6 +37,31 @@ const QString kServerName = QStringLiteral("Quolbin Reference");
 int chartCount(QWidget *window)
 {
     return window->findChildren<SymbolChartWidget *>().size();
+}
+
+QJsonObject onlyAccount()
+{
+    const QJsonArray accounts = readAccountsFile();
+    return accounts.size() == 1 ? accounts.at(0).toObject() : QJsonObject();
+}
+
+QByteArray loginFileOf(qint64 login)
+{
+    QFile file(accountFolderPath(kServerName, login) + QLatin1String("/login"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QTreeWidgetItem *savedLoginItem(QWidget *window, qint64 login)
+{
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            QTreeWidgetItem *item = tree->topLevelItem(i)->child(j);
+            if (item->text(0).startsWith(QStringLiteral("%1 - ").arg(login)))
+                return item;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -125,6 +157,115 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.loggedInAccount() != broker.demoLogin && window.loggedInAccount() > 0, kWaitMs);
         QCOMPARE(window.loggedInServer(), kServerName);
         window.close();
+    }
+
+    // A read-only session is never brought back as one that trades.
+    void readOnlyLoginComesBackReadOnly()
+    {
+        TestSupport::resetConfigRoot();
+        {
+            TestSupport::TerminalFixture run;
+            QTRY_COMPARE_WITH_TIMEOUT(run.window->servers().size(), 1, kWaitMs);
+            run.loginThroughDialog(broker.demoLogin, broker.demoPassword, kServerName);
+            QTRY_COMPARE_WITH_TIMEOUT(run.window->loggedInAccount(), broker.demoLogin, kWaitMs);
+            QVERIFY(!readOnlyMode);
+            QCOMPARE(onlyAccount().value("last_login_password").toString(), QStringLiteral("master_password"));
+
+            run.loginThroughDialog(broker.demoLogin, broker.demoInvestorPassword, kServerName);
+            QTRY_VERIFY_WITH_TIMEOUT(run.window->windowTitle().endsWith(QLatin1String(" [READ-ONLY MODE]")), kWaitMs);
+            const QJsonObject saved = onlyAccount();
+            QCOMPARE(saved.value("master_password").toString(), broker.demoPassword);
+            QCOMPARE(saved.value("investor_password").toString(), broker.demoInvestorPassword);
+            QCOMPARE(saved.value("last_login_password").toString(), QStringLiteral("investor_password"));
+            run.window->close();
+        }
+        QCOMPARE(loginFileOf(broker.demoLogin),
+                 QStringLiteral("%1;%2;").arg(broker.demoLogin).arg(broker.demoInvestorPassword).toUtf8()
+                     + onlyAccount().value("server").toString().toUtf8());
+
+        // The next start logs in the way the account was left: read-only.
+        readOnlyMode = false;
+        TestSupport::TerminalFixture next;
+        QTRY_VERIFY_WITH_TIMEOUT(next.client->autoReconnect(), kWaitMs);
+        QCOMPARE(next.client->password(), broker.demoInvestorPassword);
+        QVERIFY(readOnlyMode);
+        QTRY_VERIFY(next.window->windowTitle().endsWith(QLatin1String(" [READ-ONLY MODE]")));
+        QVERIFY(!FormTestHelpers::findAction(next.window.get(), QStringLiteral("actionChangePassword"))->isEnabled());
+        QCOMPARE(onlyAccount().value("last_login_password").toString(), QStringLiteral("investor_password"));
+        next.window->close();
+    }
+
+    // After a change, every later login takes the new password: the next
+    // reconnection, a double click in the account tree, the next start.
+    // Last here, since it changes the demo account's password.
+    void changedPasswordServesEveryLaterLogin()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+        // The trade connection passes a relay, so that it can be dropped;
+        // the account service is on the same host, as the dialog needs.
+        TcpRelay relay(QHostAddress(QLatin1String(kHost)), broker.tradeUrl.port());
+        QVERIFY(relay.listen(QHostAddress(QLatin1String(kHost))));
+        const QString relayUrl = QStringLiteral("ws://%1:%2").arg(QLatin1String(kHost)).arg(relay.port());
+        const QString oldPassword = broker.demoPassword;
+        const QString newPassword = QStringLiteral("Fresh456");
+        // What an earlier session left: the account online, its saved login.
+        QVERIFY(writeAccountsFile(accountsFilePath(),
+                                  { QJsonObject{ { "account", QString::number(broker.demoLogin) },
+                                                 { "server", relayUrl },
+                                                 { "server_name", kServerName },
+                                                 { "name", "Demo" },
+                                                 { "master_password", oldPassword },
+                                                 { "status", "online" } } }));
+        QVERIFY(QDir().mkpath(accountFolderPath(kServerName, broker.demoLogin)));
+        QVERIFY(writeLoginFile(accountFolderPath(kServerName, broker.demoLogin), broker.demoLogin, oldPassword,
+                               relayUrl));
+
+        TestSupport::TerminalFixture run;
+        Client_Terminal *window = run.window.get();
+        QVERIFY(run.showWindow());
+        ModalBoxCloser closer(QMessageBox::Ok);
+        const QString connected = QStringLiteral(":/sound/connected.wav");
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window->servers().size(), 1, kWaitMs);
+
+        // Change Password on the tool bar, the form filled in, OK.
+        QVERIFY(FormTestHelpers::findAction(window, QStringLiteral("actionChangePassword"))->isEnabled());
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionChangePassword")));
+        auto *dialog = window->findChild<ChangePasswordDlg *>();
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtMain"))->setText(oldPassword);
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtNew1"))->setText(newPassword);
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtNew2"))->setText(newPassword);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QVERIFY(closer.waitForBoxes(1, kWaitMs));
+        QCOMPARE(closer.text(), QStringLiteral("Password changed successfully!"));
+        dialog->hide();
+
+        // Every copy holds the new password.
+        QCOMPARE(onlyAccount().value("master_password").toString(), newPassword);
+        QCOMPARE(loginFileOf(broker.demoLogin),
+                 QStringLiteral("%1;%2;%3").arg(broker.demoLogin).arg(newPassword, relayUrl).toUtf8());
+        QCOMPARE(run.client->password(), newPassword);
+        // The client took it by logging in again with it.
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 2, kWaitMs);
+
+        // The connection drops: the reconnection logs in.
+        relay.dropConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 3, kWaitMs);
+
+        // Logged out, a double click on the saved login logs in again.
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionDisconnect")));
+        QTRY_VERIFY(!run.client->isRunning());
+        QTreeWidgetItem *saved = savedLoginItem(window, broker.demoLogin);
+        QVERIFY(saved);
+        FormTestHelpers::doubleClickItem(saved);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::playsOf(window, connected), 4, kWaitMs);
+        QCOMPARE(run.client->password(), newPassword);
+        window->close();
+        for (const ModalBoxCloser::Box &box : closer.boxes())
+            QVERIFY2(box.title != QLatin1String("Login fail"), qPrintable(box.text));
+        QCOMPARE(onlyAccount().value("master_password").toString(), newPassword);
     }
 
 private:

@@ -21,9 +21,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -310,6 +313,8 @@ private slots:
                               { "status", "online" } };
         if (!keptUnder.isEmpty())
             expected.insert(keptUnder, QStringLiteral("secret"));
+        // Saved or not, the record tells which password the login used.
+        expected.insert("last_login_password", investor ? "investor_password" : "master_password");
         QCOMPARE(accounts.at(0).toObject(), expected);
         // It holds passwords: the user's alone.
         QVERIFY(readableByOwnerAlone(accountsFilePath()));
@@ -475,6 +480,73 @@ private slots:
         QCOMPARE(accounts.at(2).toObject().value("status").toString(), QStringLiteral("offline"));
         // The holder's name and URL stay as first saved.
         QCOMPARE(accounts.at(0).toObject().value("name").toString(), QStringLiteral("Saved Name"));
+    }
+
+    void automaticLoginUsesThePasswordOfTheLastLogin_data()
+    {
+        QTest::addColumn<QString>("lastLogin");
+        QTest::addColumn<bool>("savedInvestor");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("record from before: main password") << QString() << true << "secret";
+        QTest::newRow("last login read-only") << "investor_password" << true << "viewonly";
+        QTest::newRow("last login with the main password") << "master_password" << true << "secret";
+        // Never the main password in its place: that would turn a read-only
+        // session into one that trades.
+        QTest::newRow("read-only password not saved") << "investor_password" << false << QString();
+        QTest::newRow("unknown value: as a record from before") << "password" << true << "secret";
+    }
+    void automaticLoginUsesThePasswordOfTheLastLogin()
+    {
+        QFETCH(QString, lastLogin);
+        QFETCH(bool, savedInvestor);
+        QFETCH(QString, sent);
+        QJsonObject record = accountRecord("1001", server().url(), kServerName, "online", "secret");
+        if (savedInvestor)
+            record.insert(QStringLiteral("investor_password"), QStringLiteral("viewonly"));
+        if (!lastLogin.isEmpty())
+            record.insert(QStringLiteral("last_login_password"), lastLogin);
+        writeAccounts({ record });
+        Terminal terminal;
+        QCOMPARE(terminal.client->isRunning(), !sent.isEmpty());
+        if (sent.isEmpty())
+            return;
+        QTRY_COMPARE(server().loginRequests().size(), 1);
+        QCOMPARE(server().loginRequests().constFirst().value("password").toString(), sent);
+        // The login dialog offers the same password.
+        QCOMPARE(terminal.dialog()->password(), sent);
+    }
+
+    void refusedSwitchLeavesNoAccountOnScreen()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        server().sendJson(QJsonObject{ { "res_code", 4 }, { "balance", 1000.0 }, { "margin", 0.0 },
+                                       { "credit", 0.0 }, { "is_last", 1 }, { "array", QJsonArray() } });
+        auto *accountLine = qobject_cast<QLabel *>(
+            window->findChild<QDockWidget *>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
+        QVERIFY(accountLine);
+        QTRY_VERIFY(accountLine->text().contains(QLatin1String("Balance")));
+
+        LocalTradeServer::LoginReply refused;
+        refused.state = 0;
+        server().setLoginReply(refused);
+        ModalBoxCloser closer;
+        terminal->loginThroughDialog(1002, QStringLiteral("wrong"));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), kLoginFail);
+        QTRY_VERIFY(terminal->dialog()->isVisible());
+        terminal->dialog()->hide();
+        // The first account's session ended with the switch: nothing of it stays.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
+        QCOMPARE(accountLine->text(), QString());
+        QCOMPARE(window->loggedInAccount(), qint64(0));
+        QVERIFY(window->findChildren<QMdiSubWindow *>().isEmpty());
+        // A language switch does not bring it back either.
+        window->switchLanguage(QString());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Client Terminal"));
     }
 
     void automaticLoginSkipsAnAccountItCannotUse_data()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -109,6 +110,23 @@ bool requestOut(const OpenDemoDlg &dlg)
     return !dlg.findChildren<QNetworkReply *>().isEmpty();
 }
 
+// Started with this argument, the test program is a second run of the
+// terminal: it registers once on this test's account service and ends.
+const char kRegisterOnce[] = "--register-once";
+
+int registerOnce(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    OpenDemoDlg dlg;
+    Form form(dlg);
+    dlg.prepare(servers());
+    form.fill();
+    form.registerButton->click();
+    if (!requestOut(dlg))
+        return 2;
+    return QTest::qWaitFor([&] { return !requestOut(dlg); }, 10000) ? 0 : 3;
+}
+
 } // namespace
 
 class TestOpenDemoDlg : public QObject
@@ -133,6 +151,7 @@ private slots:
     void lateAnswerIsShownWithTheServerItWasAskedOn();
     void answerAfterReopeningIsShownButLogsInOnlyToAListedServer();
     void passwordsCannotBeReproducedBySeedingTheLibraryGenerator();
+    void passwordsDifferFromOneRunOfTheProgramToTheNext();
     void closingTheDialogWithARequestOutDropsTheRequest();
 
 private:
@@ -557,7 +576,30 @@ void TestOpenDemoDlg::passwordsCannotBeReproducedBySeedingTheLibraryGenerator()
         QTRY_VERIFY(form.showsFailure());
     }
     QCOMPARE(passwords.size(), 4);
-    QCOMPARE(passwords.removeDuplicates(), 0);
+    const QString drawn = passwords.join(QStringLiteral(", "));
+    QVERIFY2(passwords.removeDuplicates() == 0, qPrintable(drawn));
+}
+
+void TestOpenDemoDlg::passwordsDifferFromOneRunOfTheProgramToTheNext()
+{
+    service->answerWith(500);
+    QStringList passwords;
+    for (int run = 0; run < 2; ++run) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {QLatin1String(kRegisterOnce)});
+        QVERIFY(program.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), run + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QJsonObject sent = QJsonDocument::fromJson(service->requests().last().body).object();
+        passwords << sent.value("master_password").toString() << sent.value("investor_password").toString();
+    }
+    const QString drawn = passwords.join(QStringLiteral(", "));
+    QCOMPARE(passwords.size(), 4);
+    QVERIFY2(!passwords.contains(QString()), qPrintable(drawn));
+    QVERIFY2(passwords.removeDuplicates() == 0, qPrintable(drawn));
 }
 
 void TestOpenDemoDlg::closingTheDialogWithARequestOutDropsTheRequest()
@@ -575,5 +617,14 @@ void TestOpenDemoDlg::closingTheDialogWithARequestOutDropsTheRequest()
     QTRY_COMPARE(service->heldCount(), 0);
 }
 
-QTEST_MAIN(TestOpenDemoDlg)
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], kRegisterOnce) == 0)
+        return registerOnce(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestOpenDemoDlg tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_opendemodlg.moc"

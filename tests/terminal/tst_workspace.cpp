@@ -146,6 +146,7 @@ private slots:
     void init()
     {
         TestSupport::resetConfigRoot();
+        QVERIFY2(everythingStored().isEmpty(), qPrintable(everythingStored().join(QLatin1String(", "))));
         readOnlyMode = false;
         tradeServer = std::make_unique<LocalTradeServer>();
         QVERIFY(server().listen());

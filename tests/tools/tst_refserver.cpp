@@ -397,15 +397,29 @@ void TestRefServer::pendingOrderFillsWhenThePriceCrossesIt()
     const QJsonObject tick = link.tick(QStringLiteral("GBPUSD"), start);
     QVERIFY(!tick.isEmpty());
 
-    // A buy limit at the ask and a sell limit at the bid: whichever way the
-    // walk moves, one of them is crossed.
-    QList<qint64> tickets;
-    for (const auto &order : {qMakePair(2, tick.value("ask").toDouble()), qMakePair(3, tick.value("bid").toDouble())}) {
+    // A sell limit at the bid seen and a buy limit two points below the ask
+    // seen, two points being how far the spread varies from one quote to the
+    // next. Whatever quote the orders meet, one of them is valid: the buy is
+    // refused only after the bid fell, the sell only after it rose. And
+    // whichever way the walk then moves, a valid one is soon crossed.
+    const double point = std::pow(10.0, -tick.value("digits").toInt());
+    const double bid = tick.value("bid").toDouble();
+    const double ask = tick.value("ask").toDouble();
+    QList<qint64> tickets; // of the buy limit and the sell limit; 0 when refused
+    for (const auto &order : {qMakePair(2, ask - 2 * point), qMakePair(3, bid)}) {
         const int from = link.mark();
         link.send({{"req_code", 4}, {"type", 0}, {"order_id", 0}, {"order_type", order.first}, {"volume", 1000},
                    {"symbol", "GBPUSD"}, {"price", order.second}, {"sl", 0}, {"tp", 0}, {"t_time", 0}});
         const QJsonObject placed = link.waitFor(7, from);
-        QCOMPARE(placed.value("status").toInt(), 10009);
+        const int status = placed.value("status").toInt();
+        QVERIFY2(status == 10009 || status == 10015,
+                 qPrintable(QString::fromUtf8(QJsonDocument(placed).toJson(QJsonDocument::Compact))));
+        if (status == 10015) {
+            qInfo("order type %d at %.5f (bid %.5f, ask %.5f seen) refused: %s", order.first, order.second, bid, ask,
+                  qPrintable(placed.value("fail_reason").toString()));
+            tickets.append(0);
+            continue;
+        }
         QCOMPARE(placed.value("order_type").toInt(), order.first);
         tickets.append(ticketOf(placed));
         const QJsonObject orders = link.waitFor(6, from, [&](const QJsonObject &m) {
@@ -413,15 +427,19 @@ void TestRefServer::pendingOrderFillsWhenThePriceCrossesIt()
         });
         QCOMPARE(findTicket(orders.value("array").toArray(), tickets.last()).value("type").toInt(), order.first);
     }
+    QVERIFY2(tickets.at(0) != 0 || tickets.at(1) != 0, "both orders refused");
 
     // The filled order becomes a position under the order's ticket.
+    auto holds = [&](const QJsonArray &array, int which) {
+        return tickets.at(which) != 0 && !findTicket(array, tickets.at(which)).isEmpty();
+    };
     const QJsonObject positions = link.waitFor(4, start, [&](const QJsonObject &m) {
         const QJsonArray array = m.value("array").toArray();
-        return !findTicket(array, tickets.at(0)).isEmpty() || !findTicket(array, tickets.at(1)).isEmpty();
+        return holds(array, 0) || holds(array, 1);
     }, 30000);
-    QVERIFY2(!positions.isEmpty(), "neither pending order filled");
+    QVERIFY2(!positions.isEmpty(), "no pending order filled");
     const int fillIndex = link.messages.indexOf(positions);
-    const bool buyFilled = !findTicket(positions.value("array").toArray(), tickets.at(0)).isEmpty();
+    const bool buyFilled = holds(positions.value("array").toArray(), 0);
     const QJsonObject position = findTicket(positions.value("array").toArray(), tickets.at(buyFilled ? 0 : 1));
     QCOMPARE(position.value("type").toString(), buyFilled ? QStringLiteral("buy") : QStringLiteral("sell"));
     const QJsonObject orders = link.waitFor(6, fillIndex);
@@ -430,6 +448,8 @@ void TestRefServer::pendingOrderFillsWhenThePriceCrossesIt()
     const QJsonObject closeAll = link.request({{"req_code", 4}, {"type", 9}, {"dealer", 1000}, {"sub_type", 0}, {"login", m_server.demoLogin}}, 7);
     QCOMPARE(closeAll.value("status").toInt(), 10009);
     const qint64 other = tickets.at(buyFilled ? 1 : 0);
+    if (other == 0)
+        return;
     const int status = link.request({{"req_code", 4}, {"type", 3}, {"order_id", other}}, 7).value("status").toInt();
     QVERIFY(status == 10009 || status == 10013); // the other one may have filled meanwhile
 }

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QImage>
 #include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace FormTestHelpers {
@@ -19,6 +22,30 @@ bool triggerAction(const QWidget *window, const QString &objectName)
         return false;
     action->trigger();
     return true;
+}
+
+bool clickToolBarButton(const QWidget *window, const QString &objectName)
+{
+    QAction *action = findAction(window, objectName);
+    if (!action)
+        return false;
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        QWidget *button = bar->widgetForAction(action);
+        if (button && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+void doubleClickItem(QTreeWidgetItem *item)
+{
+    QTreeWidget *tree = item->treeWidget();
+    tree->scrollToItem(item);
+    const QPoint centre = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 bool looksLikeAPicture(const QImage &image)

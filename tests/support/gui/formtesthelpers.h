@@ -5,6 +5,7 @@
 
 class QAction;
 class QImage;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace FormTestHelpers {
@@ -16,6 +17,15 @@ QAction *findAction(const QWidget *window, const QString &objectName);
 // Triggers the named action as a click would; false when there is no such
 // action or it is disabled.
 bool triggerAction(const QWidget *window, const QString &objectName);
+
+// Clicks the named action's button on the window's visible tool bar with
+// the mouse; false when no shown tool bar holds it. A disabled button takes
+// no click, as for the trader.
+bool clickToolBarButton(const QWidget *window, const QString &objectName);
+
+// Double-clicks a tree item with the mouse, as a trader does: the view takes
+// a double click only on the item it was pressed on.
+void doubleClickItem(QTreeWidgetItem *item);
 
 // True when the image shows a drawing: at least a tenth of its pixels
 // visible and at least three colours among them, so that a blank or

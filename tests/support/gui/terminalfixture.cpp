@@ -7,6 +7,9 @@
 #include <QDialogButtonBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace TestSupport {
 
@@ -45,6 +48,19 @@ LoginDialog *TerminalFixture::dialog() const
 QNetworkAccessManager *TerminalFixture::brokerListManager() const
 {
     return window->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool TerminalFixture::showWindow()
+{
+    window->resize(1600, 1000);
+    window->show();
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
+    auto *pages = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; tree && pages && i < pages->count(); ++i) {
+        if (pages->widget(i)->isAncestorOf(tree))
+            pages->setCurrentIndex(i);
+    }
+    return QTest::qWaitForWindowExposed(window.get()) && tree && tree->isVisible();
 }
 
 void TerminalFixture::loginThroughDialog(qint64 login, const QString &password, const QString &server,

@@ -26,6 +26,9 @@ struct TerminalFixture
 
     LoginDialog *dialog() const;
     QNetworkAccessManager *brokerListManager() const;
+    // Shows the window at a desktop's size with the "Accounts" page of the
+    // markets dock open, so that tool bars and the account tree take clicks.
+    bool showWindow();
     // Fills the login dialog and presses OK, as the trader does.
     void loginThroughDialog(qint64 login, const QString &password, const QString &server,
                             bool savePassword = true);

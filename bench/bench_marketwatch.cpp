@@ -1,0 +1,175 @@
+// The window thread's whole share of a tick flush in the running terminal:
+// the symbol store signals each changed tick and the main window's onPrice
+// writes its market-watch row, re-prices its positions (trade table, account
+// line), passes it to the charts of its symbol and re-emits it for the New
+// Order dialog. The window is shown (offscreen) with its table live, four
+// chart windows open, positions and orders in the trade table. Prints the
+// cost of one flush beside the store alone as the floor, at two table sizes,
+// so that a growth with the rows of other symbols shows.
+
+#include "client_terminal.h"
+#include "tradeclient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+constexpr int kTicksPerFlush = 500;
+constexpr int kPositions = 200;
+constexpr int kOrders = 50;
+
+QString symbolName(int i)
+{
+    return QStringLiteral("SYM%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QJsonObject catalogue(int symbols)
+{
+    QJsonArray array;
+    for (int i = 0; i < symbols; ++i) {
+        array.append(QJsonObject{ { "symbol", symbolName(i) }, { "desc", symbolName(i) }, { "digits", 5 },
+                                  { "c_size", 100000 },        { "min_vol", 100 },       { "max_vol", 100000 },
+                                  { "step_vol", 100 },         { "path", "Forex" } });
+    }
+    return QJsonObject{ { "res_code", 8 }, { "array", array } };
+}
+
+// The positions and orders lie on the ticking symbols, spread evenly.
+QJsonObject positions(int count)
+{
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        const int symbol = i * kTicksPerFlush / count;
+        array.append(QJsonObject{ { "ticket", 5000000000LL + i }, { "symbol", symbolName(symbol) },
+                                  { "type", i % 2 ? "sell" : "buy" }, { "volume", 1000 }, { "price_o", 1.1 },
+                                  { "csize", 100000 }, { "r_profit", 1 }, { "digits", 5 }, { "profit", 0 },
+                                  { "time", 1700000000 } });
+    }
+    return QJsonObject{ { "res_code", 4 }, { "balance", 10000.0 }, { "margin", 100.0 },
+                        { "credit", 0.0 }, { "is_last", 1 },       { "array", array } };
+}
+
+QJsonObject orders(int count)
+{
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        array.append(QJsonObject{ { "ticket", 6000000000LL + i }, { "symbol", symbolName(i * 7 % kTicksPerFlush) },
+                                  { "type", 2 }, { "volume", 1000 }, { "price", 1.05 }, { "digits", 5 },
+                                  { "time", 1700000000 } });
+    }
+    return QJsonObject{ { "res_code", 6 }, { "array", array } };
+}
+
+// Every tick of every flush is a real change of bid, ask and spread; the
+// time moves on by a second per flush, as in a busy market. Built before the
+// clock runs.
+QList<TickData> makeFlush(int phase)
+{
+    QList<TickData> ticks;
+    ticks.reserve(kTicksPerFlush);
+    for (int i = 0; i < kTicksPerFlush; ++i) {
+        TickData t;
+        t.symbol = symbolName(i);
+        t.timestamp = t.server_time = 1700000000 + phase;
+        t.bid = 1.1 + 0.0001 * (phase % 7);
+        t.ask = t.bid + 0.0001 * (1 + phase % 3);
+        t.ask_high = 1.2;
+        t.bid_low = 1.0;
+        t.digits = 5;
+        ticks.append(t);
+    }
+    return ticks;
+}
+
+// Mean nanoseconds of one call, the best of five batches of at least 100 ms.
+double measure(const std::function<void(int)> &run)
+{
+    run(0); // warm up
+    double best = 1e300;
+    int call = 1;
+    for (int batch = 0; batch < 5; ++batch) {
+        QElapsedTimer timer;
+        timer.start();
+        int calls = 0;
+        while (timer.nsecsElapsed() < 100000000LL || calls < 3) {
+            run(call++);
+            ++calls;
+        }
+        best = qMin(best, double(timer.nsecsElapsed()) / calls);
+    }
+    return best;
+}
+
+struct Figures
+{
+    double floor = 0;
+    double flush = 0;
+    double repaint = 0;
+};
+
+QVector<QList<TickData>> makeFlushes()
+{
+    QVector<QList<TickData>> flushes;
+    for (int phase = 0; phase < 64; ++phase)
+        flushes.append(makeFlush(phase));
+    return flushes;
+}
+
+Figures run(int rows)
+{
+    static const QVector<QList<TickData>> flushes = makeFlushes();
+    const auto flush = [](int phase) { return flushes.at(phase % flushes.size()); };
+    TradeClient client;
+    Client_Terminal window(&client);
+    window.resize(1920, 1080);
+    window.show();
+    SymbolDataStorage &store = window.symbols();
+    store.onSymbolListReceived(catalogue(rows)); // also opens the four default charts
+    window.onPosition(positions(kPositions));
+    window.onOrder(orders(kOrders));
+    QCoreApplication::processEvents();
+
+    Figures f;
+    f.flush = measure([&](int phase) { store.onUpdatedTicks(flush(phase)); });
+    // What the flush leaves to paint: the visible rows, once per flush.
+    f.repaint = measure([&](int phase) {
+        store.onUpdatedTicks(flush(phase));
+        QCoreApplication::processEvents();
+    }) - f.flush;
+    QObject::disconnect(&store, &SymbolDataStorage::tickChanged, &window, &Client_Terminal::onPrice);
+    f.floor = measure([&](int phase) { store.onUpdatedTicks(flush(phase)); });
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window asks for the broker list at start: nobody is to answer.
+    qputenv("QUOLBIN_BROKER_HOST", "127.0.0.125");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    out << "bench_marketwatch: one flush of " << kTicksPerFlush << " changed ticks through onPrice, "
+        << kPositions << " positions and " << kOrders << " orders in the trade table, four charts open, "
+        << "window shown offscreen; best of 5 batches\n";
+    out << "   rows   store alone (floor)     onPrice flush    per tick    repaint after it\n";
+    for (int rows : { 500, 5000 }) {
+        const Figures f = run(rows);
+        out << QStringLiteral("%1   %2 us   %3 us   %4 us   %5 us\n")
+                   .arg(rows, 5)
+                   .arg(f.floor / 1000.0, 16, 'f', 1)
+                   .arg(f.flush / 1000.0, 12, 'f', 1)
+                   .arg((f.flush - f.floor) / 1000.0 / kTicksPerFlush, 9, 'f', 2)
+                   .arg(f.repaint / 1000.0, 14, 'f', 1);
+        out.flush();
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "popupmenuchooser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+constexpr int kPollMs = 10;
+const char kAnsweredProperty[] = "popupMenuChooserAnswered";
+} // namespace
+
+PopupMenuChooser::PopupMenuChooser(QStringList choices, QObject *parent)
+    : QObject(parent)
+    , choices(std::move(choices))
+{
+    timer.setInterval(kPollMs);
+    connect(&timer, &QTimer::timeout, this, &PopupMenuChooser::poll);
+    timer.start();
+}
+
+bool PopupMenuChooser::waitForMenus(int n, int timeoutMs)
+{
+    return QTest::qWaitFor([this, n] { return seen.size() >= n; }, timeoutMs);
+}
+
+void PopupMenuChooser::poll()
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible() || menu->property(kAnsweredProperty).toBool())
+        return;
+    menu->setProperty(kAnsweredProperty, true);
+
+    Menu record;
+    QAction *target = nullptr;
+    const QString choice = choices.isEmpty() ? QString() : choices.takeFirst();
+    for (QAction *action : menu->actions()) {
+        record.entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        record.checked.append(action->isCheckable() && action->isChecked());
+        if (!target && !choice.isEmpty() && action->text() == choice)
+            target = action;
+    }
+    record.chosen = target ? choice : QString();
+    seen.append(record);
+
+    QPointer<QMenu> guard(menu);
+    if (target) {
+        // A click on the entry: the menu's own route to triggered and exec's result.
+        const QRect area = menu->actionGeometry(target);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
+    }
+    if (guard && guard->isVisible())
+        QTest::keyClick(guard, Qt::Key_Escape);
+}

@@ -1,0 +1,292 @@
+#include "client_terminal.h"
+
+#include "loggedinterminal.h"
+#include "modalboxcloser.h"
+#include "new_order.h"
+#include "popupmenuchooser.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QtTest>
+
+using TestSupport::CatalogueSymbol;
+using TestSupport::LoggedInTerminal;
+
+namespace {
+
+enum Column { Symbol, Bid, Ask, Spread, High, Low, Time, ChangeHigh, ChangeLow };
+
+const QList<CatalogueSymbol> kCatalogue = {
+    { QStringLiteral("EURUSD") }, { QStringLiteral("GBPJPY"), 3 }, { QStringLiteral("USDJPY"), 3 },
+    { QStringLiteral("XAUUSD"), 2 }
+};
+const QString kReadOnlyWarning = QStringLiteral("Trade operations restricted in Read Only Mode.");
+
+QWidget *newOrderButton(Client_Terminal *window)
+{
+    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("tradeToolBar"));
+    auto *action = window->findChild<QAction *>(QStringLiteral("actionNew_Order"));
+    return toolBar && action ? toolBar->widgetForAction(action) : nullptr;
+}
+
+} // namespace
+
+// The market watch's menus and its ways to the order dialog, as the trader
+// uses them with the mouse: the context menu and its columns, colour and
+// font choices, hiding a symbol and the Show/Hide Symbols dialog, the double
+// click and the New Order button, and the refusal of a read-only login.
+class tst_MarketWatchMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The window asks for the broker list at once: nobody listens here.
+        qputenv("QUOLBIN_BROKER_HOST", "127.0.0.126");
+    }
+
+    void init()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+    }
+
+    void columnsMenuShowsAndHidesColumns()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        QTableWidget *table = t.marketWatch();
+        QVERIFY(table->isColumnHidden(ChangeHigh));
+        QVERIFY(table->isColumnHidden(ChangeLow));
+        QJsonObject tick = LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.2, 1.2);
+        tick["ask_high"] = 1.26;
+        QVERIFY(t.sendTick(tick));
+
+        {
+            PopupMenuChooser chooser({ QStringLiteral("Columns"), QStringLiteral("Change %H") });
+            t.rightClickMarketRow(0);
+            QVERIFY(chooser.waitForMenus(2));
+            const auto menus = chooser.menus();
+            QCOMPARE(menus.at(0).entries, (QStringList{ "New Order", "Show Chart", "Change Color",
+                                                        "Change Font Size", "-", "-", "Hide Symbol",
+                                                        "Add Symbol", "Columns" }));
+            QCOMPARE(menus.at(1).entries, (QStringList{ "Symbol", "Bid", "Ask", "Spread", "High", "Low", "Time",
+                                                        "Change %H", "Change %L" }));
+            QCOMPARE(menus.at(1).checked, (QList<bool>{ true, true, true, true, true, true, true, false, false }));
+        }
+        QVERIFY(!table->isColumnHidden(ChangeHigh));
+        // A column shown shows the last tick at once, then follows the ticks.
+        const int row = t.marketWatchRow(QStringLiteral("EURUSD"));
+        QCOMPARE(table->item(row, ChangeHigh)->text(), QStringLiteral("-5.00%"));
+        tick["ask_high"] = 1.32;
+        QVERIFY(t.sendTick(tick));
+        QCOMPARE(table->item(row, ChangeHigh)->text(), QStringLiteral("-10.00%"));
+        // A rebuild keeps what the last tick said.
+        auto *filter = t.window->findChild<QLineEdit *>(QStringLiteral("txt_symbol"));
+        QTest::keyClicks(filter, QStringLiteral("EUR"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(t.marketWatchSymbols(), QStringList{ "EURUSD" });
+        QCOMPARE(table->item(0, ChangeHigh)->text(), QStringLiteral("-10.00%"));
+
+        PopupMenuChooser chooser({ QStringLiteral("Columns"), QStringLiteral("Spread") });
+        t.rightClickMarketRow(0);
+        QVERIFY(chooser.waitForMenus(2));
+        QVERIFY(table->isColumnHidden(Spread));
+    }
+
+    void hideSymbolRemovesItsRowOnly()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        const QStringList before = t.marketWatchSymbols();
+        PopupMenuChooser chooser({ QStringLiteral("Hide Symbol") });
+        t.rightClickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
+        QVERIFY(chooser.waitForMenus(1));
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("USDJPY"));
+        QCOMPARE(t.marketWatchSymbols(), expected);
+        QVERIFY(t.window->symbols().symbolList().contains(QStringLiteral("USDJPY")));
+        QVERIFY(!t.window->symbols().symbolInfo(QStringLiteral("USDJPY")).visible);
+    }
+
+    void aSymbolShownInTheDialogJoinsTheEnd()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        t.window->symbols().setSymbolVisible(QStringLiteral("EURUSD"), false);
+        QCOMPARE(t.marketWatchSymbols(), (QStringList{ "GBPJPY", "USDJPY", "XAUUSD" }));
+
+        ModalBoxCloser closer;
+        closer.setWhileOpen([](QWidget *box, const ModalBoxCloser::Box &) {
+            auto *list = box->findChild<QListWidget *>(QStringLiteral("listWidget"));
+            list->item(0)->setCheckState(Qt::Checked); // EURUSD
+            list->item(2)->setCheckState(Qt::Unchecked); // USDJPY
+        });
+        PopupMenuChooser chooser({ QStringLiteral("Add Symbol") });
+        t.rightClickMarketRow(0);
+        QVERIFY(chooser.waitForMenus(1));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), QStringLiteral("Show/Hide Symbols"));
+        QCOMPARE(t.marketWatchSymbols(), (QStringList{ "GBPJPY", "XAUUSD", "EURUSD" }));
+    }
+
+    void doubleClickOpensTheOrderDialogForTheRow()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        auto *dialog = t.window->findChild<New_Order *>();
+        dialog->setMode(4, 77);
+        t.doubleClickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentSymbol(), QStringLiteral("USDJPY"));
+        QCOMPARE(dialog->mode(), 0);
+        QCOMPARE(dialog->ticket(), qint64(0));
+    }
+
+    void newOrderButtonTakesTheSelectedRow()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        auto *dialog = t.window->findChild<New_Order *>();
+        t.clickMarketRow(t.marketWatchRow(QStringLiteral("XAUUSD")));
+        QWidget *button = newOrderButton(t.window.get());
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentSymbol(), QStringLiteral("XAUUSD"));
+        dialog->hide();
+
+        // The menu's entry runs the action, then opens the right-clicked row.
+        PopupMenuChooser chooser({ QStringLiteral("New Order") });
+        t.rightClickMarketRow(t.marketWatchRow(QStringLiteral("GBPJPY")));
+        QVERIFY(chooser.waitForMenus(1));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentSymbol(), QStringLiteral("GBPJPY"));
+    }
+
+    void readOnlyLoginRefusesOrderEntry()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(1001, true));
+        QVERIFY(readOnlyMode);
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        auto *dialog = t.window->findChild<New_Order *>();
+
+        ModalBoxCloser closer;
+        t.doubleClickMarketRow(0);
+        QVERIFY(closer.waitForBoxes(1));
+        QTest::mouseClick(newOrderButton(t.window.get()), Qt::LeftButton);
+        QVERIFY(closer.waitForBoxes(2));
+        PopupMenuChooser chooser({ QStringLiteral("New Order") });
+        t.rightClickMarketRow(0);
+        QVERIFY(chooser.waitForMenus(1));
+        QVERIFY(closer.waitForBoxes(3));
+        for (const ModalBoxCloser::Box &box : closer.boxes()) {
+            QCOMPARE(box.title, QStringLiteral("Warning"));
+            QCOMPARE(box.text, kReadOnlyWarning);
+        }
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void fontSizeLastsUntilTheNextRebuild()
+    {
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        QTableWidget *table = t.marketWatch();
+        QCOMPARE(table->font().pointSize(), 8);
+
+        ModalBoxCloser closer(QMessageBox::Ok);
+        closer.setWhileOpen([](QWidget *box, const ModalBoxCloser::Box &) {
+            if (auto *input = qobject_cast<QInputDialog *>(box))
+                input->setTextValue(QStringLiteral("12"));
+        });
+        PopupMenuChooser chooser({ QStringLiteral("Change Font Size") });
+        t.rightClickMarketRow(0);
+        QVERIFY(chooser.waitForMenus(1));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), QStringLiteral("Select Font Size"));
+        QTRY_COMPARE(table->font().pointSize(), 12);
+        // The size plus 5, unless the header's minimum for that font is more.
+        QCOMPARE(table->verticalHeader()->defaultSectionSize(), qMax(17, table->verticalHeader()->minimumSectionSize()));
+
+        auto *filter = t.window->findChild<QLineEdit *>(QStringLiteral("txt_symbol"));
+        QTest::keyClicks(filter, QStringLiteral("JPY"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(table->font().pointSize(), 8);
+    }
+
+    void tableColourIsChosenByTheTrader_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QList<QColor>>("colours");
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("one color") << "one color" << QList<QColor>{ QColor("#336699") }
+                                   << "QTableWidget { background-color: #336699; alternate-background-color: #336699;}";
+        QTest::newRow("custom design")
+            << "custom design" << QList<QColor>{ QColor("#ffffee"), QColor("#eeeeff") }
+            << "QTableWidget { background-color: #ffffee; alternate-background-color: #eeeeff; }";
+        QTest::newRow("cancelled second colour changes nothing")
+            << "custom design" << QList<QColor>{ QColor("#ffffee"), QColor() } << "";
+        QTest::newRow("box closed without a choice") << "" << QList<QColor>{} << "";
+    }
+    void tableColourIsChosenByTheTrader()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QList<QColor>, colours);
+        QFETCH(QString, styleSheet);
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+
+        ModalBoxCloser closer;
+        QStringList titles;
+        closer.setWhileOpen([&](QWidget *box, const ModalBoxCloser::Box &record) {
+            titles.append(record.title);
+            if (auto *message = qobject_cast<QMessageBox *>(box)) {
+                for (QAbstractButton *button : message->buttons()) {
+                    if (button->text() == choice)
+                        button->click();
+                }
+            } else if (auto *dialog = qobject_cast<QColorDialog *>(box)) {
+                const QColor colour = colours.isEmpty() ? QColor() : colours.takeFirst();
+                if (colour.isValid()) {
+                    dialog->setCurrentColor(colour);
+                    dialog->accept();
+                }
+            }
+        });
+        PopupMenuChooser chooser({ QStringLiteral("Change Color") });
+        t.rightClickMarketRow(0);
+        QVERIFY(chooser.waitForMenus(1));
+        QVERIFY(closer.waitForBoxes(1));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(titles.first(), QStringLiteral("Change Table Color"));
+        QCOMPARE(t.marketWatch()->styleSheet(), styleSheet);
+    }
+};
+
+QTEST_MAIN(tst_MarketWatchMenus)
+#include "tst_marketwatchmenus.moc"
