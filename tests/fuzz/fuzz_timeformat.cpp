@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString time = formatTime(seconds, zone);
     if (formatDateTime(seconds, zoneText) != dateTime || formatTime(seconds, zoneText) != time)
         FuzzSupport::fail("the zone text and its zone format a time differently");
+    // Only a damaged message carries a time outside the years 1 to 9999: not shown.
+    if (seconds < -62135596800LL || seconds > 253402300799LL) {
+        if (!dateTime.isEmpty() || !time.isEmpty())
+            FuzzSupport::fail("a time outside the years 1 to 9999 was shown");
+    }
     // Within the dates a trader meets, the time is the date-time's tail.
     if (seconds > -62135596800LL + 86400 && seconds < 253402214400LL) {
         if (dateTime.size() != 19 || time.size() != 8 || !dateTime.endsWith(time))
