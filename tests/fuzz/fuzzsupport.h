@@ -27,7 +27,7 @@ inline void silenceDiagnostics()
 {
     static const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtFatalMsg)
+            if (type == QtFatalMsg && previous)
                 previous(type, context, message);
         });
 }
