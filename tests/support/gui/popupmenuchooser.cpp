@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QtTest>
 
 namespace {
 constexpr int kPollMs = 10;
+constexpr int kMaxLevels = 8;
 const char kAnsweredProperty[] = "popupMenuChooserAnswered";
 } // namespace
 
@@ -31,6 +31,13 @@ void PopupMenuChooser::poll()
     if (!menu || !menu->isVisible() || menu->property(kAnsweredProperty).toBool())
         return;
     menu->setProperty(kAnsweredProperty, true);
+    // A menu the chart keeps opens again later and is answered again then.
+    auto *reset = new QMetaObject::Connection;
+    *reset = connect(menu, &QMenu::aboutToHide, menu, [menu, reset] {
+        menu->setProperty(kAnsweredProperty, false);
+        QObject::disconnect(*reset);
+        delete reset;
+    });
 
     Menu record;
     QAction *target = nullptr;
@@ -44,12 +51,20 @@ void PopupMenuChooser::poll()
     record.chosen = target ? choice : QString();
     seen.append(record);
 
-    QPointer<QMenu> guard(menu);
     if (target) {
         // A click on the entry: the menu's own route to triggered and exec's result.
         const QRect area = menu->actionGeometry(target);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
+        // A sub-menu opens from its entry and is answered as the next menu.
+        if (target->menu())
+            return;
     }
-    if (guard && guard->isVisible())
-        QTest::keyClick(guard, Qt::Key_Escape);
+    // Escape closes one level at a time: a sub-menu first, then the menus it
+    // came from.
+    for (int level = 0; level < kMaxLevels; ++level) {
+        auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!open)
+            break;
+        QTest::keyClick(open, Qt::Key_Escape);
+    }
 }

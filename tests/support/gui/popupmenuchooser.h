@@ -9,7 +9,9 @@
 // While it lives, answers the pop-up menus that open in their own event
 // loop (QMenu::exec), one after the other: each gets the next choice of the
 // list, picked by its text as a click on the entry would, or is closed with
-// Escape when the choice is empty or the list ran out. Records what every
+// Escape when the choice is empty or the list ran out. Choosing a sub-menu's
+// entry opens the sub-menu, which takes the next choice; closing a sub-menu
+// closes the menus it came from. Records what every
 // menu offered, so that a test can check the entries and their order.
 class PopupMenuChooser : public QObject
 {
