@@ -32,6 +32,7 @@ void Series::clear()
 {
     keys.clear();
     values.clear();
+    changedFrom = 0;
 }
 
 void Series::append(double key, double value)
@@ -42,10 +43,23 @@ void Series::append(double key, double value)
 
 void Series::truncate(int size)
 {
+    size = qMax(0, size);
     if (size < keys.size())
-        keys.resize(qMax(0, size));
+        keys.resize(size);
     if (size < values.size())
-        values.resize(qMax(0, size));
+        values.resize(size);
+    changedFrom = qMin(changedFrom, size);
+}
+
+void Series::replace(const QVector<double> &newKeys, const QVector<double> &newValues)
+{
+    int same = 0;
+    const int common = qMin(qMin(keys.size(), values.size()), qMin(newKeys.size(), newValues.size()));
+    while (same < common && keys.at(same) == newKeys.at(same) && values.at(same) == newValues.at(same))
+        ++same;
+    keys = newKeys;
+    values = newValues;
+    changedFrom = qMin(changedFrom, same);
 }
 
 namespace {
@@ -165,17 +179,6 @@ double appliedPriceEma(const QVector<double> &open, const QVector<double> &high,
     return (1 - k) * previous + k * appliedPrice(open, high, low, close, i, code);
 }
 
-double smoothedAverage(const QVector<double> &x, int p, int i, QVector<double> &work)
-{
-    if (p < 1 || i < p - 1 || i >= x.size() || i >= work.size())
-        return 0;
-    if (i == p - 1)
-        work[i] = windowSum(x, 0, p - 1) / p;
-    else
-        work[i] = ((p - 1) * work[i - 1] + x[i]) / p;
-    return work[i];
-}
-
 double windowMean(const QVector<double> &x, int i, int p)
 {
     const int from = qMax(i - p + 1, 0);
@@ -202,11 +205,11 @@ double windowEma(const QVector<double> &x, int p, int i)
     return value;
 }
 
-QVector<double> syntheticVolume(const QVector<double> &key, const RandomSource &random)
+QVector<double> syntheticVolume(const QVector<double> &key, int from, const RandomSource &random)
 {
-    QVector<double> volume(key.size());
-    for (double &v : volume)
-        v = double(random() % 1000 + 100);
+    QVector<double> volume(key.size(), 0.0);
+    for (int i = qMax(from, 0); i < volume.size(); ++i)
+        volume[i] = double(random() % 1000 + 100);
     return volume;
 }
 
@@ -347,8 +350,7 @@ void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &hi
     const int n = barCount({ &key, &high, &low });
     if (n < 2)
         return;
-    series.keys = key.mid(0, n);
-    series.values = QVector<double>(n, 0.0);
+    QVector<double> values(n, 0.0);
     bool rising = true;
     double sar = low[0];
     double extreme = high[0];
@@ -378,8 +380,9 @@ void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &hi
                 factor = step;
             }
         }
-        series.values[i] = sar;
+        values[i] = sar;
     }
+    series.replace(key.mid(0, n), values);
 }
 
 void calculateEnvelopes(const QVector<double> &key, const QVector<double> &close, Lines &lines, int period,
@@ -416,15 +419,20 @@ void calculateAlligator(const QVector<double> &key, const QVector<double> &close
                   { Line::Teeth, kTeethPeriod, kTeethShift },
                   { Line::Lips, kLipsPeriod, kLipsShift } };
     for (const auto &part : parts) {
-        QVector<double> work(n, 0.0);
-        for (int i = 0; i < n; ++i)
-            smoothedAverage(close, part.period, i, work);
-        // Later in time and cut at the newest bar.
+        // The point of bar j is the smoothed average of bar j - shift: later
+        // in time and cut at the newest bar, so no point reads the bar still
+        // forming, and the average of the bar before is the point before.
         Series &line = lines[part.name];
-        line.keys = key.mid(0, n);
-        line.values = QVector<double>(n, 0.0);
-        for (int j = part.shift; j < n; ++j)
-            line.values[j] = work[j - part.shift];
+        const int p = part.period;
+        for (int j = resumeAt({ &line }, 0, n - 1, false); j < n; ++j) {
+            const int i = j - part.shift;
+            double value = 0;
+            if (i == p - 1)
+                value = windowSum(close, 0, p - 1) / p;
+            else if (i > p - 1)
+                value = ((p - 1) * line.values.at(j - 1) + close[i]) / p;
+            line.append(key[j], value);
+        }
     }
 }
 
@@ -648,9 +656,15 @@ void update(Results &r, const Bars &b, const IndicatorSet &on, const VolumeSourc
         calculateRSI(r.rsi, b.key, b.close, Period::Rsi);
     if (on[StandardDeviation])
         calculateStandardDeviation(r.standardDeviation, b.key, b.close, Period::StandardDeviation);
-    if (on[ForceIndex])
-        calculateForceIndex(r.forceIndex, b.key, b.close, volume ? volume(b.key) : syntheticVolume(b.key),
+    if (on[ForceIndex]) {
+        // Only the bars it computes now need a volume (it computes its last
+        // point again, or all when it holds more points than the bars allow).
+        int from = Period::ForceIndex + qMax(r.forceIndex.size() - 1, 0);
+        if (from >= b.key.size())
+            from = 0;
+        calculateForceIndex(r.forceIndex, b.key, b.close, volume ? volume(b.key) : syntheticVolume(b.key, from),
                             Period::ForceIndex);
+    }
     if (on[WilliamsR])
         calculateWilliamsR(r.williamsR, b.key, b.high, b.low, b.close, Period::WilliamsR);
     if (on[AverageTrueRange])

@@ -21,8 +21,9 @@
 // bars after them, so that a new bar costs its own points. The newest bar is
 // the one still forming, so a point computed from it is computed again at the
 // next run; a point of a finished bar is never revised until the caller empties
-// the series. Parabolic SAR and Alligator carry state that their points do not
-// hold and are rebuilt whole on every run.
+// the series. Parabolic SAR carries state that its points do not hold and is
+// computed whole on every run. Each series tells from which point on it
+// changed, so that a plot takes only those.
 namespace Indicators {
 
 // One indicator line: a point per bar it covers, keys ascending.
@@ -30,12 +31,17 @@ struct Series
 {
     QVector<double> keys;
     QVector<double> values;
+    // Points before this one are as they were at the last markUnchanged().
+    int changedFrom = 0;
 
     int size() const { return keys.size(); }
     bool isEmpty() const { return keys.isEmpty(); }
     void clear();
     void append(double key, double value);
     void truncate(int size);
+    // Takes a whole new series; changedFrom stops at its first new point.
+    void replace(const QVector<double> &newKeys, const QVector<double> &newValues);
+    void markUnchanged() { changedFrom = size(); }
 };
 
 // The lines of a calculator with several, by name.
@@ -73,9 +79,6 @@ double appliedPriceAverage(const QVector<double> &open, const QVector<double> &h
 // previous folded with bar i at k = 2 / (p + 1).
 double appliedPriceEma(const QVector<double> &open, const QVector<double> &high, const QVector<double> &low,
                        const QVector<double> &close, double previous, int i, int p, int code);
-// Smoothed average of x at bar i into work[i]: 0 before bar p - 1, the plain
-// mean of the first p values at p - 1, then ((p - 1) work[i - 1] + x[i]) / p.
-double smoothedAverage(const QVector<double> &x, int p, int i, QVector<double> &work);
 // Mean and population deviation of x over the window of p bars ending at i,
 // clipped at bar 0.
 double windowMean(const QVector<double> &x, int i, int p);
@@ -85,9 +88,9 @@ double windowStdDev(const QVector<double> &x, int i, int p, double mean);
 double windowEma(const QVector<double> &x, int p, int i);
 
 // The chart has no traded volume: one value per key, random() % 1000 + 100,
-// drawn anew on every call.
+// drawn anew on every call; keys before `from` get 0 and draw nothing.
 using RandomSource = std::function<int()>;
-QVector<double> syntheticVolume(const QVector<double> &key, const RandomSource &random = std::rand);
+QVector<double> syntheticVolume(const QVector<double> &key, int from = 0, const RandomSource &random = std::rand);
 
 // --- Calculators, with the periods the chart uses ---
 // "adx", "pdi", "mdi" from bar 0 (a start point (0, 0)); whole numbers.
@@ -120,7 +123,7 @@ void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &hi
 void calculateEnvelopes(const QVector<double> &key, const QVector<double> &close, Lines &lines, int period,
                         double deviation);
 // "jaws", "teeth", "lips": smoothed averages shifted later, every bar; needs
-// 52 bars; rebuilt on every run.
+// 52 bars.
 void calculateAlligator(const QVector<double> &key, const QVector<double> &close, Lines &lines);
 // Bars p to n - 1; 100 when no close fell in the window, 50 when none moved.
 void calculateRSI(Series &series, const QVector<double> &key, const QVector<double> &close, int period);
@@ -251,7 +254,8 @@ using VolumeSource = std::function<QVector<double>(const QVector<double> &key)>;
 
 // Runs the calculators of the indicators in `on`, in order, with the chart's
 // parameters, over the results of the last run. The Force Index asks `volume`
-// afresh on every run; by default that is the synthetic volume.
+// afresh on every run; by default that is the synthetic volume of the bars it
+// computes.
 void update(Results &results, const Bars &bars, const IndicatorSet &on, const VolumeSource &volume = VolumeSource());
 
 } // namespace Indicators

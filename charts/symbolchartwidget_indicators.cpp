@@ -110,19 +110,42 @@ const QHash<QString, LineSource> &lineSources()
     return sources;
 }
 
-const Indicators::Series &seriesOfLine(const Indicators::Results &results, const QString &line)
+// The series a line shows; null for a line no calculator has filled.
+Indicators::Series *seriesOfLine(Indicators::Results &results, const QString &line)
 {
-    static const Indicators::Series none;
     const LineSource source = lineSources().value(line);
     if (source.series)
-        return results.*source.series;
+        return &(results.*source.series);
     if (source.lines) {
-        const Indicators::Lines &lines = results.*source.lines;
-        const auto it = lines.constFind(line);
-        if (it != lines.constEnd())
-            return *it;
+        Indicators::Lines &lines = results.*source.lines;
+        const auto it = lines.find(line);
+        if (it != lines.end())
+            return &*it;
     }
-    return none;
+    return nullptr;
+}
+
+// Brings a line's points in step with its series: only the points from the
+// first one the series changed are replaced.
+template <typename Container, typename Point>
+void syncPoints(Container &points, const Indicators::Series &series)
+{
+    const int keep = series.changedFrom;
+    if (keep <= 0 || keep > points.size()) {
+        QVector<Point> all;
+        all.reserve(series.size());
+        for (int i = 0; i < series.size(); ++i)
+            all.append(Point(series.keys.at(i), series.values.at(i)));
+        points.set(all, true);
+        return;
+    }
+    // Keys ascend and are unique: what follows the last kept key goes.
+    points.removeAfter((points.constBegin() + (keep - 1))->key);
+    QVector<Point> tail;
+    tail.reserve(series.size() - keep);
+    for (int i = keep; i < series.size(); ++i)
+        tail.append(Point(series.keys.at(i), series.values.at(i)));
+    points.add(tail, true);
 }
 
 // One remembered switch: the visibility of a pane or of an overlay line.
@@ -290,9 +313,9 @@ void SymbolChartWidget::feedLine(const QString &name, const Indicators::Series &
     // Keys are bar indices, ascending by construction.
     QCPAbstractPlottable *line = m_lines.value(name);
     if (auto *graph = qobject_cast<QCPGraph *>(line))
-        graph->setData(series.keys, series.values, true);
+        syncPoints<QCPGraphDataContainer, QCPGraphData>(*graph->data(), series);
     else if (auto *bars = qobject_cast<QCPBars *>(line))
-        bars->setData(series.keys, series.values, true);
+        syncPoints<QCPBarsDataContainer, QCPBarsData>(*bars->data(), series);
 }
 
 Indicators::IndicatorSet SymbolChartWidget::indicatorsOn() const
@@ -321,8 +344,13 @@ void SymbolChartWidget::updateIndicators()
     for (const IndicatorEntry &entry : indicatorEntries()) {
         if (!on[entry.indicator])
             continue;
-        for (const char *line : entry.lines)
-            feedLine(QLatin1String(line), seriesOfLine(m_indicatorResults, QLatin1String(line)));
+        for (const char *name : entry.lines) {
+            const QString line = QLatin1String(name);
+            if (Indicators::Series *series = seriesOfLine(m_indicatorResults, line)) {
+                feedLine(line, *series);
+                series->markUnchanged();
+            }
+        }
     }
     // Lines up the panes and fits each to its values in view.
     rescaleYAxis(xAxis->range());
@@ -363,9 +391,10 @@ bool SymbolChartWidget::showIndicatorTooltips(const QMouseEvent *event)
     };
     bool hit = false;
     for (const auto &probe : probes) {
+        static const Indicators::Series none;
         const QString line = QLatin1String(probe.line);
-        if (showIndicatorTooltip(m_lines.value(line), seriesOfLine(m_indicatorResults, line), tr(probe.title),
-                                 event))
+        const Indicators::Series *series = seriesOfLine(m_indicatorResults, line);
+        if (showIndicatorTooltip(m_lines.value(line), series ? *series : none, tr(probe.title), event))
             hit = true;
     }
     if (!hit) {

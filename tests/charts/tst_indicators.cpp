@@ -658,9 +658,13 @@ void tst_Indicators::syntheticVolumeComesFromTheRandomSource()
 {
     int draws = 0;
     const QVector<int> numbers{ 0, 999, 1000, 12345 };
-    const QVector<double> volume = syntheticVolume(QVector<double>{ 0, 1, 2, 3 }, [&] { return numbers.at(draws++); });
-    QCOMPARE(volume, (QVector<double>{ 100, 1099, 100, 445 }));
+    const auto random = [&] { return numbers.at(draws++); };
+    QCOMPARE(syntheticVolume(QVector<double>{ 0, 1, 2, 3 }, 0, random), (QVector<double>{ 100, 1099, 100, 445 }));
     QCOMPARE(draws, 4);
+    // Bars that need no volume draw none.
+    draws = 0;
+    QCOMPARE(syntheticVolume(QVector<double>{ 0, 1, 2, 3 }, 2, random), (QVector<double>{ 0, 0, 100, 1099 }));
+    QCOMPARE(draws, 2);
 
     // The chart's Force Index multiplies by whatever the source gives.
     const TestBars b = fromCloses(ramp(16, 1, 0.5));

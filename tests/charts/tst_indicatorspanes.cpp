@@ -142,6 +142,7 @@ private slots:
     void bollingerFlipsEachOfItsLines();
     void showingTheRelativeVigorIndexShowsBothItsLines();
     void indicatorsFollowLiveBarsAsOnePassWould();
+    void anIndicatorSwitchedOnAgainShowsTheBarsItMissed();
     void tooltipsShowTheNearestValueOfLinesOnScreenOnly();
     void aChartWithEveryIndicatorOnLooksAsATraderExpects();
 };
@@ -320,6 +321,40 @@ void tst_IndicatorsPanes::indicatorsFollowLiveBarsAsOnePassWould()
     }
     // The Force Index's volume is drawn anew each run; its points follow the bars.
     QCOMPARE(shownPoints(chart, "ForceIndex").keys, expected.forceIndex.keys);
+}
+
+void tst_IndicatorsPanes::anIndicatorSwitchedOnAgainShowsTheBarsItMissed()
+{
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    QVector<CandleStick> bars = TestSupport::wavyHourlyBars(110);
+    chart.setCandleStickData(bars.mid(0, 100));
+    chooseFromChartMenu(&chart, { "Indicators", "RSI" });
+    const auto onePass = [&chart] {
+        Indicators::Results expected;
+        Indicators::IndicatorSet rsi;
+        rsi.set(Indicators::Rsi);
+        Indicators::update(expected,
+                           { chart.barKeys(), chart.barOpens(), chart.barHighs(), chart.barLows(), chart.barCloses() },
+                           rsi);
+        return expected.rsi;
+    };
+
+    // Off while five bars open, then on again.
+    chooseFromChartMenu(&chart, { "Indicators", "RSI" });
+    for (int i = 100; i < 105; ++i)
+        chart.onTick(TestSupport::chartTick(kSymbol, bars.at(i).timestamp, bars.at(i).open));
+    chooseFromChartMenu(&chart, { "Indicators", "RSI" });
+    QCOMPARE(shownPoints(chart, "RSI").keys, onePass().keys);
+    QCOMPARE(shownPoints(chart, "RSI").values, onePass().values);
+
+    // Off while a shorter history replaces the bars, then on again.
+    chooseFromChartMenu(&chart, { "Indicators", "RSI" });
+    chart.setCandleStickData(bars.mid(0, 60));
+    chooseFromChartMenu(&chart, { "Indicators", "RSI" });
+    QCOMPARE(shownPoints(chart, "RSI").keys, onePass().keys);
+    QCOMPARE(shownPoints(chart, "RSI").values, onePass().values);
+    QCOMPARE(graph(chart, "RSI")->dataCount(), 60 - 14);
 }
 
 void tst_IndicatorsPanes::tooltipsShowTheNearestValueOfLinesOnScreenOnly()
