@@ -150,6 +150,8 @@ public slots:
 protected:
     // symbolchartwidget_menu.cpp
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // symbolchartwidget_indicators.cpp
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // symbolchartwidget.cpp
@@ -168,6 +170,7 @@ private:
     void buildIndicatorMenu(QMenu *menu);           // the "Indicators" entries
     void switchIndicator(int indicator);            // by its place in the menu
     void syncIndicatorActions();                    // check marks from what is shown
+    void keepPricePaneHalf();                       // the candles' room beside the panes
     void loadIndicatorSettings();
     void saveIndicatorSettings() const;
     void clearIndicatorResults();                   // before a history load
@@ -182,6 +185,7 @@ private:
 
     // symbolchartwidget_menu.cpp
     void buildContextMenu();
+    void syncTimeframeActions();                    // the check mark at the chart's period
     void setChartColor(int index, const QColor &color); // by ChartColors index
 
     // symbolchartwidget_hooks.cpp: filled in by later parts.

@@ -271,12 +271,29 @@ void SymbolChartWidget::loadIndicatorSettings()
         }
         QCPAxisRect *pane = m_panes.value(QLatin1String(entry.pane));
         pane->setVisible(on);
-        if (on)
+        if (on) {
             plotLayout()->addElement(pane);
-        else
+            keepPricePaneHalf();
+        } else {
             removePaneFromLayout(pane);
+        }
     }
     syncIndicatorActions();
+}
+
+void SymbolChartWidget::keepPricePaneHalf()
+{
+    axisRect()->setMinimumSize(0, height() / 2);
+}
+
+void SymbolChartWidget::resizeEvent(QResizeEvent *event)
+{
+    // The candles keep half the chart beside the indicator panes whatever
+    // size the chart takes later, not only the size it had when an indicator
+    // was chosen or read back.
+    if (axisRect()->minimumSize().height() > 0)
+        keepPricePaneHalf();
+    QCustomPlot::resizeEvent(event);
 }
 
 void SymbolChartWidget::saveIndicatorSettings() const

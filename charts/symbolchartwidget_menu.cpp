@@ -57,15 +57,14 @@ void SymbolChartWidget::buildContextMenu()
     QMenu *timeframes = m_contextMenu->addMenu(tr("Timeframes"));
     auto *group = new QActionGroup(timeframes);
     group->setExclusive(true);
-    const QString current = ChartPeriod::label(m_period);
     for (const char *label : kTimeframes) {
         // Not translated: the label is how the chart finds the period.
         QAction *action = timeframes->addAction(QLatin1String(label));
         action->setCheckable(true);
-        action->setChecked(action->text() == current);
         group->addAction(action);
         m_timeframeActions.append(action);
     }
+    syncTimeframeActions();
 
     m_oneClickAction = m_contextMenu->addAction(tr("One Click Trading"));
     m_oneClickAction->setCheckable(true);
@@ -91,6 +90,9 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
         m_drawTimer->start(kDrawIntervalMs);
     }
 
+    // The tool bar changes the period with actions of its own.
+    syncTimeframeActions();
+    syncIndicatorActions();
     QAction *chosen = m_contextMenu->exec(event->globalPos());
     if (!chosen)
         return;
@@ -112,7 +114,7 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
     }
 
     // An indicator or a timeframe.
-    axisRect()->setMinimumSize(0, height() / 2);
+    keepPricePaneHalf();
     m_indicatorLabel->setText(chosen->text());
     const int indicator = m_indicatorActions.indexOf(chosen);
     if (indicator >= 0)
@@ -121,6 +123,13 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
         onTimeframeChanged(chosen);
     updateIndicators();
     saveIndicatorSettings();
+}
+
+void SymbolChartWidget::syncTimeframeActions()
+{
+    const QString current = ChartPeriod::label(m_period);
+    for (QAction *action : qAsConst(m_timeframeActions))
+        action->setChecked(action->text() == current);
 }
 
 void SymbolChartWidget::setChartColor(int index, const QColor &color)

@@ -188,6 +188,13 @@ void tst_ChartMenu::aTimeframeChosenSwitchesThePeriodAndWritesTheSwitches()
 
     const auto menus = chooseFromChartMenu(&chart, { "Timeframes" });
     QCOMPARE(menus.at(1).checked, checksOf(kTimeframes, { "M5" }));
+
+    // The tool bar switches with actions of its own; the menu still marks the period.
+    QAction toolBarM15(QStringLiteral("M15"), nullptr);
+    toolBarM15.setCheckable(true);
+    chart.onTimeframeChanged(&toolBarM15);
+    QCOMPARE(chart.period(), 15);
+    QCOMPARE(chooseFromChartMenu(&chart, { "Timeframes" }).at(1).checked, checksOf(kTimeframes, { "M15" }));
 }
 
 void tst_ChartMenu::oneClickTradingFollowsItsEntry()

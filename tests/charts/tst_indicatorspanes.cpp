@@ -184,6 +184,13 @@ void tst_IndicatorsPanes::storedSwitchesComeBackInTheOrderTheyAreRead()
     ChartManager manager(nullptr);
     SymbolChartWidget chart(&manager, kSymbol, 60);
     QCOMPARE(panesShown(chart), (QStringList{ "price", "Adx", "MACD", "RSI" }));
+    // The candles keep half the chart, as when the panes were chosen, at any size.
+    chart.resize(800, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.axisRect()->minimumSize().height(), 300);
+    chart.resize(800, 900);
+    QTRY_COMPARE(chart.axisRect()->minimumSize().height(), 450);
     // Nothing is computed before the history comes; then everything that is on.
     QCOMPARE(graph(chart, "RSI")->dataCount(), 0);
     chart.setCandleStickData(TestSupport::wavyHourlyBars(100));
