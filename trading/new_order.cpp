@@ -108,9 +108,12 @@ void New_Order::resetForm()
     ui->sellButton->show();
     ui->responseLabel->hide();
     ui->placeButton->hide();
-    ui->expDateTimeEdit->setEnabled(false);
-    ui->stopLimitPriceSpinBox->setEnabled(false);
+    // The boxes open as the kind and the expiry chosen say: a "Specified"
+    // expiry with a locked date, or a stop limit with a locked limit price,
+    // would leave out of the next request what the form shows.
     ui->expDateTimeEdit->setDisplayFormat(QLatin1String(kExpiryFormat));
+    on_expTypeBox_currentIndexChanged(ui->expTypeBox->currentText());
+    on_pendingOrderTypeBox_currentIndexChanged(ui->pendingOrderTypeBox->currentIndex());
     ui->sellButton->setStyleSheet(QLatin1String(kSellStyle));
     ui->buyButton->setStyleSheet(QLatin1String(kBuyStyle));
     ui->rateLabel->show();

@@ -118,6 +118,7 @@ private:
     void sendMarketOrder(int orderType);
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);
+    void fitResponseText();
     void clearRequest();
     // Hook for the chart trade lines: marks the answered trade on the chart
     // of its symbol once SymbolChartWidget::addTradeLine exists.

@@ -20,6 +20,9 @@ namespace {
 const QString kOrderRequestTitle = QStringLiteral("Order Request");
 const QString kTradeResponseTitle = QStringLiteral("Trade Response");
 const char *const kWaiting = QT_TRANSLATE_NOOP("New_Order", "Please wait while request sending...");
+// The message's size, and the smallest it takes to fit the dialog.
+constexpr int kResponsePoints = 14;
+constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
 
@@ -127,6 +130,7 @@ void New_Order::sendRequest(const QJsonObject &request)
     ui->responseLabel->setText(tr(kWaiting));
     ui->responseLabel->show();
     ui->rateLabel->hide();
+    fitResponseText();
     if (tradeClient)
         tradeClient->sendRequest(request);
 }
@@ -139,6 +143,20 @@ void New_Order::showVerdict(const QString &text)
     ui->placeButton->setText(tr("OK"));
     ui->placeButton->setEnabled(true);
     ui->placeButton->show();
+    fitResponseText();
+}
+
+void New_Order::fitResponseText()
+{
+    // The dialog's size is fixed: a long message gets a smaller font rather
+    // than losing its first and last lines.
+    QLabel *label = ui->responseLabel;
+    for (int points = kResponsePoints; points >= kSmallestResponsePoints; --points) {
+        label->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(points));
+        layout()->activate();
+        if (label->heightForWidth(label->width()) <= label->height())
+            return;
+    }
 }
 
 void New_Order::clearRequest()

@@ -3,6 +3,9 @@
 #include "orderdialogfixture.h"
 #include "testsupport.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -191,6 +194,62 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("stops - too close"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(responses.lines().size(), 1);
+    }
+
+    void aFulfilledOrderLeavesTheNextOneWhole()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        t.widget<QComboBox>("pendingOrderTypeBox")->setCurrentText(QStringLiteral("Sell Stop Limit"));
+        t.widget<QComboBox>("expTypeBox")->setCurrentText(QStringLiteral("Specified"));
+        t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.09);
+        t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->setValue(1.095);
+        auto *expiry = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        expiry->setDateTime(QDateTime::currentDateTime().addSecs(3630));
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        QVERIFY(t.sendResponse(response(10009, 0)));
+        QVERIFY(!dialog->isVisible());
+
+        // The same kind and expiry next time: both boxes they need are open,
+        // and the request carries what they show.
+        dialog->setMode(0, 0);
+        dialog->show();
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        QVERIFY(t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->isEnabled());
+        QVERIFY(expiry->isEnabled());
+        expiry->setDateTime(QDateTime::currentDateTime().addSecs(3630));
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1), sent.at(0));
+        QVERIFY2(sent.at(1).contains(QLatin1String(R"("exp_mins":60,)")), qPrintable(sent.at(1)));
+        QVERIFY2(sent.at(1).contains(QLatin1String(R"("s_price":1.095,)")), qPrintable(sent.at(1)));
+    }
+
+    void aLongVerdictIsShownWhole()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // The pending form leaves the message the least room.
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QString reason = QStringLiteral("the limit price 1.09500 must lie at or above the stop price 1.10000, "
+                                              "and the stop price at or below the bid 1.10012");
+        QVERIFY(t.sendResponse(response(10015, 0, QStringLiteral("Invalid price"), reason)));
+        auto *label = t.widget<QLabel>("responseLabel");
+        QCOMPARE(label->text(), QStringLiteral("Invalid price - ") + reason);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        // Within the dialog and above the OK button.
+        QVERIFY(label->geometry().bottom() < t.widget<QPushButton>("placeButton")->geometry().top());
+        QVERIFY(label->geometry().top() > t.widget<QWidget>("commentEdit")->geometry().bottom());
     }
 
     void aVerdictWithoutARequestChangesNothing()
