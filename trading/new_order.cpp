@@ -68,7 +68,6 @@ void New_Order::setAccountLabels(const QString &serverName, const QString &clien
 
 void New_Order::setSymbolList(const QStringList &list)
 {
-    symbols = list;
     QComboBox *box = ui->symbolComboBox;
     const QString previous = box->currentText();
     {

@@ -130,7 +130,6 @@ private:
 
     Ui_New_Order *ui = nullptr;
     TradeClient *tradeClient = nullptr;
-    QStringList symbols;
     int orderMode = 0;
     qint64 orderTicket = 0;
     // The symbol of the order or position a mode acts on: requests carry it
