@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -151,8 +150,8 @@ private:
     // Tick chart.
     QHash<QString, TickSeries> tickSeries;
     bool chartDirty = true;
-    QPointer<AxisTag> bidTag;
-    QPointer<AxisTag> askTag;
+    AxisTag *bidTag = nullptr; // children of the right axis
+    AxisTag *askTag = nullptr;
     QTimer *drawTimer = nullptr;
 };
 

@@ -83,6 +83,14 @@ void New_Order::initTickChart()
     plot->axisRect()->setMargins(
         QMargins(0, 0, QFontMetrics(plot->font()).horizontalAdvance(QLatin1String(kTagRoom)), 0));
 
+    bidTag = new AxisTag(plot->yAxis2);
+    bidTag->setPen(QPen(Qt::red));
+    askTag = new AxisTag(plot->yAxis2);
+    askTag->setPen(QPen(Qt::blue));
+    // Shown with the first tick of the chosen symbol.
+    bidTag->setVisible(false);
+    askTag->setVisible(false);
+
     // The dialog has a fixed size: the chart takes its right half.
     plot->setFixedWidth(width() / 2);
 
@@ -131,20 +139,14 @@ void New_Order::drawTickGraph()
     plot->yAxis2->rescale(true);
     plot->yAxis2->setTickLabels(true);
 
-    if (!bidTag) {
-        bidTag = new AxisTag(plot->yAxis2);
-        bidTag->setPen(QPen(Qt::red));
-    }
-    if (!askTag) {
-        askTag = new AxisTag(plot->yAxis2);
-        askTag->setPen(QPen(Qt::blue));
-    }
     const double bid = series.bids.last();
     const double ask = series.asks.last();
     bidTag->setText(NumberFormat::price(bid, series.last.digits));
     askTag->setText(NumberFormat::price(ask, series.last.digits));
     bidTag->updatePosition(bid);
     askTag->updatePosition(ask);
+    bidTag->setVisible(true);
+    askTag->setVisible(true);
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 
@@ -155,7 +157,7 @@ void New_Order::clearTickChart()
     plot->graph(1)->data()->clear();
     // The price scale of the symbol shown before would read as this one's.
     plot->yAxis2->setTickLabels(false);
-    delete bidTag;
-    delete askTag;
+    bidTag->setVisible(false);
+    askTag->setVisible(false);
     plot->replot(QCustomPlot::rpRefreshHint);
 }

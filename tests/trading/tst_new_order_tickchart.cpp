@@ -48,7 +48,8 @@ QMap<QString, QString> tagTexts(QCustomPlot *plot)
 {
     QMap<QString, QString> texts;
     for (int i = 0; i < plot->itemCount(); ++i) {
-        if (auto *label = qobject_cast<QCPItemText *>(plot->item(i)))
+        auto *label = qobject_cast<QCPItemText *>(plot->item(i));
+        if (label && label->visible())
             texts.insert(label->pen().color() == QColor(Qt::red) ? QStringLiteral("bid") : QStringLiteral("ask"),
                          label->text());
     }
