@@ -89,7 +89,7 @@ struct Floor
         const double time = t.tm_ms / 1000.0;
         while (s.head < s.times.size() && time - s.times.at(s.head) > New_Order::kTickWindowSeconds)
             ++s.head;
-        if (s.head > 0 && s.head * 2 >= s.times.size()) {
+        if (s.head > 0 && s.head * 4 >= s.times.size()) {
             s.times.remove(0, s.head);
             s.bids.remove(0, s.head);
             s.asks.remove(0, s.head);
@@ -116,6 +116,8 @@ void runRate(QTextStream &out, int ticksPerSecond, const QList<int> &checkpoints
                .arg(ticksPerSecond)
                .arg(kSymbols)
                .arg(ticksPerSecond * kSymbols);
+    out << QStringLiteral("   resident before the first tick: %1 MB; the floor keeps the same window as the dialog\n")
+               .arg(residentMegabytes(), 0, 'f', 1);
     out << "   simulated time    ticks   floor ns/tick   dialog ns/tick   ratio   resident MB\n";
     int from = 0;
     for (int to : checkpoints) {

@@ -38,7 +38,10 @@ void New_Order::TickSeries::append(double time, double bid, double ask)
     }
     while (head < times.size() && time - times.at(head) > kTickWindowSeconds)
         ++head;
-    if (head > 0 && head * 2 >= times.size())
+    // A quarter of dead ticks at most: each compaction moves three times the
+    // ticks dropped since the last, a few bytes a tick, and the vectors never
+    // hold much more than the window.
+    if (head > 0 && head * 4 >= times.size())
         compact();
     times.append(time);
     bids.append(bid);
