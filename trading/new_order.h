@@ -11,7 +11,6 @@
 
 class AxisTag;
 class Client_Terminal;
-class QTimer;
 class TradeClient;
 class Ui_New_Order;
 
@@ -152,7 +151,6 @@ private:
     bool chartDirty = true;
     AxisTag *bidTag = nullptr; // children of the right axis
     AxisTag *askTag = nullptr;
-    QTimer *drawTimer = nullptr;
 };
 
 #endif // NEW_ORDER_H

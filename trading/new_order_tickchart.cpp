@@ -98,7 +98,7 @@ void New_Order::initTickChart()
     plot->setFixedWidth(width() / 2);
 
     tickSeries.clear();
-    drawTimer = new QTimer(this);
+    auto *drawTimer = new QTimer(this);
     // Runs while the dialog is hidden too; only a shown chart is drawn.
     connect(drawTimer, &QTimer::timeout, this, [this] {
         if (isVisible())

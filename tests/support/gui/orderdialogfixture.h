@@ -2,13 +2,12 @@
 #define ORDERDIALOGFIXTURE_H
 
 #include "loggedinterminal.h"
+#include "new_order.h"
 #include "trademessages.h"
 
 #include <QList>
 #include <QSignalSpy>
 #include <QStringList>
-
-class New_Order;
 
 namespace TestSupport {
 
@@ -36,7 +35,7 @@ struct OrderDialogFixture : LoggedInTerminal
     template<class T>
     T *widget(const char *name) const
     {
-        return dialogChild<T>(QString::fromLatin1(name));
+        return dialog()->findChild<T *>(QLatin1String(name));
     }
 
     // Sends a trade response and returns once the window and the dialog,
@@ -49,10 +48,6 @@ struct OrderDialogFixture : LoggedInTerminal
     // Every trade request the window sent until now, once the server has
     // them all: a marker request goes after them and is waited for.
     QStringList requestsSentSoFar();
-
-private:
-    template<class T>
-    T *dialogChild(const QString &name) const;
 };
 
 // The log lines of one title written while it lives.
@@ -68,13 +63,5 @@ private:
 };
 
 } // namespace TestSupport
-
-#include "new_order.h"
-
-template<class T>
-T *TestSupport::OrderDialogFixture::dialogChild(const QString &name) const
-{
-    return dialog()->findChild<T *>(name);
-}
 
 #endif // ORDERDIALOGFIXTURE_H
