@@ -85,6 +85,9 @@ void Client_Terminal::onPosition(QJsonObject obj)
     balance = JsonRead::real(obj, QLatin1String("balance"));
     margin = JsonRead::real(obj, QLatin1String("margin"));
     credit = JsonRead::real(obj, QLatin1String("credit"));
+    // The line is out of date now: the next tick that moves a price writes
+    // it, whatever the net profit, unless this message does.
+    shownNetProfit = std::numeric_limits<double>::quiet_NaN();
     if (JsonRead::int32(obj, QLatin1String("is_last")) == 0)
         return;
     // A message without a list says nothing about the positions; an empty
@@ -422,7 +425,7 @@ void Client_Terminal::setExposureSums(int row, double positions, double buyVolum
 void Client_Terminal::showNetProfit(double netProfit)
 {
     // The store signals after every re-pricing, also when the total stayed;
-    // the account values change only through onPosition, which writes itself.
+    // a line whose account values changed is marked unshown by onPosition.
     if (netProfit == shownNetProfit)
         return;
     updateAccountInfo(netProfit);
