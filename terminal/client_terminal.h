@@ -3,6 +3,7 @@
 
 #include "marketdata.h"
 #include "pairwisesum.h"
+#include "tradeviews.h"
 #include "positiondatastore.h"
 #include "serverinfo.h"
 #include "symboldatastorage.h"
@@ -256,8 +257,8 @@ private:
     void openTradeDialog(const QString &symbol, int mode, qint64 ticket);
     void setAutoArrange(bool on);
     void loadExposureTable(double totalProfit);
-    void writeExposureRow(int row, const QStringList &texts, bool summary);
-    void setExposureSums(int row, double positions, double buyVolume, double sellVolume, double profit);
+    // A symbol's row, or the Summary row (the last) with the totals.
+    void showExposureRow(int row, const QString &symbol, const TradeViews::Exposure &exposure, int digits);
     void updateAccountInfo(double netProfit);
     // Hooks of the chart trade lines: the net-volume label of each symbol's
     // chart after a reload, and every chart's trade lines after a positions
@@ -305,10 +306,18 @@ private:
     // The trade table's row count last written to the log.
     int loggedTradeCount = -1;
     QFont summaryFont;
-    // Row of each symbol in the exposure table, and what each symbol row
-    // shows in the columns the Summary row adds up, kept summed so that a
-    // tick never reads the other rows back.
+    // Row of each symbol in the exposure table, and the numbers each row
+    // (the Summary row last) was written from, so that a tick formats and
+    // writes only the cells whose number moved.
     QHash<QString, int> exposureRows;
+    struct ShownExposure
+    {
+        TradeViews::Exposure values;
+        int digits = 0;
+    };
+    QVector<ShownExposure> exposureShown;
+    // Per column the sum of what the symbol rows show, so that the Summary
+    // never reads the other rows back.
     PairwiseSum exposurePositions;
     PairwiseSum exposureBuyVolume;
     PairwiseSum exposureSellVolume;

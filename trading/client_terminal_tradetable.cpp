@@ -328,26 +328,23 @@ void Client_Terminal::loadExposureTable(double totalProfit)
     net->setRowCount(0);
     net->setRowCount(symbols + 1);
     exposureRows.clear();
+    exposureShown.fill(ShownExposure(), symbols + 1);
     for (PairwiseSum *sum : { &exposurePositions, &exposureBuyVolume, &exposureSellVolume, &exposureProfit })
         sum->reset(symbols);
 
     int row = 0;
-    qint64 positions = 0;
-    double buyVolume = 0;
-    double sellVolume = 0;
+    Exposure totals;
     for (auto it = symbolPositions.cbegin(); it != symbolPositions.cend(); ++it, ++row) {
         const Exposure exposure = exposureOf(it.value());
-        // Prices with the digits of the symbol's newest position.
-        const QStringList texts = exposureCells(it.key(), exposure, it.value().constLast().digits);
-        writeExposureRow(row, texts, false);
         exposureRows.insert(it.key(), row);
-        setExposureSums(row, texts.at(ExposurePositions).toDouble(), texts.at(ExposureBuyVolume).toDouble(),
-                        texts.at(ExposureSellVolume).toDouble(), texts.at(ExposureProfit).toDouble());
-        positions += exposure.positions;
-        buyVolume += exposure.buyVolume;
-        sellVolume += exposure.sellVolume;
+        // Prices with the digits of the symbol's newest position.
+        showExposureRow(row, it.key(), exposure, it.value().constLast().digits);
+        totals.positions += exposure.positions;
+        totals.buyVolume += exposure.buyVolume;
+        totals.sellVolume += exposure.sellVolume;
     }
-    writeExposureRow(row, summaryCells(positions, buyVolume, sellVolume, totalProfit), true);
+    totals.profit = totalProfit;
+    showExposureRow(row, QString(), totals, 0);
     applyTableStyle(net);
 }
 
@@ -355,67 +352,85 @@ void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positi
                                                double symbol_buy_price, double symbol_sell_volume,
                                                double symbol_sell_price, double symbol_net_profit)
 {
-    QTableWidget *net = ui->netTableWidget;
     const int summaryRow = exposureRows.size();
     // Emptied for a new connection and not yet reloaded: nothing to update.
-    if (net->rowCount() != summaryRow + 1)
+    if (ui->netTableWidget->rowCount() != summaryRow + 1 || exposureShown.size() != summaryRow + 1)
         return;
 
-    // The Summary adds the symbol's own values to what the other rows show.
-    double positions = exposurePositions.total();
-    double buyVolume = exposureBuyVolume.total();
-    double sellVolume = exposureSellVolume.total();
-    double profit = exposureProfit.total();
+    Exposure own;
+    own.positions = symbol_positions;
+    own.buyVolume = symbol_buy_volume;
+    own.buyPrice = symbol_buy_price;
+    own.sellVolume = symbol_sell_volume;
+    own.sellPrice = symbol_sell_price;
+    own.profit = symbol_net_profit;
+
+    // The Summary adds the symbol's own values to what the other rows show
+    // (a symbol without a row shows nothing).
     const auto found = exposureRows.constFind(symbol);
-    if (found == exposureRows.constEnd()) {
-        positions += symbol_positions;
-        buyVolume += symbol_buy_volume;
-        sellVolume += symbol_sell_volume;
-        profit += symbol_net_profit;
-    } else {
-        const int row = *found;
-        Exposure exposure;
-        exposure.positions = symbol_positions;
-        exposure.buyVolume = symbol_buy_volume;
-        exposure.buyPrice = symbol_buy_price;
-        exposure.sellVolume = symbol_sell_volume;
-        exposure.sellPrice = symbol_sell_price;
-        exposure.profit = symbol_net_profit;
-        const QStringList texts = exposureCells(symbol, exposure, symbolStorage.symbolDigits(symbol));
-        writeExposureRow(row, texts, false);
-        setExposureSums(row, symbol_positions, symbol_buy_volume, symbol_sell_volume, symbol_net_profit);
-        positions = exposurePositions.total();
-        buyVolume = exposureBuyVolume.total();
-        sellVolume = exposureSellVolume.total();
-        profit = exposureProfit.total();
-        // What the row shows is what the next update of another symbol adds.
-        setExposureSums(row, texts.at(ExposurePositions).toDouble(), texts.at(ExposureBuyVolume).toDouble(),
-                        texts.at(ExposureSellVolume).toDouble(), texts.at(ExposureProfit).toDouble());
-    }
-    writeExposureRow(summaryRow, summaryCells(qint64(positions), buyVolume, sellVolume, profit), true);
+    const int row = found == exposureRows.constEnd() ? -1 : *found;
+    Exposure totals;
+    totals.positions = int(exposurePositions.total() - exposurePositions.value(row)) + own.positions;
+    totals.buyVolume = exposureBuyVolume.total() - exposureBuyVolume.value(row) + own.buyVolume;
+    totals.sellVolume = exposureSellVolume.total() - exposureSellVolume.value(row) + own.sellVolume;
+    totals.profit = exposureProfit.total() - exposureProfit.value(row) + own.profit;
+
+    if (row >= 0)
+        showExposureRow(row, symbol, own, symbolStorage.symbolDigits(symbol));
+    showExposureRow(summaryRow, QString(), totals, 0);
 }
 
-void Client_Terminal::writeExposureRow(int row, const QStringList &texts, bool summary)
+void Client_Terminal::showExposureRow(int row, const QString &symbol, const Exposure &e, int digits)
 {
     QTableWidget *net = ui->netTableWidget;
-    for (int column = 0; column < ExposureColumnCount; ++column) {
-        if (QTableWidgetItem *item = net->item(row, column)) {
-            item->setText(texts.at(column));
-            continue;
-        }
-        auto *item = readOnlyItem<QTableWidgetItem>(texts.at(column));
-        if (summary)
-            item->setFont(summaryFont);
-        net->setItem(row, column, item);
-    }
-}
+    const bool summary = row == exposureShown.size() - 1;
+    ShownExposure &shown = exposureShown[row];
+    const Exposure &was = shown.values;
+    // Between reloads a tick mostly moves the profit alone.
+    const bool fresh = !net->item(row, ExposureSymbol);
+    const bool moved[ExposureColumnCount] = {
+        fresh,
+        fresh || e.positions != was.positions,
+        fresh || e.buyVolume != was.buyVolume,
+        fresh || e.buyPrice != was.buyPrice || digits != shown.digits,
+        fresh || e.sellVolume != was.sellVolume,
+        fresh || e.sellPrice != was.sellPrice || digits != shown.digits,
+        fresh || e.buyVolume != was.buyVolume || e.sellVolume != was.sellVolume,
+        fresh || e.profit != was.profit,
+    };
+    shown.values = e;
+    shown.digits = digits;
 
-void Client_Terminal::setExposureSums(int row, double positions, double buyVolume, double sellVolume, double profit)
-{
-    exposurePositions.set(row, positions);
-    exposureBuyVolume.set(row, buyVolume);
-    exposureSellVolume.set(row, sellVolume);
-    exposureProfit.set(row, profit);
+    for (int column = 0; column < ExposureColumnCount; ++column) {
+        if (!moved[column])
+            continue;
+        const QString text = summary ? summaryText(column, e) : exposureText(column, symbol, e, digits);
+        if (QTableWidgetItem *item = net->item(row, column)) {
+            item->setText(text);
+        } else {
+            auto *created = readOnlyItem<QTableWidgetItem>(text);
+            if (summary)
+                created->setFont(summaryFont);
+            net->setItem(row, column, created);
+        }
+        if (summary)
+            continue;
+        // The Summary adds up what the rows show, to the cent.
+        switch (column) {
+        case ExposurePositions:
+            exposurePositions.set(row, e.positions);
+            break;
+        case ExposureBuyVolume:
+            exposureBuyVolume.set(row, text.toDouble());
+            break;
+        case ExposureSellVolume:
+            exposureSellVolume.set(row, text.toDouble());
+            break;
+        case ExposureProfit:
+            exposureProfit.set(row, text.toDouble());
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -14,9 +14,16 @@ void PairwiseSum::set(int index, double value)
     if (index < 0 || index >= size)
         return;
     int node = leaves + index;
+    if (nodes.at(node) == value)
+        return;
     nodes[node] = value;
     for (node /= 2; node > 0; node /= 2)
         nodes[node] = nodes.at(2 * node) + nodes.at(2 * node + 1);
+}
+
+double PairwiseSum::value(int index) const
+{
+    return index >= 0 && index < size ? nodes.at(leaves + index) : 0.0;
 }
 
 double PairwiseSum::total() const

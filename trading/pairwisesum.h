@@ -14,6 +14,8 @@ public:
     int count() const { return size; }
     // Ignored for an index outside 0..count-1.
     void set(int index, double value);
+    // 0 for an index outside 0..count-1.
+    double value(int index) const;
     double total() const;
 
 private:

@@ -110,28 +110,39 @@ Exposure exposureOf(const QList<Position> &positions)
     return e;
 }
 
-QStringList exposureCells(const QString &symbol, const Exposure &e, int digits)
+QString exposureText(int column, const QString &symbol, const Exposure &e, int digits)
 {
-    return { symbol,
-             QString::number(e.positions),
-             NumberFormat::volume(e.buyVolume),
-             NumberFormat::price(e.buyPrice, digits),
-             NumberFormat::volume(e.sellVolume),
-             NumberFormat::price(e.sellPrice, digits),
-             NumberFormat::volume(e.buyVolume - e.sellVolume),
-             NumberFormat::money(e.profit) };
+    switch (column) {
+    case ExposureSymbol:
+        return symbol;
+    case ExposurePositions:
+        return QString::number(e.positions);
+    case ExposureBuyVolume:
+        return NumberFormat::volume(e.buyVolume);
+    case ExposureBuyPrice:
+        return NumberFormat::price(e.buyPrice, digits);
+    case ExposureSellVolume:
+        return NumberFormat::volume(e.sellVolume);
+    case ExposureSellPrice:
+        return NumberFormat::price(e.sellPrice, digits);
+    case ExposureNetVolume:
+        return NumberFormat::volume(e.buyVolume - e.sellVolume);
+    case ExposureProfit:
+        return NumberFormat::money(e.profit);
+    }
+    return QString();
 }
 
-QStringList summaryCells(qint64 positions, double buyVolume, double sellVolume, double profit)
+QString summaryText(int column, const Exposure &totals)
 {
-    return { QStringLiteral("Summary"),
-             QString::number(positions),
-             NumberFormat::volume(buyVolume),
-             QString(),
-             NumberFormat::volume(sellVolume),
-             QString(),
-             NumberFormat::volume(buyVolume - sellVolume),
-             NumberFormat::money(profit) };
+    switch (column) {
+    case ExposureSymbol:
+        return QStringLiteral("Summary");
+    case ExposureBuyPrice:
+    case ExposureSellPrice:
+        return QString();
+    }
+    return exposureText(column, QString(), totals, 0);
 }
 
 QString accountLine(double balance, double credit, double margin, double swapTotal, double netProfit)

@@ -78,8 +78,10 @@ struct Exposure
     double profit = 0;
 };
 Exposure exposureOf(const QList<Position> &positions);
-QStringList exposureCells(const QString &symbol, const Exposure &exposure, int digits);
-QStringList summaryCells(qint64 positions, double buyVolume, double sellVolume, double profit);
+// One cell of a symbol's row, and of the Summary row (the totals over all
+// symbols; no prices there).
+QString exposureText(int column, const QString &symbol, const Exposure &exposure, int digits);
+QString summaryText(int column, const Exposure &totals);
 
 // The account line: balance, floating profit, equity (with the swaps),
 // credit when there is one, used and free margin (without the swaps); red
