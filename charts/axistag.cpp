@@ -76,6 +76,14 @@ void AxisTag::setText(const QString &text)
         m_label->setText(text);
 }
 
+void AxisTag::setVisible(bool visible)
+{
+    if (m_arrow)
+        m_arrow->setVisible(visible);
+    if (m_label)
+        m_label->setVisible(visible);
+}
+
 void AxisTag::updatePosition(double value)
 {
     m_value = value;

@@ -26,6 +26,7 @@ public:
     void setPen(const QPen &pen);
     void setBrush(const QBrush &brush);
     void setText(const QString &text);
+    void setVisible(bool visible);
 
     // Moves the tag to the value's height on its axis.
     void updatePosition(double value);

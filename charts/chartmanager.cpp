@@ -1,73 +1,350 @@
 #include "chartmanager.h"
 
+#include "charthistoryworker.h"
+#include "chartsettingsfile.h"
+#include "configroot.h"
 #include "jsonread.h"
 #include "protocol.h"
 #include "tradeclient.h"
+#include "workspacefiles.h"
 
 #include <QDebug>
-#include <QJsonArray>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const char *const kHistoryFolder = "ChartHistory";
+const char *const kSettingsFolder = "ChartSettings";
+// A settings file holds a few hundred objects at most; anything far beyond is
+// damaged and is not read into memory.
+constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
+
+} // namespace
 
 ChartManager::ChartManager(TradeClient *client, QObject *parent)
     : QObject(parent)
-    , client(client)
+    , m_tradeClient(client)
 {
+    qRegisterMetaType<QVector<CandleStick>>();
+    m_fileThread.setObjectName(QStringLiteral("Chart files"));
+    m_worker = new ChartHistoryWorker;
+    m_worker->moveToThread(&m_fileThread);
+    connect(m_worker, &ChartHistoryWorker::historyLoaded, this, &ChartManager::onHistoryLoaded,
+            Qt::QueuedConnection);
+    connect(m_worker, &ChartHistoryWorker::folderLoaded, this, &ChartManager::onFolderLoaded, Qt::QueuedConnection);
+    m_fileThread.start();
+}
+
+ChartManager::~ChartManager()
+{
+    // Every job queued so far still runs, so no finished bar or reply is lost
+    // at the end; then the worker's loop ends and the thread is joined.
+    QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+    m_fileThread.wait();
+    delete m_worker;
 }
 
 void ChartManager::setAccount(qint64 login, const QString &serverName)
 {
-    if (login == accountLogin && serverName == accountServer)
+    if (login == m_login && serverName == m_serverName)
         return;
-    accountLogin = login;
-    accountServer = serverName;
-    cache.clear();
-    qDebug() << "ChartManager: the candle files of an account are not kept yet; history comes from the server only";
-}
+    m_login = login;
+    m_serverName = serverName;
+    ++m_generation;
+    m_candleCache.clear();
+    // Drawings and tags belong to one account's files; colours are the
+    // trader's choice per symbol and stay in force.
+    m_chartObjects.clear();
+    m_chartTags.clear();
+    m_pendingRequests.clear();
 
-QString ChartManager::cacheKey(const QString &symbol, int period)
-{
-    return symbol + QLatin1Char('/') + QString::number(period);
-}
-
-QVector<CandleStick> ChartManager::candles(const QString &symbol, int period) const
-{
-    return cache.value(cacheKey(symbol, period));
-}
-
-void ChartManager::requestHistory(const QString &symbol, int period, qint64 from)
-{
-    if (!client || symbol.isEmpty() || period < 1)
+    const QString folder = historyFolder();
+    m_loadingHistory = !folder.isEmpty();
+    if (folder.isEmpty())
         return;
-    QJsonObject request;
-    request.insert(QStringLiteral("req_code"), RequestCode::ChartHistory);
-    request.insert(QStringLiteral("symbol"), symbol);
-    request.insert(QStringLiteral("interval"), period);
-    request.insert(QStringLiteral("from"), from);
-    request.insert(QStringLiteral("to"), -1);
-    client->sendRequest(request);
+    const quint64 generation = m_generation;
+    ChartHistoryWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, folder, generation] { worker->loadFolder(folder, generation); },
+                              Qt::QueuedConnection);
 }
 
-void ChartManager::updateChartHistoryFromServer(QJsonObject chart)
+QString ChartManager::accountFolder() const
 {
-    const QString symbol = JsonRead::string(chart, QLatin1String("symbol"));
-    const int period = JsonRead::int32(chart, QLatin1String("interval"));
-    const auto bars = JsonRead::array(chart, QLatin1String("array"));
-    if (symbol.isEmpty() || period < 1 || !bars || bars->isEmpty())
-        return;
-
-    QVector<CandleStick> candles;
-    candles.reserve(bars->size());
-    for (const QJsonValue &value : *bars) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject bar = value.toObject();
-        CandleStick c;
-        c.timestamp = JsonRead::int64(bar, QLatin1String("datetime"));
-        c.open = JsonRead::real(bar, QLatin1String("open"));
-        c.high = JsonRead::real(bar, QLatin1String("high"));
-        c.low = JsonRead::real(bar, QLatin1String("low"));
-        c.close = JsonRead::real(bar, QLatin1String("close"));
-        candles.append(c);
+    if (m_login <= 0 || m_serverName.isEmpty())
+        return QString();
+    if (!isSafePathComponent(m_serverName)) {
+        qWarning() << "Chart files not kept: the server name" << m_serverName << "cannot name a folder";
+        return QString();
     }
-    cache.insert(cacheKey(symbol, period), candles);
-    emit chartDataUpdated(symbol, period);
+    return accountFolderPath(m_serverName, m_login);
+}
+
+QString ChartManager::historyFolder() const
+{
+    const QString account = accountFolder();
+    return account.isEmpty() ? QString() : account + QLatin1Char('/') + QLatin1String(kHistoryFolder);
+}
+
+QString ChartManager::settingsFolder() const
+{
+    const QString account = accountFolder();
+    return account.isEmpty() ? QString() : account + QLatin1Char('/') + QLatin1String(kSettingsFolder);
+}
+
+QString ChartManager::fileFolder(const QString &folder, const QString &symbol) const
+{
+    if (folder.isEmpty())
+        return QString();
+    if (!isSafePathComponent(symbol)) {
+        qWarning() << "Chart files not kept: the symbol" << symbol << "cannot name a file";
+        return QString();
+    }
+    return folder;
+}
+
+void ChartManager::waitForFileJobs()
+{
+    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
+// --- Candle cache ----------------------------------------------------------
+
+void ChartManager::requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to)
+{
+    if (!m_tradeClient || symbol.isEmpty() || interval <= 0 || from < 0)
+        return;
+    // Asked now, the request would fetch again what the files are about to give.
+    if (m_loadingHistory) {
+        m_pendingRequests.append(PendingRequest{ symbol, interval, from, to });
+        return;
+    }
+    sendChartHistoryRequest(symbol, interval, from, to);
+}
+
+void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
+{
+    QJsonObject request;
+    request.insert(QStringLiteral("from"), from);
+    request.insert(QStringLiteral("to"), to);
+    request.insert(QStringLiteral("symbol"), symbol);
+    request.insert(QStringLiteral("interval"), interval);
+    request.insert(QStringLiteral("req_code"), RequestCode::ChartHistory);
+    m_tradeClient->sendRequest(request);
+}
+
+QVector<CandleStick> ChartManager::candleSticks(const QString &symbol, int period) const
+{
+    return m_candleCache.value(symbol).value(period);
+}
+
+void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
+{
+    const auto array = JsonRead::array(chart_object, QLatin1String("array"));
+    if (!array || array->isEmpty())
+        return;
+    const QString symbol = JsonRead::string(chart_object, QLatin1String("symbol"));
+    const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
+    if (symbol.isEmpty() || interval < 1)
+        return;
+    int skipped = 0;
+    const QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
+    if (skipped > 0)
+        qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
+    if (bars.isEmpty())
+        return;
+
+    QVector<CandleStick> &cached = m_candleCache[symbol][interval];
+    cached = mergeCandles(cached, bars);
+    emit readyChartHistory(symbol, interval);
+
+    // The newest bar is still forming: it is written when a chart finishes it
+    // or the next reply brings it again.
+    const QString folder = fileFolder(historyFolder(), symbol);
+    if (folder.isEmpty() || cached.size() < 2)
+        return;
+    const QVector<CandleStick> finished = cached.mid(0, cached.size() - 1);
+    ChartHistoryWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, folder, symbol, interval, finished] { worker->saveBars(folder, symbol, interval, finished); },
+        Qt::QueuedConnection);
+}
+
+void ChartManager::appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high,
+                                     double low, double close)
+{
+    const auto bySymbol = m_candleCache.find(symbol);
+    if (bySymbol == m_candleCache.end())
+        return;
+    const auto byPeriod = bySymbol->find(period);
+    if (byPeriod == bySymbol->end() || byPeriod->isEmpty())
+        return;
+    QVector<CandleStick> &cached = *byPeriod;
+    if (cached.constLast().timestamp > timestamp)
+        return;
+    const CandleStick bar{ timestamp, open, high, low, close };
+    if (cached.constLast().timestamp == timestamp)
+        cached.last() = bar;
+    else
+        cached.append(bar);
+
+    const QString folder = fileFolder(historyFolder(), symbol);
+    if (folder.isEmpty() || period <= 0)
+        return;
+    ChartHistoryWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, folder, symbol, period, bar] { worker->appendBar(folder, symbol, period, bar); },
+        Qt::QueuedConnection);
+}
+
+void ChartManager::onHistoryLoaded(quint64 generation, const QString &symbol, int period,
+                                   const QVector<CandleStick> &bars)
+{
+    // Read for an account that is no longer the logged-in one.
+    if (generation != m_generation)
+        return;
+    QVector<CandleStick> &cached = m_candleCache[symbol][period];
+    // What a reply brought meanwhile is newer than the file.
+    cached = mergeCandles(bars, cached);
+    emit readyChartHistory(symbol, period);
+}
+
+void ChartManager::onFolderLoaded(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_loadingHistory = false;
+    const QVector<PendingRequest> pending = m_pendingRequests;
+    m_pendingRequests.clear();
+    for (const PendingRequest &request : pending) {
+        const QVector<CandleStick> cached = candleSticks(request.symbol, request.interval);
+        const qint64 newest = cached.isEmpty() ? 0 : cached.constLast().timestamp;
+        sendChartHistoryRequest(request.symbol, request.interval, qMax(request.from, newest), request.to);
+    }
+}
+
+// --- Chart settings --------------------------------------------------------
+
+ChartColors ChartManager::defaultColors()
+{
+    return defaultChartColors();
+}
+
+bool ChartManager::readChartSettings(const QString &symbol, int period, ChartSettings *settings) const
+{
+    const QString folder = fileFolder(settingsFolder(), symbol);
+    if (folder.isEmpty())
+        return false;
+    QFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > kMaxSettingsFileBytes || !ChartSettingsFile::decode(file.readAll(), settings)) {
+        qWarning() << "Chart settings file is damaged and was not read:" << file.fileName();
+        return false;
+    }
+    return true;
+}
+
+bool ChartManager::loadChartSettings(const QString &symbol, int period)
+{
+    ChartSettings settings;
+    if (!readChartSettings(symbol, period, &settings))
+        return false;
+    if (m_chartColors.value(symbol).isEmpty())
+        m_chartColors.insert(symbol, settings.colors.mid(0, ChartColorCount));
+    m_chartObjects[symbol].insert(period, settings.objects);
+    m_chartTags[symbol].insert(period, settings.tags);
+    return true;
+}
+
+ChartColors ChartManager::chartColors(const QString &symbol, int period)
+{
+    ChartColors colors = m_chartColors.value(symbol);
+    if (colors.isEmpty() && loadChartSettings(symbol, period))
+        colors = m_chartColors.value(symbol);
+    const ChartColors defaults = defaultColors();
+    while (colors.size() < ChartColorCount)
+        colors.append(defaults.at(colors.size()));
+    for (int i = 0; i < ChartColorCount; ++i) {
+        if (!colors.at(i).isValid()) {
+            qWarning() << "Invalid color in chart settings for symbol" << symbol << "at index" << i
+                       << ". Replacing with default.";
+            colors[i] = defaults.at(i);
+        }
+    }
+    return colors;
+}
+
+QList<ChartObject> ChartManager::chartObjects(const QString &symbol, int period)
+{
+    QList<ChartObject> objects = m_chartObjects.value(symbol).value(period);
+    if (objects.isEmpty() && loadChartSettings(symbol, period))
+        objects = m_chartObjects.value(symbol).value(period);
+    return objects;
+}
+
+QList<double> ChartManager::chartTags(const QString &symbol, int period) const
+{
+    return m_chartTags.value(symbol).value(period);
+}
+
+void ChartManager::setChartColors(const QString &symbol, int period, const ChartColors &colors, bool save)
+{
+    ChartColors &held = m_chartColors[symbol];
+    if (held == colors)
+        return;
+    held = colors;
+    if (save)
+        saveChartSettings(symbol, period);
+}
+
+void ChartManager::setChartObjects(const QString &symbol, int period, const QList<ChartObject> &objects, bool save)
+{
+    QMap<int, QList<ChartObject>> &byPeriod = m_chartObjects[symbol];
+    const auto held = byPeriod.constFind(period);
+    if (held != byPeriod.constEnd() && *held == objects)
+        return;
+    byPeriod.insert(period, objects);
+    if (save)
+        saveChartSettings(symbol, period);
+}
+
+void ChartManager::setChartTags(const QString &symbol, int period, const QList<double> &values, bool save)
+{
+    QMap<int, QList<double>> &byPeriod = m_chartTags[symbol];
+    const auto held = byPeriod.constFind(period);
+    if (held != byPeriod.constEnd() && *held == values)
+        return;
+    byPeriod.insert(period, values);
+    if (save)
+        saveChartSettings(symbol, period);
+}
+
+bool ChartManager::saveChartSettings(const QString &symbol, int period)
+{
+    const bool colorsHeld = m_chartColors.contains(symbol);
+    const bool objectsHeld = m_chartObjects.value(symbol).contains(period);
+    const bool tagsHeld = m_chartTags.value(symbol).contains(period);
+    if (!colorsHeld && !objectsHeld && !tagsHeld)
+        return true;
+    const QString folder = fileFolder(settingsFolder(), symbol);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+
+    // What is not held comes from the file as it stands, so that a chart that
+    // saves before its drawings were read never writes them away.
+    ChartSettings onDisk;
+    if (!colorsHeld || !objectsHeld || !tagsHeld)
+        readChartSettings(symbol, period, &onDisk);
+    ChartSettings settings;
+    settings.colors = colorsHeld ? m_chartColors.value(symbol) : onDisk.colors;
+    settings.objects = objectsHeld ? m_chartObjects.value(symbol).value(period) : onDisk.objects;
+    settings.tags = tagsHeld ? m_chartTags.value(symbol).value(period) : onDisk.tags;
+
+    QSaveFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(ChartSettingsFile::encode(settings));
+    return file.commit();
 }

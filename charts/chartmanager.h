@@ -1,54 +1,112 @@
 #ifndef CHARTMANAGER_H
 #define CHARTMANAGER_H
 
-#include <QHash>
+#include "candlestick.h"
+#include "chartsettings.h"
+
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QString>
-#include <QVector>
+#include <QThread>
 
+class ChartHistoryWorker;
 class TradeClient;
 
-// One bar of a chart, oldest first in every list.
-struct CandleStick
-{
-    qint64 timestamp = 0; // UTC seconds, start of the bar
-    double open = 0;
-    double high = 0;
-    double low = 0;
-    double close = 0;
-};
-
-// Keeps the candle history of the logged-in account for the chart windows and
-// asks the trade server for what is missing. For now the history lives in
-// memory only: the candle files and their worker threads come with the charts.
+// The candle history and the chart settings of the logged-in account, for
+// every chart window. One per process, owned by the main window.
+//
+// Candle cache: bars per (symbol, period) in memory, mirrored in one history
+// file per (symbol, period) under "<account>/ChartHistory". The files are read
+// and written on one worker thread that the manager owns; everything else runs
+// in the window thread. Each account switch starts a new generation: a load
+// that finishes after the next switch is dropped, and a file job always writes
+// to the folder it was queued for.
+//
+// Chart settings: colours per symbol, drawn objects and price-tag values per
+// (symbol, period), kept in ".csf" files under "<account>/ChartSettings".
 class ChartManager : public QObject
 {
     Q_OBJECT
 
 public:
-    ChartManager(TradeClient *client, QObject *parent = nullptr);
+    explicit ChartManager(TradeClient *client, QObject *parent = nullptr);
+    ~ChartManager() override;
 
+    // --- Account ---
     void setAccount(qint64 login, const QString &serverName);
-    qint64 login() const { return accountLogin; }
-    QString serverName() const { return accountServer; }
+    qint64 login() const { return m_login; }
+    QString serverName() const { return m_serverName; }
+    // Counts account switches; a chart saves its state only into the account
+    // it was loaded for.
+    quint64 accountGeneration() const { return m_generation; }
+    // The account's folders; empty while no account is set or its server's
+    // name cannot name a folder.
+    QString historyFolder() const;
+    QString settingsFolder() const;
 
-    QVector<CandleStick> candles(const QString &symbol, int period) const;
-    void requestHistory(const QString &symbol, int period, qint64 from);
+    // --- Candle cache ---
+    // While the account's files are still being read, a request waits for
+    // them and then asks only from the newest bar they held.
+    void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
+    bool isLoadingHistory() const { return m_loadingHistory; }
+    // The cached bars in ascending time; empty when none are cached.
+    QVector<CandleStick> candleSticks(const QString &symbol, int period) const;
+    // Waits until every file job queued so far has run (tests, benchmarks).
+    void waitForFileJobs();
 
-public slots:
-    void updateChartHistoryFromServer(QJsonObject chart);
+    // --- Chart settings ---
+    static ChartColors defaultColors();
+    // Always eight valid colours: the symbol's, from its file when none are
+    // held, padded and mended with the defaults.
+    ChartColors chartColors(const QString &symbol, int period);
+    QList<ChartObject> chartObjects(const QString &symbol, int period);
+    QList<double> chartTags(const QString &symbol, int period) const;
+    void setChartColors(const QString &symbol, int period, const ChartColors &colors, bool save);
+    void setChartObjects(const QString &symbol, int period, const QList<ChartObject> &objects, bool save);
+    void setChartTags(const QString &symbol, int period, const QList<double> &values, bool save);
+    bool saveChartSettings(const QString &symbol, int period);
 
 signals:
-    void chartDataUpdated(QString symbol, int period);
+    void readyChartHistory(QString symbol, int period);
+
+public slots:
+    void updateChartHistoryFromServer(QJsonObject chart_object);
+    // A bar that a live chart has just finished.
+    void appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high, double low,
+                           double close);
 
 private:
-    static QString cacheKey(const QString &symbol, int period);
+    void onHistoryLoaded(quint64 generation, const QString &symbol, int period, const QVector<CandleStick> &bars);
+    void onFolderLoaded(quint64 generation);
+    void sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to);
+    QString accountFolder() const;
+    // The folder, or empty when the symbol cannot name a file (kept in memory
+    // only, with a warning).
+    QString fileFolder(const QString &folder, const QString &symbol) const;
+    bool loadChartSettings(const QString &symbol, int period);
+    bool readChartSettings(const QString &symbol, int period, ChartSettings *settings) const;
 
-    TradeClient *client = nullptr;
-    qint64 accountLogin = 0;
-    QString accountServer;
-    QHash<QString, QVector<CandleStick>> cache;
+    qint64 m_login = 0;
+    QString m_serverName;
+    TradeClient *m_tradeClient = nullptr;
+    quint64 m_generation = 0;
+    QMap<QString, QMap<int, QVector<CandleStick>>> m_candleCache;
+    bool m_loadingHistory = false;
+    struct PendingRequest
+    {
+        QString symbol;
+        int interval;
+        qint64 from;
+        qint64 to;
+    };
+    QVector<PendingRequest> m_pendingRequests;
+    QMap<QString, ChartColors> m_chartColors;
+    QMap<QString, QMap<int, QList<ChartObject>>> m_chartObjects;
+    QMap<QString, QMap<int, QList<double>>> m_chartTags;
+
+    QThread m_fileThread;
+    ChartHistoryWorker *m_worker = nullptr;
 };
 
 #endif // CHARTMANAGER_H

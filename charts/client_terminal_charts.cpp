@@ -1,10 +1,11 @@
-// The main window's chart commands: chart windows in the chart area, the
-// timeframe, zoom, chart style and drawing-tool actions.
+// The main window's chart commands. The chart windows are the sub-windows of
+// the chart area in creation order; there is no other list of them.
 
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
 
 #include "chartmanager.h"
+#include "chartperiod.h"
 #include "new_order.h"
 #include "symbolchartwidget.h"
 
@@ -16,10 +17,13 @@
 #include <QMessageBox>
 #include <QWheelEvent>
 
+#include <exception>
+
 namespace {
 
-constexpr int kDefaultPeriod = 60;
 constexpr int kDefaultChartCount = 4;
+constexpr int kWheelStep = 120;
+const char *const kSubWindowStyle = "QMdiSubWindow { padding: 4; }";
 
 enum DrawState { Cursor = 0, HorizontalLine = 1, VerticalLine = 2, Crosshair = 3, Trendline = 4, Fibonacci = 5 };
 
@@ -51,30 +55,44 @@ SymbolChartWidget *Client_Terminal::createNewChart(QString symbol, int period)
         qCritical() << "Chart manager or graph area is not initialized!";
         return nullptr;
     }
-    auto *chart = new SymbolChartWidget(chartManager, symbol, period);
-    connect(chart, &SymbolChartWidget::drawStateFinished, this, &Client_Terminal::onDrawStateFinished);
-    connect(chart, &SymbolChartWidget::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
-    QMdiSubWindow *window = ui->graphArea->addSubWindow(chart);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(symbol);
-    const TickData tick = symbolStorage.lastTick(symbol);
-    if (!tick.symbol.isEmpty())
-        chart->onTick(tick);
-    window->show();
-    return chart;
+    try {
+        qDebug() << "Creating new chart for symbol:" << symbol << "with period:" << period;
+        auto *chart = new SymbolChartWidget(chartManager, symbol, period, this);
+        qDebug() << "Chart widget created for symbol:" << symbol;
+
+        QMdiSubWindow *window = ui->graphArea->addSubWindow(chart);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        ui->graphArea->setStyleSheet(QLatin1String(kSubWindowStyle));
+        qDebug() << "Chart added to graph area.";
+
+        const TickData tick = symbolStorage.lastTick(symbol);
+        if (tick.symbol.isEmpty()) {
+            qWarning() << "No tick data available for symbol:" << symbol;
+        } else {
+            qDebug() << "Tick data found for symbol:" << symbol;
+            chart->onTick(tick);
+        }
+        window->show();
+        qDebug() << "Chart shown successfully.";
+
+        connect(chart, &QObject::destroyed, this, [chart] { QObject::disconnect(chart, nullptr, nullptr, nullptr); });
+        connect(chart, &SymbolChartWidget::sell, this, &Client_Terminal::doInstantSell);
+        connect(chart, &SymbolChartWidget::buy, this, &Client_Terminal::doInstantBuy);
+        connect(chart, &SymbolChartWidget::timeframeChanged, this, &Client_Terminal::onTimeframeChanged,
+                Qt::QueuedConnection);
+        connect(chart, SIGNAL(drawStateFinished()), this, SLOT(onDrawStateFinished()));
+
+        chart->loadTradeLines();
+        return chart;
+    } catch (const std::exception &error) {
+        qCritical() << "Error creating chart for symbol:" << symbol << "Error:" << error.what();
+        return nullptr;
+    }
 }
 
 SymbolChartWidget *Client_Terminal::createNewChart(QString symbol)
 {
-    return createNewChart(symbol, kDefaultPeriod);
-}
-
-void Client_Terminal::openDefaultCharts()
-{
-    const QStringList visible = symbolStorage.visibleSymbols();
-    for (const QString &symbol : visible.mid(0, kDefaultChartCount))
-        createNewChart(symbol, kDefaultPeriod);
-    ui->graphArea->tileSubWindows();
+    return createNewChart(symbol, ChartPeriod::kDefault);
 }
 
 SymbolChartWidget *Client_Terminal::findChartBySymbol(const QString &symbol) const
@@ -88,81 +106,48 @@ SymbolChartWidget *Client_Terminal::findChartBySymbol(const QString &symbol) con
 
 void Client_Terminal::showChartGraph(QString symbol)
 {
-    if (SymbolChartWidget *chart = findChartBySymbol(symbol)) {
-        for (QMdiSubWindow *window : ui->graphArea->subWindowList()) {
-            if (window->widget() == chart)
-                ui->graphArea->setActiveSubWindow(window);
+    for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
+        SymbolChartWidget *chart = chartOf(window);
+        if (chart && chart->symbol() == symbol) {
+            ui->graphArea->setActiveSubWindow(window);
+            selectedSymbol = symbol;
+            return;
         }
-    } else {
-        createNewChart(symbol);
     }
+    createNewChart(symbol, ChartPeriod::kDefault);
     adjustFontAndUI();
+    ui->graphArea->tileSubWindows();
+}
+
+void Client_Terminal::openDefaultCharts()
+{
+    const QStringList visible = symbolStorage.visibleSymbols();
+    for (const QString &symbol : visible.mid(0, kDefaultChartCount))
+        createNewChart(symbol, ChartPeriod::kDefault);
+    ui->graphArea->tileSubWindows();
 }
 
 void Client_Terminal::onSymbolSettingChanged()
 {
-    if (chartWindows().isEmpty())
+    if (ui->graphArea->subWindowList().isEmpty())
         openDefaultCharts();
     newOrderDlg->setSymbolList(symbolStorage.symbolList());
 }
 
-void Client_Terminal::onTimeframeChanged(int interval)
+void Client_Terminal::setChartWindowsVisible(bool visible)
 {
-    const QList<QAction *> actions = { ui->actionM1, ui->actionM5, ui->actionM15, ui->actionM30, ui->actionH1,
-                                       ui->actionH4, ui->actionD1, ui->actionW1, ui->actionMN };
-    for (QAction *action : actions) {
-        if (action->data().toInt() == interval)
-            action->setChecked(true);
-    }
-}
-
-void Client_Terminal::onTimeframeActionSelected()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    SymbolChartWidget *chart = activeChart();
-    if (!chart) {
-        qWarning() << "No active chart window for the timeframe";
-        return;
-    }
-    if (action)
-        chart->setPeriod(action->data().toInt());
-}
-
-void Client_Terminal::onZoomIn()
-{
-    zoomActiveChart(120);
-}
-
-void Client_Terminal::onZoomOut()
-{
-    zoomActiveChart(-120);
-}
-
-void Client_Terminal::zoomActiveChart(int delta)
-{
-    SymbolChartWidget *chart = activeChart();
-    if (!chart)
-        return;
-    const QPointF centre(chart->width() / 2.0, chart->height() / 2.0);
-    QWheelEvent wheel(centre, chart->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(chart, &wheel);
+    for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder))
+        window->setVisible(visible);
 }
 
 void Client_Terminal::viewChartAction()
 {
-    for (QMdiSubWindow *window : ui->graphArea->subWindowList()) {
-        if (chartOf(window))
-            window->show();
-    }
+    setChartWindowsVisible(true);
 }
 
 void Client_Terminal::viewCopyTradingAction()
 {
-    for (QMdiSubWindow *window : ui->graphArea->subWindowList()) {
-        if (chartOf(window))
-            window->hide();
-    }
+    setChartWindowsVisible(false);
 }
 
 void Client_Terminal::on_actionTile_Windows_triggered()
@@ -187,10 +172,83 @@ void Client_Terminal::on_actionCandlesticks_triggered()
         chart->setChartStyle(1);
 }
 
+// --- Timeframes ------------------------------------------------------------
+
+void Client_Terminal::onTimeframeActionSelected()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action) {
+        qWarning() << "No action triggered.";
+        return;
+    }
+    if (!ui || !ui->graphArea) {
+        qWarning() << "UI or graphArea is null.";
+        return;
+    }
+    QMdiSubWindow *window = ui->graphArea->activeSubWindow();
+    if (!window) {
+        qWarning() << "No active subwindow.";
+        return;
+    }
+    if (window->children().isEmpty()) {
+        qWarning() << "Current chart has no children.";
+        return;
+    }
+    SymbolChartWidget *chart = chartOf(window);
+    if (!chart) {
+        qWarning() << "Failed to cast to SymbolChartWidget.";
+        return;
+    }
+    chart->onTimeframeChanged(action);
+}
+
+void Client_Terminal::onTimeframeChanged(int interval)
+{
+    const QList<QPair<int, QAction *>> actions = {
+        { 1, ui->actionM1 },     { 5, ui->actionM5 },    { 15, ui->actionM15 },
+        { 30, ui->actionM30 },   { 60, ui->actionH1 },   { 240, ui->actionH4 },
+        { 1440, ui->actionD1 }, { 10080, ui->actionW1 },
+    };
+    // Checking only: the group unchecks the others and nothing is triggered.
+    for (const auto &entry : actions) {
+        if (entry.first == interval) {
+            entry.second->setChecked(true);
+            return;
+        }
+    }
+    ui->actionMN->setChecked(true);
+}
+
+// --- Zoom ------------------------------------------------------------------
+
+void Client_Terminal::onZoomIn()
+{
+    zoomActiveChart(kWheelStep);
+}
+
+void Client_Terminal::onZoomOut()
+{
+    zoomActiveChart(-kWheelStep);
+}
+
+void Client_Terminal::zoomActiveChart(int delta)
+{
+    SymbolChartWidget *chart = activeChart();
+    if (!chart)
+        return;
+    // One wheel notch at the chart's centre; the chart's own range zoom acts.
+    const QPoint centre(chart->width() / 2, chart->height() / 2);
+    QWheelEvent wheel(QPointF(centre), QPointF(chart->mapToGlobal(centre)), QPoint(0, delta), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized);
+    QApplication::sendEvent(chart, &wheel);
+}
+
+// --- Drawing tools ---------------------------------------------------------
+
 void Client_Terminal::setDrawStateOfAllCharts(int state)
 {
     for (SymbolChartWidget *chart : chartWindows())
-        chart->setDrawState(state);
+        chart->drawState = state;
 }
 
 void Client_Terminal::on_actionCursor_triggered()
@@ -210,9 +268,10 @@ void Client_Terminal::on_actionVertical_Line_triggered()
 
 void Client_Terminal::on_actionCrosshair_triggered()
 {
-    setDrawStateOfAllCharts(Crosshair);
-    for (SymbolChartWidget *chart : chartWindows())
+    for (SymbolChartWidget *chart : chartWindows()) {
+        chart->drawState = Crosshair;
         chart->startCrosshair();
+    }
 }
 
 void Client_Terminal::on_actionTrendline_triggered()
@@ -233,9 +292,23 @@ void Client_Terminal::onDrawStateFinished()
     ui->actionCursor->setChecked(true);
 }
 
+// --- Colours ---------------------------------------------------------------
+
 void Client_Terminal::resetChartColors()
 {
-    qDebug() << "Client_Terminal: chart colours are not built yet";
+    const ChartColors colors = ChartManager::defaultColors();
+    for (SymbolChartWidget *chart : chartWindows()) {
+        chart->setBackgroundColor(colors.at(BackgroundColor));
+        chart->setAxisColor(colors.at(AxisColor));
+        chart->setObjectColor(colors.at(ObjectColor));
+        chart->setBullCandleColor(colors.at(BullCandleColor));
+        chart->setBearCandleColor(colors.at(BearCandleColor));
+        chart->setGridColor(colors.at(GridColor));
+        chart->setBullOutlineColor(colors.at(BullOutlineColor));
+        chart->setBearOutlineColor(colors.at(BearOutlineColor));
+        chartManager->setChartColors(chart->symbol(), chart->period(), colors, true);
+        chart->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget *chart)

@@ -1,108 +1,461 @@
+// The chart window's construction, panes, candle data, timeframe change and
+// saved state.
+
 #include "symbolchartwidget.h"
 
+#include "axistag.h"
 #include "chartmanager.h"
+#include "chartperiod.h"
+#include "mydatetimeticker.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDebug>
+#include <QLabel>
+#include <QSettings>
+#include <QTimer>
 
 namespace {
-// How far back a chart asks for bars when it has none: 300 bars of its period.
-constexpr int kInitialBars = 300;
+
+// Bar widths in view after every history load and every new bar.
+constexpr int kVisibleBars = 125;
+constexpr double kCandleWidth = 0.6;
+constexpr int kSubPaneMaxHeight = 100;
+constexpr int kSubPaneTicks = 3;
+constexpr int kAxisFontPoints = 8;
+// The price axis keeps room for this text, so that every pane lines up.
+const char *const kPriceAxisWidthText = "000000000";
+const char *const kTimeLabelFormat = "dd MMM HH:mm";
+const char *const kObjectCounterKey = "%1_objects";
+
+// The platform settings that keep the object counter of each symbol.
+QSettings objectCounterSettings()
+{
+    return QSettings(QStringLiteral("Brovane"), QStringLiteral("Client"));
 }
 
-SymbolChartWidget::SymbolChartWidget(ChartManager *manager, const QString &symbol, int period, QWidget *parent)
-    : QCustomPlot(parent)
-    , manager(manager)
-    , m_symbol(symbol)
-    , m_period(period > 0 ? period : 1)
+enum class LineKind { Line, Bars, Impulse, Dots };
+
+struct LineSpec
 {
-    setWindowTitle(QStringLiteral("%1").arg(symbol));
-    candles = new QCPFinancial(xAxis, yAxis);
-    candles->setChartStyle(QCPFinancial::csCandlestick);
-    candles->setTwoColored(true);
-    candles->setWidthType(QCPFinancial::wtPlotCoords);
-    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM\nHH:mm"));
-    ticker->setDateTimeSpec(Qt::UTC);
-    xAxis->setTicker(ticker);
-    yAxis->setVisible(false);
+    const char *name;
+    QColor pen;
+    LineKind kind = LineKind::Line;
+    // Whether the pane's value axis is fitted to it (the MACD histogram is not).
+    bool fitted = true;
+};
+
+struct PaneSpec
+{
+    const char *name;
+    QVector<LineSpec> lines;
+};
+
+// Toolkit colours the indicator lines are drawn in.
+const QColor kRed(Qt::red);
+const QColor kGreen(Qt::green);
+const QColor kBlue(Qt::blue);
+const QColor kYellow(Qt::yellow);
+const QColor kGray(Qt::gray);
+const QColor kDarkGreen(Qt::darkGreen);
+const QColor kDarkBlue(Qt::darkBlue);
+
+// The indicator sub-panes in creation order; a single-line pane names its line
+// after itself.
+const QVector<PaneSpec> &subPanes()
+{
+    static const QVector<PaneSpec> panes = {
+        { "Adx", { { "adx", kRed }, { "pdi", kGreen }, { "mdi", kYellow } } },
+        { "CommodityChannelIndex", { { "CommodityChannelIndex", kBlue } } },
+        { "MACD", { { "MACD", kGray, LineKind::Bars, false }, { "signal", kRed } } },
+        { "Momentum", { { "Momentum", kGreen } } },
+        { "RSI", { { "RSI", kGreen } } },
+        { "StandardDeviation", { { "StandardDeviation", kGreen } } },
+        { "ForceIndex", { { "ForceIndex", kBlue } } },
+        { "WilliamsPercentRange", { { "WilliamsPercentRange", kBlue } } },
+        { "AverageTrueRange", { { "AverageTrueRange", kBlue } } },
+        { "DeMarker", { { "DeMarker", kBlue } } },
+        { "AccumulationDistribution", { { "AccumulationDistribution", kDarkGreen } } },
+        { "OnBalanceVolume", { { "OnBalanceVolume", kDarkBlue } } },
+        { "MoneyFlowIndex", { { "MoneyFlowIndex", kBlue } } },
+        { "RelativeVigorIndex", { { "rvi1", kRed }, { "rvi2", kGreen } } },
+        { "BearsPower", { { "BearsPower", kGray, LineKind::Impulse } } },
+        { "BullsPower", { { "BullsPower", kGreen, LineKind::Impulse } } },
+    };
+    return panes;
+}
+
+// Overlays on the price pane, hidden until switched on.
+const QVector<LineSpec> &overlays()
+{
+    static const QVector<LineSpec> lines = {
+        { "ml", kRed },    { "tl", kGreen },   { "bl", kBlue },  { "MovingAverage", kGreen },
+        { "ParabolicSAR", kGreen, LineKind::Dots }, { "lower", kRed }, { "upper", kBlue },
+        { "jaws", kGreen }, { "teeth", kRed }, { "lips", kBlue },
+    };
+    return lines;
+}
+
+const char *const kOverlaySwitches[] = { "MovingAverage", "ParabolicSAR", "Envelopes", "Alligator" };
+
+QCPAbstractPlottable *makeLine(const LineSpec &spec, QCPAxis *keyAxis, QCPAxis *valueAxis)
+{
+    if (spec.kind == LineKind::Bars) {
+        auto *bars = new QCPBars(keyAxis, valueAxis);
+        bars->setName(QLatin1String(spec.name));
+        bars->setPen(QPen(spec.pen));
+        bars->setBrush(QBrush(spec.pen));
+        return bars;
+    }
+    auto *graph = new QCPGraph(keyAxis, valueAxis);
+    graph->setName(QLatin1String(spec.name));
+    graph->setPen(QPen(spec.pen));
+    if (spec.kind == LineKind::Impulse) {
+        graph->setLineStyle(QCPGraph::lsImpulse);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+    } else if (spec.kind == LineKind::Dots) {
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, spec.pen, spec.pen, 8));
+    }
+    return graph;
+}
+
+} // namespace
+
+SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &symbol, int period,
+                                     QWidget *parent)
+    : QCustomPlot(parent)
+    , m_chartManager(chartManager)
+    , m_symbol(symbol)
+    , m_period(ChartPeriod::checked(period))
+{
+    const ChartColors defaults = defaultChartColors();
+    m_backgroundColor = defaults.at(BackgroundColor);
+    m_axisColor = defaults.at(AxisColor);
+    m_objectColor = defaults.at(ObjectColor);
+    m_bullCandleColor = defaults.at(BullCandleColor);
+    m_bearCandleColor = defaults.at(BearCandleColor);
+    m_gridColor = defaults.at(GridColor);
+    m_bullOutlineColor = defaults.at(BullOutlineColor);
+    m_bearOutlineColor = defaults.at(BearOutlineColor);
+
+    QPixmap icon(1, 1);
+    icon.fill(Qt::transparent);
+    setWindowIcon(QIcon(icon));
+
+    m_objectCounter = objectCounterSettings().value(QString::fromLatin1(kObjectCounterKey).arg(m_symbol), 0).toInt();
+
+    const QString periodLabel = ChartPeriod::label(m_period);
+    setWindowTitle(QStringLiteral("%1, %2").arg(m_symbol, periodLabel));
+
+    m_drawTimer = new QTimer(this);
+    connect(m_drawTimer, &QTimer::timeout, this, &SymbolChartWidget::onDrawTimer);
+    m_drawTimer->start(kDrawIntervalMs);
+
+    setupChart();
+
+    m_titleLabel = new QLabel(titleText(periodLabel), this);
+    m_titleLabel->setStyleSheet(captionStyleSheet());
+    m_titleLabel->adjustSize();
+    m_indicatorLabel = new QLabel(this);
+    m_indicatorLabel->setStyleSheet(captionStyleSheet());
+    m_indicatorLabel->setGeometry(10, 50, 110, 15);
+
+    createOneClickStrip();
+    buildContextMenu();
+
+    if (m_chartManager) {
+        connect(m_chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
+                Qt::QueuedConnection);
+        loadChartData();
+    }
+
+    setMouseTracking(true);
+    loadIndicatorSettings();
+
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeDragAxes(xAxis, nullptr);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    axisRect()->setRangeZoomAxes(xAxis, nullptr);
+    setInteraction(QCP::iRangeDrag, true);
+}
+
+SymbolChartWidget::~SymbolChartWidget()
+{
+    if (m_chartManager)
+        saveChartState();
+}
+
+QSize SymbolChartWidget::sizeHint() const
+{
+    return QSize(800, 600);
+}
+
+QString SymbolChartWidget::titleText(const QString &periodLabel) const
+{
+    return QStringLiteral("Chart: %1 Time Frame: %2").arg(m_symbol, periodLabel);
+}
+
+QString SymbolChartWidget::captionStyleSheet() const
+{
+    return QStringLiteral("QLabel { color: %1; font-size: 12px}").arg(m_axisColor.name(QColor::HexArgb));
+}
+
+void SymbolChartWidget::setupChart()
+{
+    // Sub-panes and overlay switches stay outside the layout until an
+    // indicator places its pane.
+    for (const PaneSpec &spec : subPanes()) {
+        auto *pane = new QCPAxisRect(this);
+        pane->setVisible(false);
+        m_panes.insert(QLatin1String(spec.name), pane);
+        m_paneOrder.append(pane);
+    }
+    for (const char *name : kOverlaySwitches) {
+        auto *onOff = new QCPAxisRect(this);
+        for (QCPAxis *axis : onOff->axes())
+            axis->setVisible(false);
+        m_overlaySwitches.insert(QLatin1String(name), onOff);
+    }
+
+    plotLayout()->setFillOrder(QCPLayoutGrid::foRowsFirst);
+    plotLayout()->setRowSpacing(0);
+    plotLayout()->setColumnSpacing(0);
+
+    connect(xAxis, SIGNAL(rangeChanged(QCPRange)), this, SLOT(rescaleYAxis(QCPRange)));
+    for (QCPAxisRect *pane : qAsConst(m_paneOrder))
+        connect(pane->axis(QCPAxis::atBottom), SIGNAL(rangeChanged(QCPRange)), this, SLOT(rescaleYAxis(QCPRange)));
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+
+    QCPAxisRect *pricePane = axisRect();
+    const int priceAxisWidth =
+        QFontMetrics(yAxis->tickLabelFont()).horizontalAdvance(QLatin1String(kPriceAxisWidthText));
+    pricePane->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+    pricePane->setMargins(QMargins(0, 0, priceAxisWidth, 0));
+    setBackground(QBrush(m_backgroundColor));
+
+    QFont axisFont = xAxis->tickLabelFont();
+    axisFont.setPointSize(kAxisFontPoints);
+    xAxis->setTickLabelFont(axisFont);
+    yAxis2->setTickLabelFont(axisFont);
+
+    const QPen axisPen(m_axisColor);
     yAxis2->setVisible(true);
     yAxis2->setTickLabels(true);
-    connect(yAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged),
-            yAxis2, QOverload<const QCPRange &>::of(&QCPAxis::setRange));
-    if (manager)
-        connect(manager, &ChartManager::chartDataUpdated, this, &SymbolChartWidget::onChartDataUpdated);
-    loadChartData();
-}
+    yAxis2->grid()->setVisible(true);
+    QPen gridPen = yAxis2->grid()->pen();
+    gridPen.setColor(m_gridColor);
+    yAxis2->grid()->setPen(gridPen);
+    yAxis2->setBasePen(axisPen);
+    yAxis2->setTickPen(axisPen);
+    yAxis2->setSubTicks(false);
+    yAxis2->setTickLabelColor(m_axisColor);
+    yAxis->setVisible(false);
+    xAxis->grid()->setPen(gridPen);
+    xAxis->setTickLabelColor(m_axisColor);
+    xAxis->setBasePen(axisPen);
+    xAxis->setTickPen(axisPen);
 
-void SymbolChartWidget::setPeriod(int period)
-{
-    if (period < 1 || period == m_period)
-        return;
-    m_period = period;
-    loadChartData();
-    emit timeframeChanged(period);
-}
-
-void SymbolChartWidget::setOneClickTradingEnabled(bool enabled)
-{
-    oneClickTrading = enabled;
-    if (enabled)
-        qDebug() << "SymbolChartWidget: one-click trading buttons are not built yet";
-}
-
-void SymbolChartWidget::loadChartData()
-{
-    if (!manager)
-        return;
-    const QVector<CandleStick> bars = manager->candles(m_symbol, m_period);
-    if (bars.isEmpty()) {
-        const qint64 from = QDateTime::currentSecsSinceEpoch() - qint64(kInitialBars) * m_period * 60;
-        manager->requestHistory(m_symbol, m_period, from);
-        return;
+    for (QCPAxisRect *pane : qAsConst(m_paneOrder)) {
+        pane->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+        pane->setMargins(pricePane->margins());
+        pane->axis(QCPAxis::atLeft)->setVisible(false);
+        pane->axis(QCPAxis::atBottom)->setVisible(false);
+        QCPAxis *valueAxis = pane->axis(QCPAxis::atRight);
+        valueAxis->setVisible(true);
+        valueAxis->grid()->setVisible(true);
+        valueAxis->setTickLabelColor(m_axisColor);
+        valueAxis->setBasePen(axisPen);
+        valueAxis->ticker()->setTickCount(kSubPaneTicks);
+        pane->setMaximumSize(QWIDGETSIZE_MAX, kSubPaneMaxHeight);
     }
-    QVector<double> t, o, h, l, c;
-    for (const CandleStick &bar : bars) {
-        t << bar.timestamp;
-        o << bar.open;
-        h << bar.high;
-        l << bar.low;
-        c << bar.close;
+
+    m_candles = new QCPFinancial(xAxis, yAxis2);
+    m_candles->setName(QStringLiteral("Candlestick"));
+    m_candles->setChartStyle(QCPFinancial::csCandlestick);
+    m_candles->setWidthType(QCPFinancial::wtPlotCoords);
+    m_candles->setWidth(kCandleWidth);
+    m_candles->setTwoColored(true);
+    m_candles->setBrushPositive(QBrush(m_bullCandleColor));
+    m_candles->setBrushNegative(QBrush(m_bearCandleColor));
+    m_candles->setPenPositive(QPen(m_bullOutlineColor, 1));
+    m_candles->setPenNegative(QPen(m_bearOutlineColor, 1));
+
+    m_priceTag = new AxisTag(yAxis2);
+    m_priceTag->setPen(QPen(Qt::white));
+
+    for (const LineSpec &spec : overlays()) {
+        QCPAbstractPlottable *line = makeLine(spec, xAxis, yAxis2);
+        line->setVisible(false);
+        m_lines.insert(QLatin1String(spec.name), line);
     }
-    candles->setData(t, o, h, l, c, true);
-    candles->setWidth(m_period * 60 * 0.7);
-    rescaleAxes();
-    replot(QCustomPlot::rpQueuedReplot);
-}
-
-void SymbolChartWidget::onTick(const TickData &tick)
-{
-    if (tick.symbol != m_symbol || tick.timestamp == 0)
-        return;
-    m_lastTick = tick;
-}
-
-void SymbolChartWidget::setDrawState(int state)
-{
-    m_drawState = state;
-    if (state != 0)
-        qDebug() << "SymbolChartWidget: drawing tools are not built yet";
+    for (const PaneSpec &spec : subPanes()) {
+        QCPAxisRect *pane = m_panes.value(QLatin1String(spec.name));
+        for (const LineSpec &lineSpec : spec.lines) {
+            QCPAbstractPlottable *line =
+                makeLine(lineSpec, pane->axis(QCPAxis::atBottom), pane->axis(QCPAxis::atRight));
+            m_lines.insert(QLatin1String(lineSpec.name), line);
+            if (lineSpec.fitted)
+                m_fittedLines[pane].append(static_cast<QCPGraph *>(line));
+        }
+    }
 }
 
 void SymbolChartWidget::setChartStyle(int style)
 {
-    m_chartStyle = style;
-    candles->setChartStyle(style == 0 ? QCPFinancial::csOhlc : QCPFinancial::csCandlestick);
-    replot(QCustomPlot::rpQueuedReplot);
+    if (style != QCPFinancial::csOhlc && style != QCPFinancial::csCandlestick) {
+        qWarning() << "Unknown chart style" << style;
+        return;
+    }
+    m_candles->setChartStyle(QCPFinancial::ChartStyle(style));
+    replot(rpQueuedReplot);
 }
 
-void SymbolChartWidget::startCrosshair()
+void SymbolChartWidget::setOneClickTradingEnabled(bool enabled)
 {
-    qDebug() << "SymbolChartWidget: the crosshair is not built yet";
+    m_oneClickEnabled = enabled;
+    if (m_oneClickAction)
+        m_oneClickAction->setChecked(enabled);
+    showOneClickStrip(enabled);
 }
 
-void SymbolChartWidget::onChartDataUpdated(QString symbol, int period)
+void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
 {
-    if (symbol == m_symbol && period == m_period)
+    m_key.clear();
+    m_open.clear();
+    m_high.clear();
+    m_low.clear();
+    m_close.clear();
+    m_key.reserve(data.size());
+    m_open.reserve(data.size());
+    m_high.reserve(data.size());
+    m_low.reserve(data.size());
+    m_close.reserve(data.size());
+
+    m_ticker.reset(new MyDateTimeTicker);
+    m_ticker->setDateTimeFormat(QLatin1String(kTimeLabelFormat));
+    for (int i = 0; i < data.size(); ++i) {
+        const CandleStick &bar = data.at(i);
+        m_key.append(i);
+        m_open.append(bar.open);
+        m_high.append(bar.high);
+        m_low.append(bar.low);
+        m_close.append(bar.close);
+        m_ticker->appendTimestamp(double(bar.timestamp));
+    }
+    if (!data.isEmpty()) {
+        const CandleStick &newest = data.constLast();
+        m_lastIndex = data.size() - 1;
+        m_lastBarTime = newest.timestamp;
+        m_liveOpen = newest.open;
+        m_liveHigh = newest.high;
+        m_liveLow = newest.low;
+        m_liveClose = newest.close;
+    }
+    xAxis->setTicker(m_ticker);
+    xAxis->setTickLabelRotation(0);
+    xAxis->setTickLabelPadding(4);
+    m_candles->setData(m_key, m_open, m_high, m_low, m_close, true);
+
+    clearIndicatorResults();
+    updateIndicators();
+
+    if (!data.isEmpty()) {
+        const double upper = qMax(data.size(), kVisibleBars);
+        const QCPRange view(upper - kVisibleBars, upper);
+        xAxis->setRange(view);
+        for (QCPAxisRect *pane : qAsConst(m_paneOrder))
+            pane->axis(QCPAxis::atBottom)->setRange(view);
+    }
+    // The view may not have moved while the prices did.
+    rescaleYAxis(xAxis->range());
+}
+
+void SymbolChartWidget::loadChartData()
+{
+    if (!m_chartManager) {
+        qWarning() << "Chart manager is null.";
+        return;
+    }
+    m_accountGeneration = m_chartManager->accountGeneration();
+    const QVector<CandleStick> cached = m_chartManager->candleSticks(m_symbol, m_period);
+    if (cached.isEmpty()) {
+        // The plot keeps what it shows until the reply comes.
+        m_chartManager->requestChartHistory(
+            m_symbol, m_period, ChartPeriod::historyStart(QDateTime::currentSecsSinceEpoch(), m_period), -1);
+    } else {
+        if (cached.constLast().timestamp > 0)
+            m_chartManager->requestChartHistory(m_symbol, m_period, cached.constLast().timestamp, -1);
+        setCandleStickData(cached);
+    }
+
+    const ChartColors colors = m_chartManager->chartColors(m_symbol, m_period);
+    setBackgroundColor(colors.at(BackgroundColor));
+    setAxisColor(colors.at(AxisColor));
+    setObjectColor(colors.at(ObjectColor));
+    setBullCandleColor(colors.at(BullCandleColor));
+    setBearCandleColor(colors.at(BearCandleColor));
+    setGridColor(colors.at(GridColor));
+    setBullOutlineColor(colors.at(BullOutlineColor));
+    setBearOutlineColor(colors.at(BearOutlineColor));
+}
+
+void SymbolChartWidget::onReadyChartHistory(QString symbol, int period)
+{
+    if (symbol != m_symbol || period != m_period || !m_chartManager)
+        return;
+    setCandleStickData(m_chartManager->candleSticks(m_symbol, m_period));
+    if (!m_objectsLoaded.contains(m_period))
+        rebuildSavedObjects();
+}
+
+void SymbolChartWidget::onTimeframeChanged(QAction *timeframe_action)
+{
+    if (!timeframe_action) {
+        qWarning() << "Null timeframe action.";
+        return;
+    }
+    const QString label = timeframe_action->text();
+    if (label.isEmpty()) {
+        qWarning() << "Empty action label.";
+        return;
+    }
+    setWindowTitle(QStringLiteral("%1, %2").arg(m_symbol, label));
+    m_titleLabel->setText(titleText(label));
+    m_titleLabel->adjustSize();
+    for (QAction *action : qAsConst(m_timeframeActions))
+        action->setChecked(false);
+    timeframe_action->setChecked(true);
+
+    const int period = ChartPeriod::fromLabel(label);
+    if (period == 0) {
+        qWarning() << "Invalid timeframe action label: " << label;
+    } else if (period != m_period) {
+        saveChartState();
+        m_period = period;
+        showObjectsOfCurrentPeriod();
+        emit timeframeChanged(period);
         loadChartData();
+    }
+    QTimer::singleShot(500, this, [this] { loadTradeLines(); });
+}
+
+void SymbolChartWidget::saveChartState()
+{
+    if (!m_chartManager)
+        return;
+    // Loaded for an account that is no longer logged in: its drawings must not
+    // land in the next account's files.
+    if (m_chartManager->accountGeneration() != m_accountGeneration) {
+        qWarning() << "Chart state of" << m_symbol << "not saved: the account changed since it was loaded";
+        return;
+    }
+    objectCounterSettings().setValue(QString::fromLatin1(kObjectCounterKey).arg(m_symbol), m_objectCounter);
+
+    m_chartManager->setChartColors(m_symbol, m_period, chartColors(), false);
+    if (m_objectsLoaded.contains(m_period)) {
+        m_chartManager->setChartObjects(m_symbol, m_period, objectRecords(), false);
+        m_chartManager->setChartTags(m_symbol, m_period, objectTagValues(), false);
+    }
+    m_chartManager->saveChartSettings(m_symbol, m_period);
 }

@@ -1,55 +1,225 @@
 #ifndef SYMBOLCHARTWIDGET_H
 #define SYMBOLCHARTWIDGET_H
 
+#include "candlestick.h"
+#include "chartsettings.h"
 #include "marketdata.h"
 
 #include <qcustomplot.h>
 
-class ChartManager;
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSharedPointer>
+#include <QVector>
 
-// One chart window: the candles of one symbol and period. This first form
-// draws the history it is given; zoom, drawing tools, indicators and the
-// one-click buttons come with the charts.
+class AxisTag;
+class ChartManager;
+class MyDateTimeTicker;
+class OneClickTradingButtons;
+class QAction;
+class QLabel;
+class QTimer;
+
+// The chart window of one symbol and period: the bid candles in the price
+// pane, indicator panes below it, overlays, drawn objects, trade lines, the
+// live price tag and the one-click strip.
+//
+// Bars stand at consecutive keys 0, 1, 2 ... (the bar index, 0 the oldest
+// loaded bar); times appear only through the time-axis ticker. The chart shows
+// 125 bar widths, the newest bar one unit from the right edge, after every
+// history load and every new bar.
+//
+// One class in several files, by concern:
+//   symbolchartwidget.cpp            construction, panes, candle data, timeframe, saved state
+//   symbolchartwidget_live.cpp       live candle, price tag, redraw, value-axis fitting
+//   symbolchartwidget_colors.cpp     the chart colours
+//   symbolchartwidget_objects.cpp    drawn objects as saved: records, rebuild, colour, periods
+//   symbolchartwidget_hooks.cpp      what later parts fill in: indicators, drawing tools,
+//                                    context menu, trade lines, one-click strip
+// Everything runs in the window thread.
 class SymbolChartWidget : public QCustomPlot
 {
     Q_OBJECT
 
 public:
-    SymbolChartWidget(ChartManager *manager, const QString &symbol, int period, QWidget *parent = nullptr);
+    // --- Construction, panes and candle data (symbolchartwidget.cpp) ---
+    SymbolChartWidget(ChartManager *chartManager, const QString &symbol, int period, QWidget *parent = nullptr);
+    ~SymbolChartWidget() override;
+    QSize sizeHint() const override;
 
     QString symbol() const { return m_symbol; }
     int period() const { return m_period; }
-    void setPeriod(int period);
-
-    bool isOneClickTradingEnabled() const { return oneClickTrading; }
-    void setOneClickTradingEnabled(bool enabled);
-
-    void loadChartData();
-    void onTick(const TickData &tick);
-    TickData lastTick() const { return m_lastTick; }
-
-    void setDrawState(int state);
-    int drawState() const { return m_drawState; }
+    // 0 OHLC bars, 1 candlesticks.
     void setChartStyle(int style);
-    int chartStyle() const { return m_chartStyle; }
+    bool isOneClickTradingEnabled() const { return m_oneClickEnabled; }
+    void setOneClickTradingEnabled(bool enabled);
+    // Shows the cached candles, asks the server for what the cache lacks and
+    // applies the chart's colours.
+    void loadChartData();
+    // Hands colours, drawn objects and tag values to the chart manager and has
+    // it write the chart's settings file.
+    void saveChartState();
+
+    // The bars as the indicators read them, oldest first: the bar index and
+    // the prices. A bar's entry is written when it opens and again with its
+    // final prices when the next bar opens.
+    const QVector<double> &barKeys() const { return m_key; }
+    const QVector<double> &barOpens() const { return m_open; }
+    const QVector<double> &barHighs() const { return m_high; }
+    const QVector<double> &barLows() const { return m_low; }
+    const QVector<double> &barCloses() const { return m_close; }
+    QCPFinancial *candles() const { return m_candles; }
+    QSharedPointer<MyDateTimeTicker> timeTicker() const { return m_ticker; }
+    // Panes by their indicator settings name ("Adx", "MACD", "RSI" ...) and
+    // the indicator lines by name ("adx", "signal", "ml", "jaws", "RSI" ...);
+    // null for a name the chart does not have.
+    QCPAxisRect *indicatorPane(const QString &name) const { return m_panes.value(name); }
+    QCPAbstractPlottable *indicatorLine(const QString &name) const { return m_lines.value(name); }
+    // The on/off switches of the overlays "MovingAverage", "ParabolicSAR",
+    // "Envelopes" and "Alligator": axis rects outside the layout, visible = on.
+    QCPAxisRect *overlaySwitch(const QString &name) const { return m_overlaySwitches.value(name); }
+
+    // --- Live candle, price tag and redraw (symbolchartwidget_live.cpp) ---
+    // One tick of the chart's symbol.
+    void onTick(const TickData &tick);
+    // The last tick of the symbol the chart took.
+    TickData lastTick() const { return m_lastTick; }
+    AxisTag *priceTag() const { return m_priceTag; }
+    bool needsReplot() const { return m_needsReplot; }
+    // The redraw interval.
+    static constexpr int kDrawIntervalMs = 50;
+
+    // --- Colours (symbolchartwidget_colors.cpp) ---
+    // The eight colours in ChartColors order.
+    ChartColors chartColors() const;
+    void setBackgroundColor(const QColor &color);
+    void setAxisColor(const QColor &color);
+    void setBullCandleColor(const QColor &color);
+    void setBearCandleColor(const QColor &color);
+    void setGridColor(const QColor &color);
+    void setBullOutlineColor(const QColor &color);
+    void setBearOutlineColor(const QColor &color);
+
+    // --- Drawn objects as saved (symbolchartwidget_objects.cpp) ---
+    void setObjectColor(const QColor &color);
+    // The current period's objects as records, in ascending object number.
+    QList<ChartObject> objectRecords() const;
+    // The prices of the horizontal lines' tags, in ascending object number.
+    QList<double> objectTagValues() const;
+
+    // --- Drawing tools (symbolchartwidget_hooks.cpp until they are built) ---
+    // The tool armed by the main window: 0 none, 1 horizontal line, 2 vertical
+    // line, 3 crosshair, 4 trend line, 5 Fibonacci retracement, 6 stretching
+    // the price axis.
+    int drawState = 0;
     void startCrosshair();
 
-signals:
-    void drawStateFinished();
-    void timeframeChanged(int period);
+    // --- Trade lines (symbolchartwidget_hooks.cpp until they are built) ---
+    void loadTradeLines();
 
-private slots:
-    void onChartDataUpdated(QString symbol, int period);
+signals:
+    void sell(QString symbol, double volume);
+    void buy(QString symbol, double volume);
+    void timeframeChanged(int new_period);
+    void drawStateFinished();
+
+public slots:
+    // symbolchartwidget.cpp
+    void onTimeframeChanged(QAction *timeframe_action);
+    void onReadyChartHistory(QString symbol, int period);
+    void setCandleStickData(QVector<CandleStick> data);
+    // symbolchartwidget_live.cpp
+    void onDrawTimer();
+    void rescaleYAxis(QCPRange new_range);
 
 private:
-    ChartManager *manager = nullptr;
+    // symbolchartwidget.cpp
+    void setupChart();
+    QString titleText(const QString &periodLabel) const;
+    QString captionStyleSheet() const;
+
+    // symbolchartwidget_objects.cpp
+    void rebuildSavedObjects();
+    // Only the current period's objects stand on the plot; the others are kept.
+    void showObjectsOfCurrentPeriod();
+    // The prices of the horizontal lines' tags with the chart's digits.
+    void updateObjectTagTexts();
+
+    // symbolchartwidget_hooks.cpp: filled in by later parts.
+    void buildContextMenu();                        // the chart's right-click menu
+    void createOneClickStrip();                     // sets m_oneClickButtons
+    void showOneClickStrip(bool visible);
+    void updateOneClickStrip(const TickData &tick); // prices and volume limits
+    void loadIndicatorSettings();
+    void clearIndicatorResults();                   // before a history load
+    void updateIndicators();                        // recomputes what is on
+
+    ChartManager *m_chartManager = nullptr; // not owned; may be null
     QString m_symbol;
     int m_period = 60;
-    bool oneClickTrading = false;
-    int m_drawState = 0;
-    int m_chartStyle = 1;
+    // The account generation of the chart manager when this chart loaded its
+    // data: its state is saved into that account's files only.
+    quint64 m_accountGeneration = 0;
+
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_indicatorLabel = nullptr;
+    QCPFinancial *m_candles = nullptr;
+    QSharedPointer<MyDateTimeTicker> m_ticker;
+    QTimer *m_drawTimer = nullptr;
+    AxisTag *m_priceTag = nullptr;
+    bool m_needsReplot = false;
+    bool m_rescaling = false;
+
+    // Panes, lines and switches built by setupChart.
+    QMap<QString, QCPAxisRect *> m_panes;
+    QList<QCPAxisRect *> m_paneOrder;
+    QHash<QString, QCPAbstractPlottable *> m_lines;
+    // Per pane, the lines whose values fit its value axis.
+    QHash<QCPAxisRect *, QList<QCPGraph *>> m_fittedLines;
+    QHash<QString, QCPAxisRect *> m_overlaySwitches;
+
+    bool m_oneClickEnabled = false;
+    OneClickTradingButtons *m_oneClickButtons = nullptr; // built by createOneClickStrip
+    QAction *m_oneClickAction = nullptr;                 // the menu's "One Click Trading"
+    QList<QAction *> m_timeframeActions;                 // the menu's nine timeframes
+
+    // The bars, oldest first (see barKeys()).
+    QVector<double> m_key;
+    QVector<double> m_open;
+    QVector<double> m_high;
+    QVector<double> m_low;
+    QVector<double> m_close;
+    qint64 m_lastIndex = 0;
+    qint64 m_lastBarTime = 0; // start of the newest bar, UTC seconds
+    double m_liveOpen = 0;
+    double m_liveHigh = 0;
+    double m_liveLow = 0;
+    double m_liveClose = 0;
+    int m_digits = 0;
     TickData m_lastTick;
-    QCPFinancial *candles = nullptr;
+
+    // Colours in ChartColors order.
+    QColor m_backgroundColor;
+    QColor m_axisColor;
+    QColor m_objectColor;
+    QColor m_bullCandleColor;
+    QColor m_bearCandleColor;
+    QColor m_gridColor;
+    QColor m_bullOutlineColor;
+    QColor m_bearOutlineColor;
+
+    // Drawn objects. The counter numbers new objects, one per symbol, kept in
+    // the platform settings.
+    int m_objectCounter = 0;
+    QMap<int, QMap<int, QCPAbstractItem *>> m_objects; // period -> object number -> item
+    QMap<QCPAbstractItem *, QString> m_objectNames;
+    QMap<int, AxisTag *> m_objectTags;                 // object number -> tag of a horizontal line
+    // Periods whose saved objects were read back: only their objects are
+    // handed to the chart manager, so that a chart that closes before its
+    // history came never writes its saved drawings away.
+    QSet<int> m_objectsLoaded;
 };
 
 #endif // SYMBOLCHARTWIDGET_H

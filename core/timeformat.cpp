@@ -6,6 +6,15 @@
 namespace {
 
 constexpr int kMaxOffsetSeconds = 14 * 3600;
+// 0001-01-01 and 9999-12-31 23:59:59 UTC: a server time outside these years is
+// damaged, and converting it would overflow the milliseconds Qt counts in.
+constexpr qint64 kFirstShownSecond = -62135596800LL;
+constexpr qint64 kLastShownSecond = 253402300799LL;
+
+bool isShownTime(qint64 utcSeconds)
+{
+    return utcSeconds >= kFirstShownSecond && utcSeconds <= kLastShownSecond;
+}
 
 // An invalid zone would format as an empty text; fall back to UTC instead.
 QDateTime inZone(qint64 utcSeconds, const QTimeZone &zone)
@@ -33,11 +42,15 @@ QTimeZone timeZoneFromString(const QString &text)
 
 QString formatDateTime(qint64 utcSeconds, const QTimeZone &zone)
 {
+    if (!isShownTime(utcSeconds))
+        return QString();
     return inZone(utcSeconds, zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString formatTime(qint64 utcSeconds, const QTimeZone &zone)
 {
+    if (!isShownTime(utcSeconds))
+        return QString();
     return inZone(utcSeconds, zone).toString(QStringLiteral("HH:mm:ss"));
 }
 

@@ -84,6 +84,7 @@ public:
     // Charts (charts/client_terminal_charts.cpp).
     void openDefaultCharts();
     SymbolChartWidget *findChartBySymbol(const QString &symbol) const;
+    void setChartWindowsVisible(bool visible);
 
     // Trade requests (trading/client_terminal_trading.cpp).
     void requestOpenTrades(qint64 login);

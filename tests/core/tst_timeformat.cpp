@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class tst_TimeFormat : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,26 @@ private slots:
         QCOMPARE(formatDateTime(seconds, zone), dateTime);
         QCOMPARE(formatTime(seconds, zone), time);
         QCOMPARE(formatTime(seconds, timeZoneFromString(zone)), time);
+    }
+
+    void absurdTimesShowEmpty_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("past year 9999") << qint64(253402300800LL);
+        QTest::newRow("before year 1") << qint64(-62135596801LL);
+        QTest::newRow("largest 64-bit") << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min();
+    }
+    void absurdTimesShowEmpty()
+    {
+        QFETCH(qint64, seconds);
+        QCOMPARE(formatDateTime(seconds, QStringLiteral("+02:00")), QString());
+        QCOMPARE(formatTime(seconds, QStringLiteral("+02:00")), QString());
+    }
+
+    void lastShownSecond()
+    {
+        QCOMPARE(formatDateTime(253402300799LL, QStringLiteral("+00:00")), QStringLiteral("9999-12-31 23:59:59"));
     }
 
     void invalidZoneNeverGivesEmptyText()

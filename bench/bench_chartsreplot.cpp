@@ -1,0 +1,79 @@
+// The cost of drawing a chart window: one replot of a 1600x900 chart, and
+// one pan step (a range change, which refits every pane, then the replot),
+// with 2,000, 20,000 and 200,000 loaded bars. The view always shows the
+// newest 125 bars, so the cost should not follow the history's length.
+
+#include "chartmanager.h"
+#include "symbolchartwidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QVector<CandleStick> hourlyBars(int count)
+{
+    QVector<CandleStick> bars;
+    bars.reserve(count);
+    double price = 1.1;
+    for (int i = 0; i < count; ++i) {
+        const double next = price + 0.0012 * std::sin(i * 0.35) + 0.0003 * std::cos(i * 1.7);
+        bars.append(CandleStick{ 1000000000 + qint64(i) * 3600, price, qMax(price, next) + 0.0004,
+                                 qMin(price, next) - 0.0004, next });
+        price = next;
+    }
+    return bars;
+}
+
+// Mean microseconds of one run, the best of five batches of at least 200 ms.
+double measure(const std::function<void()> &run)
+{
+    run();
+    double best = 1e300;
+    for (int batch = 0; batch < 5; ++batch) {
+        QElapsedTimer timer;
+        timer.start();
+        int runs = 0;
+        while (timer.nsecsElapsed() < 200000000LL || runs < 5) {
+            run();
+            ++runs;
+        }
+        best = qMin(best, timer.nsecsElapsed() / 1000.0 / runs);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    ChartManager manager(nullptr);
+
+    out << "bench_chartsreplot: a 1600x900 chart, 125 bars in view, best of 5 batches of at least 200 ms\n";
+    out << "      bars     replot (us)   pan step (us)\n";
+    for (int count : { 2000, 20000, 200000 }) {
+        SymbolChartWidget chart(&manager, QStringLiteral("EURUSD"), 60);
+        chart.resize(1600, 900);
+        chart.show();
+        chart.setCandleStickData(hourlyBars(count));
+        QCoreApplication::processEvents();
+
+        const double replot = measure([&] { chart.replot(QCustomPlot::rpImmediateRefresh); });
+        double shift = 1;
+        const double pan = measure([&] {
+            const QCPRange range = chart.xAxis->range();
+            chart.xAxis->setRange(range.lower - shift, range.upper - shift);
+            shift = -shift;
+            chart.replot(QCustomPlot::rpImmediateRefresh);
+        });
+        out << QStringLiteral("%1   %2   %3\n").arg(count, 10).arg(replot, 13, 'f', 0).arg(pan, 13, 'f', 0);
+        out.flush();
+    }
+    return 0;
+}

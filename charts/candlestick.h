@@ -1,0 +1,37 @@
+#ifndef CANDLESTICK_H
+#define CANDLESTICK_H
+
+#include <QJsonArray>
+#include <QMetaType>
+#include <QVector>
+
+// One bar of a chart. Lists of bars are in ascending time, one bar per time.
+struct CandleStick
+{
+    qint64 timestamp = 0; // UTC seconds, the start of the bar; the bar's key
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+
+    bool operator==(const CandleStick &other) const;
+    bool operator!=(const CandleStick &other) const { return !(*this == other); }
+};
+
+// Bars in any order, possibly with repeated times, into ascending time with
+// one bar per time: of equal times the one that came later wins.
+QVector<CandleStick> sortedCandles(QVector<CandleStick> bars);
+
+// Both lists in ascending time, one bar per time. Every bar of `newer` goes
+// in, replacing the bar of its time in `older`; the other bars of `older` stay.
+QVector<CandleStick> mergeCandles(const QVector<CandleStick> &older, const QVector<CandleStick> &newer);
+
+// The bars of a chart-history reply's "array" in ascending time. Elements that
+// are not objects or carry no time above 0 are skipped; a missing or
+// non-numeric price reads as 0.
+QVector<CandleStick> candlesFromJson(const QJsonArray &array, int *skipped = nullptr);
+
+Q_DECLARE_METATYPE(CandleStick)
+Q_DECLARE_METATYPE(QVector<CandleStick>)
+
+#endif // CANDLESTICK_H

@@ -1,0 +1,416 @@
+// The candle cache of the chart manager: history requests, replies, finished
+// bars, the history files of each account and the worker that reads and
+// writes them.
+
+#include "chartmanager.h"
+
+#include "configroot.h"
+#include "historyfile.h"
+#include "loggedinclient.h"
+#include "testsupport.h"
+#include "workspacefiles.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kServer = QStringLiteral("Main");
+constexpr qint64 kAccountA = 1001;
+constexpr qint64 kAccountB = 2002;
+
+CandleStick bar(qint64 time, double close)
+{
+    return CandleStick{ time, close - 0.001, close + 0.002, close - 0.002, close };
+}
+
+QJsonObject reply(const QString &symbol, int interval, const QVector<CandleStick> &bars)
+{
+    QJsonArray array;
+    for (const CandleStick &b : bars)
+        array.append(QJsonObject{ { "datetime", b.timestamp }, { "open", b.open }, { "high", b.high },
+                                  { "low", b.low }, { "close", b.close } });
+    return QJsonObject{ { "res_code", 3 }, { "symbol", symbol }, { "interval", interval }, { "array", array } };
+}
+
+QString historyPath(qint64 login, const QString &name, const QString &server = kServer)
+{
+    return accountFolderPath(server, login) + QStringLiteral("/ChartHistory/") + name;
+}
+
+void writeHistory(qint64 login, const QString &name, const QByteArray &bytes)
+{
+    const QString path = historyPath(login, name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QVector<qint64> timesOf(const QVector<CandleStick> &bars)
+{
+    QVector<qint64> times;
+    for (const CandleStick &b : bars)
+        times.append(b.timestamp);
+    return times;
+}
+
+QSet<QString> emitted(const QSignalSpy &spy)
+{
+    QSet<QString> charts;
+    for (const QList<QVariant> &arguments : spy)
+        charts.insert(arguments.at(0).toString() + QLatin1Char('/') + arguments.at(1).toString());
+    return charts;
+}
+
+// Until the loader's results, queued to the window thread, have arrived.
+void settle(ChartManager &manager)
+{
+    manager.waitForFileJobs();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class tst_ChartManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void historyRequestsCarryTheChartAndTheAccount_data();
+    void historyRequestsCarryTheChartAndTheAccount();
+    void aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack();
+    void aReplyMergesIntoTheCacheAndTheFileKeepsAllButTheNewestBar();
+    void repliesWithoutBarsSymbolOrPeriodChangeNothing_data();
+    void repliesWithoutBarsSymbolOrPeriodChangeNothing();
+    void aFinishedBarIsCachedAndAppended();
+    void theLoaderReadsEveryHistoryFileOfTheAccount();
+    void aReplyBeforeTheLoaderFinishedLosesNothingOnDiskOrInMemory();
+    void switchingAccountsWhileFilesAreInFlightKeepsEachAccountsBars();
+    void theSameAccountAgainNeitherEmptiesNorReloads();
+    void unsafeNamesAreKeptInMemoryOnly();
+    void queuedFileJobsStillRunWhenTheManagerGoes();
+};
+
+void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("newest bars") << "EURUSD" << 60 << qint64(1700000000) << qint64(-1) << true;
+    QTest::newRow("from the epoch, monthly") << "XAUUSD" << 40000 << qint64(0) << qint64(-1) << true;
+    QTest::newRow("a time beyond 32 bits") << "EURUSD" << 1 << qint64(5000000000) << qint64(5000000600) << true;
+    QTest::newRow("from below 0") << "EURUSD" << 60 << qint64(-1) << qint64(-1) << false;
+    QTest::newRow("period 0") << "EURUSD" << 0 << qint64(0) << qint64(-1) << false;
+    QTest::newRow("no symbol") << "" << 60 << qint64(0) << qint64(-1) << false;
+}
+
+void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount()
+{
+    QFETCH(QString, symbol);
+    QFETCH(int, interval);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(bool, sent);
+
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    manager.requestChartHistory(symbol, interval, from, to);
+    // A request that follows shows that the one before was sent or dropped.
+    manager.requestChartHistory(QStringLiteral("MARKER"), 5, 0, -1);
+    QTRY_VERIFY(!session.requests(3).isEmpty() && session.requests(3).last().value("symbol") == "MARKER");
+
+    const QList<QJsonObject> requests = session.requests(3);
+    QCOMPARE(requests.size(), sent ? 2 : 1);
+    if (sent) {
+        const QJsonObject expected{ { "from", from }, { "to", to }, { "symbol", symbol }, { "interval", interval },
+                                    { "req_code", 3 }, { "login", TestSupport::LoggedInClient::kLogin } };
+        QCOMPARE(requests.first(), expected);
+    }
+}
+
+void tst_ChartManager::aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack()
+{
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_60"),
+                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    // A chart opened at login asks at once, before the files are read.
+    manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    QVERIFY(manager.isLoadingHistory());
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    manager.requestChartHistory(QStringLiteral("GBPUSD"), 60, 1000, -1);
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 9000, -1);
+    QTRY_COMPARE(session.requests(3).size(), 3);
+    QVERIFY(!manager.isLoadingHistory());
+    QList<qint64> froms;
+    for (const QJsonObject &request : session.requests(3))
+        froms.append(qint64(request.value("from").toDouble()));
+    QCOMPARE(froms, QList<qint64>({ 7200, 1000, 9000 }));
+
+    // A switch of account drops what was waiting for the old one.
+    manager.setAccount(kAccountB, kServer);
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.requestChartHistory(QStringLiteral("MARKER"), 5, 0, -1);
+    QTRY_COMPARE(session.requests(3).size(), 4);
+    QCOMPARE(session.requests(3).last().value("symbol").toString(), QStringLiteral("MARKER"));
+}
+
+void tst_ChartManager::aReplyMergesIntoTheCacheAndTheFileKeepsAllButTheNewestBar()
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_60"));
+
+    // A first reply of one bar: cached and announced, but nothing finished to write.
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1) }));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first(), QList<QVariant>({ QStringLiteral("EURUSD"), 60 }));
+    manager.waitForFileJobs();
+    QVERIFY(!QFile::exists(file));
+
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(7200, 1.2), bar(10800, 1.3) }));
+    QCOMPARE(ready.size(), 2);
+    manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(file)), QVector<qint64>({ 3600, 7200 }));
+
+    // The next reply replaces the bars of its times and keeps the others.
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(10800, 1.35), bar(14400, 1.4) }));
+    QCOMPARE(ready.size(), 3);
+    const QVector<CandleStick> cached = manager.candleSticks(QStringLiteral("EURUSD"), 60);
+    QCOMPARE(timesOf(cached), QVector<qint64>({ 3600, 7200, 10800, 14400 }));
+    QCOMPARE(cached.at(2).close, 1.35);
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file), cached.mid(0, 3));
+    // Other periods of the symbol are untouched.
+    QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 5).isEmpty());
+}
+
+void tst_ChartManager::repliesWithoutBarsSymbolOrPeriodChangeNothing_data()
+{
+    QTest::addColumn<QJsonObject>("message");
+    const QJsonObject good = reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) });
+    QJsonObject noArray = good;
+    noArray.remove("array");
+    QJsonObject arrayAsText = good;
+    arrayAsText.insert("array", "[]");
+    QJsonObject noSymbol = good;
+    noSymbol.insert("symbol", "");
+    QJsonObject periodZero = good;
+    periodZero.insert("interval", 0);
+    QJsonObject periodAsText = good;
+    periodAsText.insert("interval", "60");
+    QTest::newRow("empty array") << reply(QStringLiteral("EURUSD"), 60, {});
+    QTest::newRow("no array") << noArray;
+    QTest::newRow("array of the wrong type") << arrayAsText;
+    QTest::newRow("empty symbol") << noSymbol;
+    QTest::newRow("period 0") << periodZero;
+    QTest::newRow("period as text") << periodAsText;
+    QTest::newRow("no bar with a time") << QJsonObject{ { "symbol", "EURUSD" }, { "interval", 60 },
+                                                        { "array", QJsonArray{ QJsonObject{ { "open", 1 } } } } };
+}
+
+void tst_ChartManager::repliesWithoutBarsSymbolOrPeriodChangeNothing()
+{
+    QFETCH(QJsonObject, message);
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    manager.updateChartHistoryFromServer(message);
+    QVERIFY(ready.isEmpty());
+    QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 60).isEmpty());
+    manager.waitForFileJobs();
+    QVERIFY(!QDir(historyPath(kAccountA, QString())).exists());
+}
+
+void tst_ChartManager::aFinishedBarIsCachedAndAppended()
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_5"));
+
+    // Nothing cached for the chart: the bar is neither kept nor written.
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 300, 1, 1, 1, 1);
+    QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 5).isEmpty());
+
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 5, { bar(300, 1.0), bar(600, 1.1) }));
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(40));
+
+    // Older than the newest cached bar: ignored.
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 300, 9, 9, 9, 9);
+    // The newest bar's own time: replaced in memory, a second record on disk.
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 600, 1.1, 1.2, 1.0, 1.15);
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 900, 1.15, 1.16, 1.14, 1.16);
+    const QVector<CandleStick> expected = { bar(300, 1.0), CandleStick{ 600, 1.1, 1.2, 1.0, 1.15 },
+                                            CandleStick{ 900, 1.15, 1.16, 1.14, 1.16 } };
+    QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 5), expected);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(3 * 40));
+    QCOMPARE(HistoryFile::read(file), expected);
+}
+
+void tst_ChartManager::theLoaderReadsEveryHistoryFileOfTheAccount()
+{
+    writeHistory(kAccountA, QStringLiteral("EURUSD_60"), HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
+    writeHistory(kAccountA, QStringLiteral("US_TECH_100_1440"), HistoryFile::encode({ bar(86400, 15000) }));
+    writeHistory(kAccountA, QStringLiteral("EURUSD_H1"), HistoryFile::encode({ bar(3600, 1.1) }));
+    writeHistory(kAccountA, QStringLiteral("README"), HistoryFile::encode({ bar(3600, 1.1) }));
+    writeHistory(kAccountA, QStringLiteral("GBPUSD_60"), QByteArray());
+    // One and a half records: the whole one is read, the rest is no bar of zeros.
+    writeHistory(kAccountA, QStringLiteral("XAUUSD_5"),
+                 HistoryFile::encode({ bar(300, 2000), bar(600, 2001) }).left(60));
+    QVERIFY(QDir().mkpath(historyPath(kAccountA, QStringLiteral("AUDUSD_5"))));
+
+    ChartManager manager(nullptr);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partial record")));
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+
+    QCOMPARE(emitted(ready), QSet<QString>({ "EURUSD/60", "US_TECH_100/1440", "EURUSD/0", "XAUUSD/5" }));
+    QCOMPARE(ready.size(), 4);
+    QCOMPARE(timesOf(manager.candleSticks(QStringLiteral("EURUSD"), 60)), QVector<qint64>({ 3600, 7200 }));
+    QCOMPARE(manager.candleSticks(QStringLiteral("US_TECH_100"), 1440).size(), 1);
+    QCOMPARE(manager.candleSticks(QStringLiteral("XAUUSD"), 5), QVector<CandleStick>({ bar(300, 2000) }));
+    QVERIFY(manager.candleSticks(QStringLiteral("GBPUSD"), 60).isEmpty());
+}
+
+void tst_ChartManager::aReplyBeforeTheLoaderFinishedLosesNothingOnDiskOrInMemory()
+{
+    writeHistory(kAccountA, QStringLiteral("EURUSD_60"),
+                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2), bar(10800, 9.9) }));
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    // The reply is taken before the loader's bars reach the window thread.
+    manager.updateChartHistoryFromServer(
+        reply(QStringLiteral("EURUSD"), 60, { bar(10800, 1.3), bar(14400, 1.4), bar(18000, 1.5) }));
+    settle(manager);
+
+    const QVector<CandleStick> expected = { bar(3600, 1.1), bar(7200, 1.2), bar(10800, 1.3), bar(14400, 1.4),
+                                            bar(18000, 1.5) };
+    // The file's bars fill only the times the reply did not bring.
+    QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 60), expected);
+    // The rewrite merged with the file instead of replacing it.
+    QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("EURUSD_60"))), expected.mid(0, 4));
+}
+
+void tst_ChartManager::switchingAccountsWhileFilesAreInFlightKeepsEachAccountsBars()
+{
+    writeHistory(kAccountA, QStringLiteral("EURUSD_60"), HistoryFile::encode({ bar(3600, 1.1) }));
+    writeHistory(kAccountB, QStringLiteral("GBPUSD_60"), HistoryFile::encode({ bar(3600, 1.3) }));
+    ChartManager manager(nullptr);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+
+    // A's files are still being read when B logs in.
+    manager.setAccount(kAccountA, kServer);
+    manager.setAccount(kAccountB, kServer);
+    settle(manager);
+    QCOMPARE(emitted(ready), QSet<QString>({ "GBPUSD/60" }));
+    QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 60).isEmpty());
+    QCOMPARE(manager.candleSticks(QStringLiteral("GBPUSD"), 60).size(), 1);
+
+    // A reply and a finished bar taken for A are written to A's folder, even
+    // when B has logged in before the worker gets to them.
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("USDJPY"), 60, { bar(3600, 150), bar(7200, 151) }));
+    manager.appendCandleStick(QStringLiteral("USDJPY"), 60, 7200, 151, 151, 151, 151);
+    manager.setAccount(kAccountB, kServer);
+    settle(manager);
+    QCOMPARE(timesOf(HistoryFile::read(historyPath(kAccountA, QStringLiteral("USDJPY_60")))),
+             QVector<qint64>({ 3600, 7200 }));
+    QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("USDJPY_60"))));
+    QVERIFY(manager.candleSticks(QStringLiteral("USDJPY"), 60).isEmpty());
+    QCOMPARE(manager.candleSticks(QStringLiteral("GBPUSD"), 60).size(), 1);
+}
+
+void tst_ChartManager::theSameAccountAgainNeitherEmptiesNorReloads()
+{
+    writeHistory(kAccountA, QStringLiteral("EURUSD_60"), HistoryFile::encode({ bar(3600, 1.1) }));
+    writeHistory(kAccountA, QStringLiteral("EURUSD_60"), HistoryFile::encode({ bar(3600, 1.1) }));
+    QVERIFY(QDir().mkpath(accountFolderPath(QStringLiteral("Other"), kAccountA)));
+    ChartManager manager(nullptr);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
+    QCOMPARE(ready.size(), 2);
+    const quint64 generation = manager.accountGeneration();
+
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    QCOMPARE(ready.size(), 2);
+    QCOMPARE(manager.accountGeneration(), generation);
+    QCOMPARE(manager.candleSticks(QStringLiteral("GBPUSD"), 60).size(), 1);
+
+    // The same login on another server is another account.
+    manager.setAccount(kAccountA, QStringLiteral("Other"));
+    settle(manager);
+    QVERIFY(manager.accountGeneration() != generation);
+    QVERIFY(manager.candleSticks(QStringLiteral("GBPUSD"), 60).isEmpty());
+    QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 60).isEmpty());
+}
+
+void tst_ChartManager::unsafeNamesAreKeptInMemoryOnly()
+{
+    const QString root = configRootPath();
+    const auto filesUnder = [](const QString &folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
+    QVERIFY(QDir().mkpath(root));
+
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    for (const QString &symbol : { QStringLiteral("../../escape"), QStringLiteral("a/b"), QStringLiteral("..") }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot name a file")));
+        manager.updateChartHistoryFromServer(reply(symbol, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+        QCOMPARE(manager.candleSticks(symbol, 60).size(), 2);
+    }
+    manager.waitForFileJobs();
+    QVERIFY(filesUnder(QFileInfo(root).path()).isEmpty());
+
+    // A server whose name is no folder: no files at all, the cache still works.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot name a folder")));
+    manager.setAccount(kAccountA, QStringLiteral("../up"));
+    QVERIFY(manager.historyFolder().isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot name a folder")));
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 60).size(), 2);
+    manager.waitForFileJobs();
+    QVERIFY(filesUnder(QFileInfo(root).path()).isEmpty());
+}
+
+void tst_ChartManager::queuedFileJobsStillRunWhenTheManagerGoes()
+{
+    {
+        ChartManager manager(nullptr);
+        manager.setAccount(kAccountA, kServer);
+        for (int i = 0; i < 50; ++i) {
+            const QString symbol = QStringLiteral("SYM%1").arg(i);
+            manager.updateChartHistoryFromServer(reply(symbol, 1, { bar(60, 1), bar(120, 2), bar(180, 3) }));
+            manager.appendCandleStick(symbol, 1, 180, 3, 3, 3, 3);
+        }
+    }
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("SYM%1_1").arg(i))).size(), 3);
+}
+
+QTEST_GUILESS_MAIN(tst_ChartManager)
+#include "tst_chartmanager.moc"

@@ -1,0 +1,371 @@
+// A chart following the market between history loads: the live last candle,
+// new bars at the server's bar boundaries, the price tag, the 50 ms redraw and
+// the fitting of each pane's value axis to what is in view.
+
+#include "symbolchartwidget.h"
+
+#include "axistag.h"
+#include "chartmanager.h"
+#include "mydatetimeticker.h"
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kSymbol = QStringLiteral("EURUSD");
+constexpr double kFirstPrice = 1.1;
+
+QJsonObject reply(int period, const QVector<qlonglong> &times)
+{
+    QJsonArray array;
+    double price = kFirstPrice;
+    for (qlonglong time : times) {
+        array.append(QJsonObject{ { "datetime", time }, { "open", price }, { "high", price + 0.002 },
+                                  { "low", price - 0.002 }, { "close", price + 0.001 } });
+        price += 0.001;
+    }
+    return QJsonObject{ { "res_code", 3 }, { "symbol", kSymbol }, { "interval", period }, { "array", array } };
+}
+
+TickData tick(qint64 time, double bid, int digits = 5)
+{
+    TickData t;
+    t.symbol = kSymbol;
+    t.timestamp = time;
+    t.server_time = time;
+    t.bid = bid;
+    t.ask = bid + 0.0002;
+    t.digits = digits;
+    return t;
+}
+
+// A chart of EURUSD whose history came from a reply, as in the terminal.
+struct LiveChart
+{
+    LiveChart(int period, const QVector<qlonglong> &times)
+    {
+        manager.setAccount(1001, QStringLiteral("Main"));
+        chart = std::make_unique<SymbolChartWidget>(&manager, kSymbol, period);
+        chart->resize(800, 600);
+        manager.updateChartHistoryFromServer(reply(period, times));
+        loaded = QTest::qWaitFor([&] { return chart->candles()->dataCount() == times.size(); }, 5000);
+    }
+
+    QVector<qlonglong> barTimes() const
+    {
+        QVector<qlonglong> times;
+        for (double time : chart->timeTicker()->timestamps())
+            times.append(qlonglong(time));
+        return times;
+    }
+
+    QCPFinancialData live() const { return *(chart->candles()->data()->constEnd() - 1); }
+
+    ChartManager manager{ nullptr };
+    std::unique_ptr<SymbolChartWidget> chart;
+    bool loaded = false;
+};
+
+QVector<qlonglong> hourly(qlonglong first, int count)
+{
+    QVector<qlonglong> times;
+    for (int i = 0; i < count; ++i)
+        times.append(first + qlonglong(i) * 3600);
+    return times;
+}
+
+} // namespace
+
+class tst_LiveCandle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void newBarsOpenAtTheServersBarBoundaries_data();
+    void newBarsOpenAtTheServersBarBoundaries();
+    void aFinishedBarReachesTheBarVectorsAndTheCacheWithItsFinalPrices();
+    void ticksWithoutSymbolOrTimeOrWithoutCandlesChangeNoCandle();
+    void thePriceTagShowsTheBidInTheColourOfTheBar();
+    void aPriceOutsideThePriceAxisWidensIt();
+    void aNewBarScrollsBackToTheNewest125Bars_data();
+    void aNewBarScrollsBackToTheNewest125Bars();
+    void aBurstOfTicksCostsOneRepaint();
+    void aPeriodBelowOneIsOneMinute();
+    void valueAxesFitWhatIsInViewByKey();
+};
+
+void tst_LiveCandle::newBarsOpenAtTheServersBarBoundaries_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QVector<qlonglong>>("history");
+    QTest::addColumn<QVector<qlonglong>>("ticks");
+    QTest::addColumn<QVector<qlonglong>>("bars");
+
+    // The test runs in Europe/Berlin: 2024-03-31 01:00 UTC is the spring
+    // change of its clocks, 2024-10-27 01:00 UTC the autumn one.
+    QTest::newRow("M5 across the spring change")
+        << 5 << QVector<qlonglong>{ 1711846200, 1711846500 }
+        << QVector<qlonglong>{ 1711846799, 1711846800, 1711847099, 1711847100 }
+        << QVector<qlonglong>{ 1711846200, 1711846500, 1711846800, 1711847100 };
+    QTest::newRow("M5, three hours later is one bar")
+        << 5 << QVector<qlonglong>{ 1711846500 } << QVector<qlonglong>{ 1711846500 + 10800 + 17 }
+        << QVector<qlonglong>{ 1711846500, 1711846500 + 10800 };
+    QTest::newRow("H1 across the autumn change, an older tick ignored")
+        << 60 << QVector<qlonglong>{ 1729987200 }
+        << QVector<qlonglong>{ 1729990799, 1729990800, 1729987200 + 1800, 1730002200 }
+        << QVector<qlonglong>{ 1729987200, 1729990800, 1730001600 };
+    QTest::newRow("H4 counts from 00:00 UTC")
+        << 240 << QVector<qlonglong>{ 1709510400 } << QVector<qlonglong>{ 1709510400 + 14399, 1709510400 + 14400 }
+        << QVector<qlonglong>{ 1709510400, 1709524800 };
+    QTest::newRow("D1 across the year")
+        << 1440 << QVector<qlonglong>{ 1703894400, 1703980800 }
+        << QVector<qlonglong>{ 1704067199, 1704067200, 1704067205 }
+        << QVector<qlonglong>{ 1703894400, 1703980800, 1704067200 };
+    QTest::newRow("W1 opens on Thursday 00:00 UTC")
+        << 10080 << QVector<qlonglong>{ 1704326400 } << QVector<qlonglong>{ 1704931199, 1704931201 }
+        << QVector<qlonglong>{ 1704326400, 1704931200 };
+    // 2023-12-31 23:30 UTC is already January in Berlin: still December's bar.
+    QTest::newRow("MN by the UTC month across the year")
+        << 40000 << QVector<qlonglong>{ 1698796800, 1701388800 }
+        << QVector<qlonglong>{ 1704065400, 1704067200, 1705276800 }
+        << QVector<qlonglong>{ 1698796800, 1701388800, 1704067200 };
+}
+
+void tst_LiveCandle::newBarsOpenAtTheServersBarBoundaries()
+{
+    QFETCH(int, period);
+    QFETCH(QVector<qlonglong>, history);
+    QFETCH(QVector<qlonglong>, ticks);
+    QFETCH(QVector<qlonglong>, bars);
+
+    LiveChart live(period, history);
+    QVERIFY(live.loaded);
+    double bid = 1.2;
+    for (qlonglong time : ticks)
+        live.chart->onTick(tick(time, bid += 0.0001));
+    QCOMPARE(live.barTimes(), bars);
+    QCOMPARE(live.chart->candles()->dataCount(), bars.size());
+    QCOMPARE(live.chart->barKeys().size(), bars.size());
+    QCOMPARE(live.chart->barKeys().last(), double(bars.size() - 1));
+
+    // The next reply keys its bars as the chart did: no bar twice.
+    const int before = live.chart->candles()->dataCount();
+    live.manager.updateChartHistoryFromServer(reply(period, { bars.last() }));
+    QTRY_COMPARE(live.manager.candleSticks(kSymbol, period).size(), before);
+}
+
+void tst_LiveCandle::aFinishedBarReachesTheBarVectorsAndTheCacheWithItsFinalPrices()
+{
+    const qlonglong first = 1709510400;
+    LiveChart live(60, hourly(first, 3));
+    QVERIFY(live.loaded);
+    const qlonglong newest = first + 2 * 3600;
+    // The newest bar of the history goes on: 1.103 open, 1.105 high, 1.101 low.
+    live.chart->onTick(tick(newest + 10, 1.1090));
+    live.chart->onTick(tick(newest + 20, 1.0950));
+    live.chart->onTick(tick(newest + 30, 1.1000));
+    QCOMPARE(live.live().high, 1.1090);
+    QCOMPARE(live.live().low, 1.0950);
+    QCOMPARE(live.live().close, 1.1000);
+    // The bar vectors keep what they had until the bar is finished.
+    QCOMPARE(live.chart->barHighs().last(), kFirstPrice + 0.002 + 0.002);
+
+    live.chart->onTick(tick(newest + 3600 + 5, 1.1010));
+    QCOMPARE(live.chart->barOpens().at(2), kFirstPrice + 0.002);
+    QCOMPARE(live.chart->barHighs().at(2), 1.1090);
+    QCOMPARE(live.chart->barLows().at(2), 1.0950);
+    QCOMPARE(live.chart->barCloses().at(2), 1.1000);
+    // The new bar: every price its first price.
+    QCOMPARE(live.chart->barOpens().at(3), 1.1010);
+    QCOMPARE(live.chart->barHighs().at(3), 1.1010);
+    QCOMPARE(live.chart->barLows().at(3), 1.1010);
+    QCOMPARE(live.chart->barCloses().at(3), 1.1010);
+
+    // The cache took the finished bar under the server's key; the file too.
+    const QVector<CandleStick> cached = live.manager.candleSticks(kSymbol, 60);
+    QCOMPARE(cached.size(), 3);
+    QCOMPARE(cached.last().timestamp, newest);
+    QCOMPARE(cached.last().open, kFirstPrice + 0.002);
+    QCOMPARE(cached.last().high, 1.1090);
+    QCOMPARE(cached.last().low, 1.0950);
+    QCOMPARE(cached.last().close, 1.1000);
+}
+
+void tst_LiveCandle::ticksWithoutSymbolOrTimeOrWithoutCandlesChangeNoCandle()
+{
+    LiveChart live(60, hourly(1709510400, 3));
+    QVERIFY(live.loaded);
+    const QCPFinancialData before = live.live();
+    TickData noSymbol = tick(1709510400 + 7300, 1.5);
+    noSymbol.symbol.clear();
+    TickData noTime = tick(0, 1.5);
+    TickData otherSymbol = tick(1709510400 + 7300, 1.5);
+    otherSymbol.symbol = QStringLiteral("GBPUSD");
+    TickData notANumber = tick(1709510400 + 7300, std::nan(""));
+    for (const TickData &t : { noSymbol, noTime, otherSymbol, notANumber })
+        live.chart->onTick(t);
+    QCOMPARE(live.live().close, before.close);
+    QCOMPARE(live.live().high, before.high);
+    QVERIFY(!live.chart->needsReplot());
+
+    ChartManager manager(nullptr);
+    SymbolChartWidget empty(&manager, kSymbol, 60);
+    empty.onTick(tick(1709510400, 1.5));
+    QCOMPARE(empty.candles()->dataCount(), 0);
+    QVERIFY(!empty.needsReplot());
+}
+
+void tst_LiveCandle::thePriceTagShowsTheBidInTheColourOfTheBar()
+{
+    const qlonglong first = 1709510400;
+    LiveChart live(60, hourly(first, 3));
+    QVERIFY(live.loaded);
+    const qlonglong newest = first + 2 * 3600;
+    AxisTag *tag = live.chart->priceTag();
+    // The live bar opened at 1.102.
+    live.chart->onTick(tick(newest + 1, 1.1012, 5));
+    QCOMPARE(tag->value(), 1.1012);
+    QCPItemText *label = nullptr;
+    for (int i = 0; i < live.chart->itemCount(); ++i) {
+        auto *text = qobject_cast<QCPItemText *>(live.chart->item(i));
+        if (text && text->text() == QLatin1String("1.10120"))
+            label = text;
+    }
+    QVERIFY2(label, "the tag shows the bid with the tick's digits");
+    QCOMPARE(label->pen().color(), QColor(Qt::red));
+    live.chart->onTick(tick(newest + 2, 1.1030, 3));
+    QCOMPARE(label->text(), QStringLiteral("1.103"));
+    QCOMPARE(label->pen().color(), QColor(Qt::green));
+    live.chart->onTick(tick(newest + 3600, 1.0900, 5));
+    QCOMPARE(label->pen().color(), QColor(Qt::green));
+    live.chart->onTick(tick(newest + 3601, 1.0800, 5));
+    QCOMPARE(label->pen().color(), QColor(Qt::red));
+}
+
+void tst_LiveCandle::aPriceOutsideThePriceAxisWidensIt()
+{
+    LiveChart live(60, hourly(1709510400, 3));
+    QVERIFY(live.loaded);
+    const QCPRange before = live.chart->yAxis2->range();
+    live.chart->onTick(tick(1709510400 + 7201, before.upper + 0.01, 5));
+    QCOMPARE(live.chart->yAxis2->range().upper, before.upper + 0.01 + 0.00005);
+    QCOMPARE(live.chart->yAxis2->range().lower, before.lower);
+    live.chart->onTick(tick(1709510400 + 7202, before.lower - 0.01, 3));
+    QCOMPARE(live.chart->yAxis2->range().lower, before.lower - 0.01 - 0.005);
+}
+
+void tst_LiveCandle::aNewBarScrollsBackToTheNewest125Bars_data()
+{
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::newRow("50 bars") << 50 << 0.0 << 125.0;
+    QTest::newRow("500 bars") << 500 << 375.0 << 500.0;
+}
+
+void tst_LiveCandle::aNewBarScrollsBackToTheNewest125Bars()
+{
+    QFETCH(int, bars);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    const qlonglong first = 1700000000 / 3600 * 3600;
+    LiveChart live(60, hourly(first, bars - 1));
+    QVERIFY(live.loaded);
+    live.chart->xAxis->setRange(3, 40); // the trader looks at old bars
+    live.chart->onTick(tick(first + qlonglong(bars) * 3600, 1.2));
+    QCOMPARE(live.chart->xAxis->range().lower, lower);
+    QCOMPARE(live.chart->xAxis->range().upper, upper);
+}
+
+void tst_LiveCandle::aBurstOfTicksCostsOneRepaint()
+{
+    const qlonglong first = 1709510400;
+    LiveChart live(60, hourly(first, 3));
+    QVERIFY(live.loaded);
+    live.chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(live.chart.get()));
+    QTRY_VERIFY(!live.chart->needsReplot());
+    QCoreApplication::processEvents(); // any queued repaint of the load is done
+
+    QSignalSpy replots(live.chart.get(), &QCustomPlot::afterReplot);
+    for (int i = 0; i < 500; ++i)
+        live.chart->onTick(tick(first + 2 * 3600 + i, 1.1 + i * 1e-5));
+    QVERIFY(live.chart->needsReplot());
+    QCOMPARE(replots.size(), 0);
+    QTRY_VERIFY(!live.chart->needsReplot());
+    QCOMPARE(replots.size(), 1);
+}
+
+void tst_LiveCandle::aPeriodBelowOneIsOneMinute()
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(1001, QStringLiteral("Main"));
+    for (int period : { 0, -5 }) {
+        SymbolChartWidget chart(&manager, kSymbol, period);
+        QCOMPARE(chart.period(), 1);
+    }
+    SymbolChartWidget chart(&manager, kSymbol, 0);
+    manager.updateChartHistoryFromServer(reply(1, { 1709510400, 1709510460 }));
+    QTRY_COMPARE(chart.candles()->dataCount(), 2);
+    chart.onTick(tick(1709510460 + 61, 1.2));
+    QCOMPARE(chart.candles()->dataCount(), 3);
+}
+
+void tst_LiveCandle::valueAxesFitWhatIsInViewByKey()
+{
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    QVector<CandleStick> bars;
+    for (int i = 0; i < 200; ++i)
+        bars.append(CandleStick{ 1709510400 + i * 3600, 1.0, 1.0 + i * 0.001, 1.0 - i * 0.001, 1.0 });
+    bars[150].high = std::nan("");  // in view, not a number
+    bars[20].high = 99.0;           // far out of view
+    chart.setCandleStickData(bars);
+
+    // An indicator series that starts late: its points are found by key,
+    // not by their position in the series.
+    auto *rsi = static_cast<QCPGraph *>(chart.indicatorLine(QStringLiteral("RSI")));
+    QVector<double> keys, values;
+    for (int i = 100; i < 200; ++i) {
+        keys.append(i);
+        values.append(i == 155 ? std::numeric_limits<double>::infinity() : -double(i));
+    }
+    rsi->setData(keys, values, true);
+    auto *momentum = static_cast<QCPGraph *>(chart.indicatorLine(QStringLiteral("Momentum")));
+    momentum->setData(keys, QVector<double>(keys.size(), 5.0), true);
+    QCPAxis *momentumAxis = chart.indicatorPane(QStringLiteral("Momentum"))->axis(QCPAxis::atRight);
+    const QCPRange momentumBefore = momentumAxis->range();
+
+    chart.rescaleYAxis(QCPRange(140, 160));
+    // One bar beyond each edge (139 and 161) and the live bar (199) count.
+    QCOMPARE(chart.yAxis2->range().upper, 1.0 + 199 * 0.001);
+    QCOMPARE(chart.yAxis2->range().lower, 1.0 - 199 * 0.001);
+    chart.setCandleStickData(bars.mid(0, 170));
+    chart.rescaleYAxis(QCPRange(140, 160));
+    QCOMPARE(chart.yAxis2->range().upper, 1.0 + 169 * 0.001);
+    const QCPRange rsiRange = chart.indicatorPane(QStringLiteral("RSI"))->axis(QCPAxis::atRight)->range();
+    QCOMPARE(rsiRange.lower, -161.0);
+    QCOMPARE(rsiRange.upper, -139.0);
+    // All equal values leave the range as it was; every pane shows the same bars.
+    QCOMPARE(momentumAxis->range(), momentumBefore);
+    QCOMPARE(chart.indicatorPane(QStringLiteral("RSI"))->axis(QCPAxis::atBottom)->range(), QCPRange(140, 160));
+    QCOMPARE(chart.xAxis->range(), QCPRange(140, 160));
+}
+
+int main(int argc, char **argv)
+{
+    // Bars and buckets are UTC: a zone with daylight saving must change nothing.
+    qputenv("TZ", "Europe/Berlin");
+    QApplication app(argc, argv);
+    tst_LiveCandle test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_livecandle.moc"

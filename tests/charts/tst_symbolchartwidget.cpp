@@ -1,0 +1,411 @@
+// The chart window: its panes, its candles from the cache and the server,
+// the change of timeframe, its colours and saved drawings, and how it looks.
+
+#include "symbolchartwidget.h"
+
+#include "axistag.h"
+#include "chartmanager.h"
+#include "chartsettingsfile.h"
+#include "loggedinclient.h"
+#include "mydatetimeticker.h"
+#include "testsupport.h"
+#include "workspacefiles.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLabel>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kServer = QStringLiteral("Main");
+constexpr qint64 kLogin = TestSupport::LoggedInClient::kLogin;
+const QString kSymbol = QStringLiteral("EURUSD");
+constexpr qlonglong kFirstBar = 1709510400; // 2024-03-04 00:00 UTC
+
+QVector<CandleStick> hourlyBars(int count, qlonglong first = kFirstBar)
+{
+    QVector<CandleStick> bars;
+    double price = 1.0850;
+    for (int i = 0; i < count; ++i) {
+        // A gentle wave, so that candles rise and fall.
+        const double open = price;
+        const double close = open + 0.0012 * std::sin(i * 0.35) + 0.0003 * std::cos(i * 1.7);
+        bars.append(CandleStick{ first + qlonglong(i) * 3600, open, qMax(open, close) + 0.0004,
+                                 qMin(open, close) - 0.0004, close });
+        price = close;
+    }
+    return bars;
+}
+
+QJsonObject reply(int period, const QVector<CandleStick> &bars)
+{
+    QJsonArray array;
+    for (const CandleStick &b : bars)
+        array.append(QJsonObject{ { "datetime", b.timestamp }, { "open", b.open }, { "high", b.high },
+                                  { "low", b.low }, { "close", b.close } });
+    return QJsonObject{ { "res_code", 3 }, { "symbol", kSymbol }, { "interval", period }, { "array", array } };
+}
+
+QString settingsPath(int period, qint64 login = kLogin)
+{
+    return accountFolderPath(kServer, login) + QStringLiteral("/ChartSettings/")
+        + ChartSettingsFile::fileName(kSymbol, period);
+}
+
+void writeSettings(int period, const ChartSettings &settings)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath(period)).path()));
+    QFile file(settingsPath(period));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ChartSettingsFile::encode(settings));
+}
+
+ChartSettings readSettings(int period, qint64 login = kLogin)
+{
+    ChartSettings settings;
+    QFile file(settingsPath(period, login));
+    if (file.open(QIODevice::ReadOnly))
+        ChartSettingsFile::decode(file.readAll(), &settings);
+    return settings;
+}
+
+// A hand-made file as the drawing tools will write it.
+ChartSettings drawings()
+{
+    ChartSettings settings;
+    settings.colors = defaultChartColors();
+    settings.colors[BackgroundColor] = QColor(0x10, 0x18, 0x28);
+    settings.colors[GridColor] = QColor(0x30, 0x38, 0x48);
+    settings.colors[ObjectColor] = QColor(Qt::yellow);
+    settings.objects = { ChartObject{ 0, 1.0860, 40, 1.0860, QStringLiteral("Horizontal Line 7") },
+                         ChartObject{ 10, 1.0820, 60, 1.0890, QStringLiteral("Trend Line 8") },
+                         ChartObject{ 30, 1.0, 30, 1.1, QStringLiteral("Vertical Line 9") },
+                         ChartObject{ 20, 1.08, 50, 1.08, QStringLiteral("Fibonacci 10 (0%)") } };
+    return settings;
+}
+
+template <typename Item>
+int itemsOf(const QCustomPlot &plot, bool visibleOnly = false)
+{
+    int count = 0;
+    for (int i = 0; i < plot.itemCount(); ++i) {
+        const QCPAbstractItem *item = plot.item(i);
+        if (qobject_cast<const Item *>(item) && (!visibleOnly || item->visible()))
+            ++count;
+    }
+    return count;
+}
+
+QAction *timeframe(QObject *parent, const QString &label)
+{
+    return new QAction(label, parent);
+}
+
+} // namespace
+
+class tst_SymbolChartWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void aNewChartHasItsTitlePanesAndCandles();
+    void aChartAsksTheServerOnlyForWhatTheCacheLacks_data();
+    void aChartAsksTheServerOnlyForWhatTheCacheLacks();
+    void theViewShowsTheNewest125Bars_data();
+    void theViewShowsTheNewest125Bars();
+    void onlyHistoryOfItsOwnSymbolAndPeriodReloadsTheChart();
+    void aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew();
+    void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
+    void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
+    void aChartOfAnAccountThatLoggedOutSavesNothing();
+    void theChartLooksAsATraderExpects_data();
+    void theChartLooksAsATraderExpects();
+};
+
+void tst_SymbolChartWidget::aNewChartHasItsTitlePanesAndCandles()
+{
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 240);
+    QCOMPARE(chart.windowTitle(), QStringLiteral("EURUSD, H4"));
+    auto *title = chart.findChildren<QLabel *>().value(0);
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Chart: EURUSD Time Frame: H4"));
+    QCOMPARE(title->styleSheet(), QStringLiteral("QLabel { color: #ffffffff; font-size: 12px}"));
+    QCOMPARE(chart.sizeHint(), QSize(800, 600));
+    QCOMPARE(chart.drawState, 0);
+    QCOMPARE(chart.candles()->name(), QStringLiteral("Candlestick"));
+    QCOMPARE(chart.candles()->chartStyle(), QCPFinancial::csCandlestick);
+    QCOMPARE(chart.candles()->width(), 0.6);
+    QVERIFY(!chart.yAxis->visible());
+    QVERIFY(chart.yAxis2->visible());
+
+    // Sixteen indicator panes wait outside the layout; overlays are hidden.
+    for (const char *pane : { "Adx", "MACD", "RSI", "RelativeVigorIndex", "BullsPower" }) {
+        QVERIFY2(chart.indicatorPane(QLatin1String(pane)), pane);
+        QVERIFY(!chart.indicatorPane(QLatin1String(pane))->visible());
+    }
+    QCOMPARE(chart.plotLayout()->elementCount(), 1);
+    QVERIFY(qobject_cast<QCPBars *>(chart.indicatorLine(QStringLiteral("MACD"))));
+    QCOMPARE(chart.indicatorLine(QStringLiteral("signal"))->valueAxis(),
+             chart.indicatorPane(QStringLiteral("MACD"))->axis(QCPAxis::atRight));
+    QVERIFY(!chart.indicatorLine(QStringLiteral("jaws"))->visible());
+    QCOMPARE(chart.indicatorLine(QStringLiteral("jaws"))->valueAxis(), chart.yAxis2);
+    QVERIFY(chart.overlaySwitch(QStringLiteral("Alligator"))->visible());
+
+    chart.setChartStyle(0);
+    QCOMPARE(chart.candles()->chartStyle(), QCPFinancial::csOhlc);
+    chart.setChartStyle(1);
+    QCOMPARE(chart.candles()->chartStyle(), QCPFinancial::csCandlestick);
+
+    // A chart with a monthly period of another number is labelled MN.
+    SymbolChartWidget monthly(&manager, kSymbol, 43200);
+    QCOMPARE(monthly.windowTitle(), QStringLiteral("EURUSD, MN"));
+}
+
+void tst_SymbolChartWidget::aChartAsksTheServerOnlyForWhatTheCacheLacks_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("cachedBars");
+    QTest::newRow("H1, nothing cached: 2000 bars back") << 60 << 0;
+    QTest::newRow("MN, nothing cached: from the beginning") << 40000 << 0;
+    QTest::newRow("H1 with cached bars: from the newest on") << 60 << 30;
+}
+
+void tst_SymbolChartWidget::aChartAsksTheServerOnlyForWhatTheCacheLacks()
+{
+    QFETCH(int, period);
+    QFETCH(int, cachedBars);
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    manager.setAccount(kLogin, kServer);
+    if (cachedBars > 0)
+        manager.updateChartHistoryFromServer(reply(period, hourlyBars(cachedBars)));
+
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    SymbolChartWidget chart(&manager, kSymbol, period);
+    // What the cache holds is shown at once.
+    QCOMPARE(chart.candles()->dataCount(), cachedBars);
+    QTRY_COMPARE(session.requests(3).size(), 1);
+    const QJsonObject request = session.requests(3).first();
+    QCOMPARE(request.value("symbol").toString(), kSymbol);
+    QCOMPARE(request.value("interval").toInt(), period);
+    QCOMPARE(request.value("to").toInt(), -1);
+    const qint64 from = qint64(request.value("from").toDouble());
+    if (cachedBars > 0)
+        QCOMPARE(from, hourlyBars(cachedBars).last().timestamp);
+    else if (period == 40000)
+        QCOMPARE(from, qint64(0));
+    else
+        QVERIFY(qAbs(from - (now - qint64(period) * 120000)) < 10);
+}
+
+void tst_SymbolChartWidget::theViewShowsTheNewest125Bars_data()
+{
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::newRow("10 bars start at the left edge") << 10 << 0.0 << 125.0;
+    QTest::newRow("300 bars") << 300 << 175.0 << 300.0;
+}
+
+void tst_SymbolChartWidget::theViewShowsTheNewest125Bars()
+{
+    QFETCH(int, bars);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    chart.setCandleStickData(hourlyBars(bars));
+    QCOMPARE(chart.xAxis->range(), QCPRange(lower, upper));
+    QCOMPARE(chart.indicatorPane(QStringLiteral("RSI"))->axis(QCPAxis::atBottom)->range(), QCPRange(lower, upper));
+    QCOMPARE(chart.barKeys().size(), bars);
+    QCOMPARE(chart.timeTicker()->timestamps().size(), bars);
+    QCOMPARE(chart.xAxis->ticker().data(), static_cast<QCPAxisTicker *>(chart.timeTicker().data()));
+}
+
+void tst_SymbolChartWidget::onlyHistoryOfItsOwnSymbolAndPeriodReloadsTheChart()
+{
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    manager.updateChartHistoryFromServer(reply(60, hourlyBars(30)));
+    QTRY_COMPARE(chart.candles()->dataCount(), 30);
+
+    // The trader looks at old bars; history of other charts leaves the view be.
+    chart.xAxis->setRange(0, 10);
+    manager.updateChartHistoryFromServer(reply(5, hourlyBars(40)));
+    QJsonObject other = reply(60, hourlyBars(50));
+    other.insert("symbol", "GBPUSD");
+    manager.updateChartHistoryFromServer(other);
+    QCoreApplication::processEvents(); // the queued announcements reach the chart
+    QCOMPARE(chart.xAxis->range(), QCPRange(0, 10));
+    QCOMPARE(chart.candles()->dataCount(), 30);
+
+    // Every reply for the chart reloads all bars and scrolls to the newest.
+    manager.updateChartHistoryFromServer(reply(60, hourlyBars(200).mid(30)));
+    QTRY_COMPARE(chart.candles()->dataCount(), 200);
+    QCOMPARE(chart.xAxis->range(), QCPRange(75, 200));
+}
+
+void tst_SymbolChartWidget::aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew()
+{
+    writeSettings(60, drawings());
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    manager.setAccount(kLogin, kServer);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    manager.updateChartHistoryFromServer(reply(60, hourlyBars(80)));
+    QTRY_COMPARE(itemsOf<QCPItemStraightLine>(chart), 2);
+    QSignalSpy changed(&chart, &SymbolChartWidget::timeframeChanged);
+    QObject actions;
+
+    QTest::ignoreMessage(QtWarningMsg, "Invalid timeframe action label:  \"X7\"");
+    chart.onTimeframeChanged(timeframe(&actions, QStringLiteral("X7")));
+    QCOMPARE(chart.period(), 60);
+    QCOMPARE(chart.windowTitle(), QStringLiteral("EURUSD, X7"));
+    QVERIFY(changed.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, "Null timeframe action.");
+    chart.onTimeframeChanged(nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "Empty action label.");
+    chart.onTimeframeChanged(timeframe(&actions, QString()));
+
+    QVERIFY(QFile::remove(settingsPath(60)));
+    chart.onTimeframeChanged(timeframe(&actions, QStringLiteral("H4")));
+    QCOMPARE(chart.period(), 240);
+    QCOMPARE(chart.windowTitle(), QStringLiteral("EURUSD, H4"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toInt(), 240);
+    // The period left was saved, drawings and all.
+    QCOMPARE(readSettings(60).objects.size(), 3);
+    // Its drawings are kept but no longer shown at the new period's bars.
+    QCOMPARE(itemsOf<QCPItemStraightLine>(chart, true), 0);
+    QCOMPARE(itemsOf<QCPItemLine>(chart, true), 1); // the live price tag's arrow
+    QTRY_COMPARE(session.requests(3).size(), 2);
+    QCOMPARE(session.requests(3).last().value("interval").toInt(), 240);
+
+    chart.onTimeframeChanged(timeframe(&actions, QStringLiteral("H1")));
+    QCOMPARE(itemsOf<QCPItemStraightLine>(chart, true), 2);
+    QCOMPARE(changed.size(), 2);
+    // The same period again: nothing reloads.
+    chart.onTimeframeChanged(timeframe(&actions, QStringLiteral("H1")));
+    QCOMPARE(changed.size(), 2);
+}
+
+void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()
+{
+    writeSettings(60, drawings());
+    QSettings(QStringLiteral("Brovane"), QStringLiteral("Client")).setValue(QStringLiteral("EURUSD_objects"), 12);
+    ChartManager manager(nullptr);
+    manager.setAccount(kLogin, kServer);
+    {
+        SymbolChartWidget chart(&manager, kSymbol, 60);
+        QCOMPARE(chart.chartColors(), drawings().colors);
+        QCOMPARE(chart.yAxis2->grid()->pen().color(), QColor(0x30, 0x38, 0x48));
+
+        manager.updateChartHistoryFromServer(reply(60, hourlyBars(80)));
+        // Straight lines for the horizontal and the vertical line, a segment for
+        // the trend line (beside the price tag's arrow); no Fibonacci record.
+        QTRY_COMPARE(itemsOf<QCPItemStraightLine>(chart), 2);
+        QCOMPARE(itemsOf<QCPItemLine>(chart), 1 + 2);
+        QCOMPARE(chart.objectRecords(), drawings().objects.mid(0, 3));
+        QCOMPARE(chart.objectRecords().at(1).name, QStringLiteral("Trend Line 8"));
+        QCOMPARE(chart.objectTagValues(), QList<double>({ 1.0860 }));
+
+        // A second reply rebuilds nothing.
+        manager.updateChartHistoryFromServer(reply(60, hourlyBars(81)));
+        QTRY_COMPARE(chart.candles()->dataCount(), 81);
+        QCOMPARE(itemsOf<QCPItemStraightLine>(chart), 2);
+
+        chart.setBullCandleColor(QColor(Qt::darkGreen));
+    }
+    const ChartSettings saved = readSettings(60);
+    QCOMPARE(saved.colors.at(BullCandleColor), QColor(Qt::darkGreen));
+    QCOMPARE(saved.colors.at(BackgroundColor), QColor(0x10, 0x18, 0x28));
+    QCOMPARE(saved.objects, drawings().objects.mid(0, 3));
+    QCOMPARE(saved.tags, QList<double>({ 1.0860 }));
+    QCOMPARE(QSettings(QStringLiteral("Brovane"), QStringLiteral("Client")).value("EURUSD_objects").toInt(), 12);
+}
+
+void tst_SymbolChartWidget::aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings()
+{
+    writeSettings(60, drawings());
+    ChartManager manager(nullptr);
+    manager.setAccount(kLogin, kServer);
+    {
+        SymbolChartWidget chart(&manager, kSymbol, 60);
+        chart.setGridColor(QColor(Qt::darkGray));
+    }
+    const ChartSettings saved = readSettings(60);
+    QCOMPARE(saved.colors.at(GridColor), QColor(Qt::darkGray));
+    QCOMPARE(saved.objects, drawings().objects);
+}
+
+void tst_SymbolChartWidget::aChartOfAnAccountThatLoggedOutSavesNothing()
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(kLogin, kServer);
+    auto chart = std::make_unique<SymbolChartWidget>(&manager, kSymbol, 60);
+    chart->setBackgroundColor(QColor(Qt::darkRed));
+    manager.setAccount(kLogin + 1, kServer);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("account changed")));
+    chart.reset();
+    QVERIFY(!QFile::exists(settingsPath(60, kLogin + 1)));
+    QVERIFY(!QFile::exists(settingsPath(60, kLogin)));
+}
+
+void tst_SymbolChartWidget::theChartLooksAsATraderExpects_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("candlesticks") << 1;
+    QTest::newRow("bars") << 0;
+}
+
+void tst_SymbolChartWidget::theChartLooksAsATraderExpects()
+{
+    QFETCH(int, style);
+    writeSettings(60, drawings());
+    ChartManager manager(nullptr);
+    manager.setAccount(kLogin, kServer);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    chart.resize(chart.sizeHint());
+    chart.setChartStyle(style);
+    const QVector<CandleStick> bars = hourlyBars(300);
+    manager.updateChartHistoryFromServer(reply(60, bars));
+    QTRY_COMPARE(chart.candles()->dataCount(), 300);
+    // A live bar in progress, below its open: the tag turns red.
+    TickData tick;
+    tick.symbol = kSymbol;
+    tick.timestamp = bars.last().timestamp + 3600 + 60;
+    tick.digits = 5;
+    tick.bid = bars.last().close;
+    chart.onTick(tick);
+    tick.timestamp += 30;
+    tick.bid -= 0.0009;
+    chart.onTick(tick);
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+
+    const QByteArray shots = qgetenv("QUOLBIN_CHART_SHOTS");
+    if (!shots.isEmpty())
+        image.save(QStringLiteral("%1/chart-%2.png").arg(QString::fromLocal8Bit(shots), QTest::currentDataTag()));
+
+    // The saved background fills the plot; the tag sits on the price axis at the bid.
+    QCOMPARE(image.pixelColor(5, chart.height() / 2), QColor(0x10, 0x18, 0x28));
+    const QRect rect = chart.axisRect()->rect();
+    const int tagY = qRound(chart.yAxis2->coordToPixel(tick.bid));
+    QCOMPARE(image.pixelColor(rect.right() + 12, tagY), QColor(Qt::white));
+    QVERIFY(rect.contains(rect.center()));
+    // Candles stand inside the view: the newest bar one unit from the right edge.
+    QCOMPARE(chart.xAxis->range(), QCPRange(176, 301));
+}
+
+QTEST_MAIN(tst_SymbolChartWidget)
+#include "tst_symbolchartwidget.moc"
