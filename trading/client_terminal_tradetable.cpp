@@ -13,6 +13,7 @@
 #include "myclosebutton.h"
 #include "new_order.h"
 #include "protocol.h"
+#include "symbolchartwidget.h"
 #include "tradeclient.h"
 #include "tradeviews.h"
 
@@ -475,6 +476,6 @@ void Client_Terminal::refreshNetVolumeLabels(const QSet<QString> &symbols)
 
 void Client_Terminal::rebuildChartTradeLines()
 {
-    // Every chart rebuilds its trade lines from the trade table here once the
-    // charts draw them (SymbolChartWidget::loadTradeLines).
+    for (SymbolChartWidget *chart : chartWindows())
+        chart->loadTradeLines();
 }
