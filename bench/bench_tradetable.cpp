@@ -139,10 +139,18 @@ TickFigures runTick(int others)
     QCoreApplication::processEvents();
 
     PositionDataStore &store = window.positions();
+    // With what the tick leaves for the end of its flush (the account line,
+    // the Summary row), as if every flush held this one tick; the paint is
+    // left out.
+    const auto tick = [&](int phase) {
+        store.onPriceChanged(tickOf(phase));
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+    };
     TickFigures f;
-    f.tick = measure([&](int phase) { store.onPriceChanged(tickOf(phase)); });
+    f.tick = measure(tick);
+    QCoreApplication::processEvents();
     QObject::disconnect(&store, nullptr, &window, nullptr);
-    f.floor = measure([&](int phase) { store.onPriceChanged(tickOf(phase)); });
+    f.floor = measure(tick);
     return f;
 }
 

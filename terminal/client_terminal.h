@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 class AboutDialog;
 class ChangePasswordDlg;
@@ -261,6 +262,8 @@ private:
     // A symbol's row, or the Summary row (the last) with the totals.
     void showExposureRow(int row, const QString &symbol, const TradeViews::Exposure &exposure, int digits);
     void updateAccountInfo(double netProfit);
+    void scheduleTradeViewsRefresh();
+    void refreshTradeViews();
     // Hooks of the chart trade lines: the net-volume label of each symbol's
     // chart after a reload, and every chart's trade lines after a positions
     // message, both read from the trade table.
@@ -298,6 +301,11 @@ private:
     // Trade and exposure tables, account line.
     // The net profit the account line shows; NaN before it was first written.
     double shownNetProfit = std::numeric_limits<double>::quiet_NaN();
+    // What the ticks of one flush left for the account line and the
+    // exposure's Summary row, written once when the flush is over.
+    std::optional<double> pendingNetProfit;
+    std::optional<TradeViews::Exposure> pendingSummary;
+    bool tradeViewsRefreshScheduled = false;
     // Row of each position in the trade table, by ticket, so that a tick
     // finds its rows without a search.
     QHash<qint64, int> tradeRows;

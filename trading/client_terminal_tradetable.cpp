@@ -345,6 +345,7 @@ void Client_Terminal::loadExposureTable(double totalProfit)
         totals.sellVolume += exposure.sellVolume;
     }
     totals.profit = totalProfit;
+    pendingSummary.reset();
     showExposureRow(row, QString(), totals, 0);
     applyTableStyle(net);
 }
@@ -378,7 +379,8 @@ void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int symbol_positi
 
     if (row >= 0)
         showExposureRow(row, symbol, own, symbolStorage.symbolDigits(symbol));
-    showExposureRow(summaryRow, QString(), totals, 0);
+    pendingSummary = totals;
+    scheduleTradeViewsRefresh();
 }
 
 void Client_Terminal::showExposureRow(int row, const QString &symbol, const Exposure &e, int digits)
@@ -440,15 +442,40 @@ void Client_Terminal::showExposureRow(int row, const QString &symbol, const Expo
 
 void Client_Terminal::showNetProfit(double netProfit)
 {
+    pendingNetProfit = netProfit;
+    scheduleTradeViewsRefresh();
+}
+
+void Client_Terminal::scheduleTradeViewsRefresh()
+{
+    // A flush of ticks re-prices symbol after symbol: the account line and
+    // the Summary row are written once, with the last figures, before the
+    // window paints them.
+    if (tradeViewsRefreshScheduled)
+        return;
+    tradeViewsRefreshScheduled = true;
+    QMetaObject::invokeMethod(this, &Client_Terminal::refreshTradeViews, Qt::QueuedConnection);
+}
+
+void Client_Terminal::refreshTradeViews()
+{
+    tradeViewsRefreshScheduled = false;
+    const int summaryRow = exposureRows.size();
+    // Not when a reload or a new connection has emptied the table since.
+    if (pendingSummary && ui->netTableWidget->rowCount() == summaryRow + 1 && exposureShown.size() == summaryRow + 1)
+        showExposureRow(summaryRow, QString(), *pendingSummary, 0);
+    pendingSummary.reset();
     // The store signals after every re-pricing, also when the total stayed;
     // a line whose account values changed is marked unshown by onPosition.
-    if (netProfit == shownNetProfit)
-        return;
-    updateAccountInfo(netProfit);
+    if (pendingNetProfit && *pendingNetProfit != shownNetProfit)
+        updateAccountInfo(*pendingNetProfit);
+    pendingNetProfit.reset();
 }
 
 void Client_Terminal::updateAccountInfo(double netProfit)
 {
+    // Whatever a flush left pending is older than this.
+    pendingNetProfit.reset();
     shownNetProfit = netProfit;
     auto *label = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget());
     if (!label)

@@ -80,8 +80,23 @@ private slots:
 
         // A tick re-prices: the buy at the bid, the sell at the ask.
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1005, 1.1006)));
-        QCOMPARE(line->text(), QStringLiteral(" Balance: 100.00 USD, Net profit: -10.00, Equity: 90.00 USD, "
+        QTRY_COMPARE(line->text(), QStringLiteral(" Balance: 100.00 USD, Net profit: -10.00, Equity: 90.00 USD, "
                                               "Used margin: 80.00, Free margin: 10.00"));
+    }
+
+    void aPositionsMessageOutranksTheTicksBeforeIt()
+    {
+        // The ticks of a flush leave the line to be written once they are
+        // through; a positions message in between is the newer figure.
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(kAccount));
+        QLabel *line = accountLine(t.window.get());
+        t.window->showNetProfit(123.0);
+        t.window->onPosition(positionsMessage({ positionJson(1, "EURUSD", "buy", 1, 1.1, 5, { { "profit", 4.0 } }) },
+                                              500.0));
+        QCoreApplication::processEvents();
+        QCOMPARE(line->text(), QStringLiteral(" Balance: 500.00 USD, Net profit: 4.00, Equity: 504.00 USD, "
+                                              "Used margin: 0.00, Free margin: 504.00"));
     }
 
     void onlyNumericSwapsOfACompleteMessageCount()
@@ -102,8 +117,8 @@ private slots:
         t.server.sendJson(partial);
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1001)));
         QCOMPARE(t.window->positions().openPositions().size(), 3);
-        QVERIFY2(line->text().contains(QLatin1String("Balance: 5000.00 USD, Net profit: 0.00, Equity: 4997.50 USD")),
-                 qPrintable(line->text()));
+        QTRY_VERIFY2(line->text().contains(QLatin1String("Balance: 5000.00 USD, Net profit: 0.00, Equity: 4997.50 USD")),
+                     qPrintable(line->text()));
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.102, 1.1022)));
         // 200.00 on the buy, 140.00 on the sell; the Summary adds what the
         // other rows show (2.00 each), not the 2.004 behind them.
-        QCOMPARE(cellTexts(t.table()),
+        QTRY_COMPARE(cellTexts(t.table()),
                  (QList<QStringList>{ { "EURUSD", "2", "1.00", "1.10000", "0.50", "1.10500", "0.50", "340.00" },
                                       { "GBPUSD", "1", "0.10", "1.25000", "0.00", "0.00000", "0.10", "2.00" },
                                       { "USDJPY", "1", "0.10", "150.000", "0.00", "0.000", "0.10", "2.00" },
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(t.loadPositions({ positionJson(4, "XAGUSD", "buy", 1, 23.456, 3) }));
         QCOMPARE(t.table()->item(0, 3)->text(), QStringLiteral("23.456"));
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("XAGUSD"), 23.5, 23.52, 3)));
-        QCOMPARE(t.table()->item(0, 3)->text(), QStringLiteral("23"));
+        QTRY_COMPARE(t.table()->item(0, 3)->text(), QStringLiteral("23"));
     }
 
     void anUpdateWithoutARowCountsInTheSummaryOnly()
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(t.loadPositions({ positionJson(1, "EURUSD", "buy", 1, 1.1, 5, { { "profit", 5.0 } }) }));
         const QStringList eurusd = cellTexts(t.table()).constFirst();
         t.window->onSymbolNetProfitChanged(QStringLiteral("GBPUSD"), 2, 0.5, 1.3, 0.25, 1.31, -1.5);
-        QCOMPARE(cellTexts(t.table()),
+        QTRY_COMPARE(cellTexts(t.table()),
                  (QList<QStringList>{ eurusd, { "Summary", "3", "1.50", "", "0.25", "", "1.25", "3.50" } }));
     }
 
@@ -136,6 +136,7 @@ private slots:
         Exposure t;
         QVERIFY(t.start());
         t.window->onSymbolNetProfitChanged(QStringLiteral("EURUSD"), 1, 1, 1.1, 0, 0, 3);
+        QCoreApplication::processEvents();
         QCOMPARE(t.table()->rowCount(), 0);
     }
 };
