@@ -3,11 +3,11 @@
 
 #include "marketdata.h"
 #include "pairwisesum.h"
-#include "tradeviews.h"
 #include "positiondatastore.h"
 #include "serverinfo.h"
 #include "symboldatastorage.h"
 #include "traderecords.h"
+#include "tradeviews.h"
 
 #include <QFont>
 #include <QHash>
@@ -18,8 +18,8 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QRgb>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
