@@ -20,6 +20,11 @@ PopupMenuChooser::PopupMenuChooser(QStringList choices, QObject *parent)
     timer.start();
 }
 
+void PopupMenuChooser::setWhileOpen(std::function<void(QMenu *)> callback)
+{
+    whileOpen = std::move(callback);
+}
+
 bool PopupMenuChooser::waitForMenus(int n, int timeoutMs)
 {
     return QTest::qWaitFor([this, n] { return seen.size() >= n; }, timeoutMs);
@@ -38,6 +43,8 @@ void PopupMenuChooser::poll()
     for (QAction *action : menu->actions()) {
         record.entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         record.checked.append(action->isCheckable() && action->isChecked());
+        record.enabled.append(action->isEnabled());
+        record.withIcon.append(!action->icon().isNull());
         if (!target && !choice.isEmpty() && action->text() == choice)
             target = action;
     }
@@ -45,7 +52,9 @@ void PopupMenuChooser::poll()
     seen.append(record);
 
     QPointer<QMenu> guard(menu);
-    if (target) {
+    if (whileOpen)
+        whileOpen(menu);
+    if (target && guard) {
         // A click on the entry: the menu's own route to triggered and exec's result.
         const QRect area = menu->actionGeometry(target);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
