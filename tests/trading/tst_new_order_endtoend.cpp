@@ -2,9 +2,11 @@
 #include "new_order.h"
 
 #include "orderdialogfixture.h"
+#include "popupmenuchooser.h"
 #include "refserverprocess.h"
 #include "terminalfixture.h"
 #include "testsupport.h"
+#include "tradeviewsfixture.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -70,8 +72,9 @@ bool clickNewOrderMenuEntry(Client_Terminal *window)
 } // namespace
 
 // The order dialog in the running terminal against the reference broker:
-// opened from the menu, the market watch and the trade table, each action
-// reaching the broker and each verdict as the dialog shows and logs it.
+// opened from the menu, the market watch and the trade table's rows and
+// menu, each action reaching the broker and each verdict as the dialog shows
+// and logs it.
 class tst_NewOrderEndToEnd : public QObject
 {
     Q_OBJECT
@@ -135,8 +138,9 @@ private slots:
         QVERIFY(lastVerdict().startsWith(QLatin1String("Response received: Request fulfilled Type is: 0, Message: "
                                                       "buy limit 0.10 EURUSD at")));
 
-        // Modify it: a lower price.
-        open(1, placed.ticket);
+        // Modify it from its row: a lower price.
+        QVERIFY(openFromTable(placed.ticket));
+        QCOMPARE(dialog->mode(), 1);
         QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Order #%1").arg(placed.ticket));
         widget<QDoubleSpinBox>("priceSpinBox")->setValue(price - 0.001);
         click("placeButton");
@@ -148,7 +152,7 @@ private slots:
                                     .arg(placed.ticket));
 
         // The same values again: the broker's refusal stays on screen.
-        open(1, placed.ticket);
+        QVERIFY(openFromTable(placed.ticket, QStringLiteral("Modify Order")));
         click("placeButton");
         auto *label = widget<QLabel>("responseLabel");
         QTRY_COMPARE_WITH_TIMEOUT(label->text(),
@@ -160,7 +164,8 @@ private slots:
         QVERIFY(!dialog->isVisible());
 
         // Delete it.
-        open(3, placed.ticket);
+        QVERIFY(openFromTable(placed.ticket, QStringLiteral("Delete Order")));
+        QCOMPARE(dialog->mode(), 3);
         click("placeButton");
         QTRY_VERIFY_WITH_TIMEOUT(t->window->positions().pendingOrderList().isEmpty(), kWaitMs);
         QTRY_VERIFY(!dialog->isVisible());
@@ -184,16 +189,10 @@ private slots:
         QVERIFY(lastVerdict().startsWith(QLatin1String("Response received: Request fulfilled Type is: 0, Message: "
                                                       "buy 0.20 EURUSD at")));
 
-        // The trade table's row opens the dialog on its symbol.
-        QTableWidget *trades = table(*t, "tradeTableWidget");
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(trades, kSymbol) >= 0, kWaitMs);
-        doubleClickRow(trades, rowOf(trades, kSymbol));
-        QTRY_VERIFY(dialog->isVisible());
+        // Its stop loss, from the row's menu.
+        QVERIFY(openFromTable(bought.ticket, QStringLiteral("Modify Position")));
+        QCOMPARE(dialog->mode(), 2);
         QCOMPARE(dialog->currentSymbol(), kSymbol);
-        dialog->hide();
-
-        // Its stop loss.
-        open(2, bought.ticket);
         const double stopLoss = std::floor((dialog->lastTick(kSymbol).bid - 0.01) * 1e5) / 1e5;
         widget<QDoubleSpinBox>("stopLossSpinBox")->setValue(stopLoss);
         click("placeButton");
@@ -203,8 +202,9 @@ private slots:
                                                "modified")
                                     .arg(bought.ticket));
 
-        // Close it.
-        open(4, bought.ticket);
+        // Close it: a double click on its row.
+        QVERIFY(openFromTable(bought.ticket));
+        QCOMPARE(dialog->mode(), 4);
         click("placeButton");
         QTRY_VERIFY_WITH_TIMEOUT(t->window->getPosition(bought.ticket).ticket == 0, kWaitMs);
         QTRY_VERIFY(!dialog->isVisible());
@@ -215,18 +215,19 @@ private slots:
 
     void aPositionIsClosedByAnOppositeOne()
     {
-        open(0, 0);
+        openNewOrder();
         widget<QDoubleSpinBox>("volumeSpinBox")->setValue(0.1);
         const Position bought = waitForNewPosition([&] { click("buyButton"); });
         QVERIFY(bought.ticket > 0);
         QTRY_VERIFY(!dialog->isVisible());
-        open(0, 0);
+        openNewOrder();
         widget<QDoubleSpinBox>("volumeSpinBox")->setValue(0.1);
         const Position sold = waitForNewPosition([&] { click("sellButton"); });
         QVERIFY(sold.ticket > 0);
         QTRY_VERIFY(!dialog->isVisible());
 
-        open(10, bought.ticket);
+        QVERIFY(openFromTable(bought.ticket, QStringLiteral("Close By Hedge")));
+        QCOMPARE(dialog->mode(), 10);
         auto *opposites = widget<QComboBox>("cmbOppositePositions");
         QCOMPARE(opposites->findText(QString::number(sold.ticket)) >= 0, true);
         opposites->setCurrentText(QString::number(sold.ticket));
@@ -253,18 +254,34 @@ private:
         QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
     }
 
-    // As the trade table opens it: the record's symbol, the mode, then show.
-    void open(int mode, qint64 ticket)
+    // A new order for EURUSD, as the market watch opens it.
+    void openNewOrder()
     {
-        if (ticket > 0) {
-            const Position position = t->window->getPosition(ticket);
-            const PendingOrder order = t->window->getPendingOrder(ticket);
-            dialog->setCurrentSymbol(position.ticket ? position.symbol : order.symbol);
-        } else {
-            dialog->setCurrentSymbol(kSymbol);
-        }
-        dialog->setMode(mode, ticket);
+        dialog->setCurrentSymbol(kSymbol);
+        dialog->setMode(0, 0);
         dialog->show();
+    }
+
+    // The trade table's row of the ticket, by a double click (a position
+    // closes, an order is modified) or by an entry of its menu.
+    bool openFromTable(qint64 ticket, const QString &menuEntry = QString())
+    {
+        QTableWidget *trades = TestSupport::tradeTable(t->window.get());
+        if (!QTest::qWaitFor([&] { return TestSupport::rowOfTicket(trades, ticket) >= 0; }, kWaitMs))
+            return false;
+        showTabOf(trades);
+        const int row = TestSupport::rowOfTicket(trades, ticket);
+        trades->scrollToItem(trades->item(row, 0));
+        const QPoint cell = TestSupport::cellCentre(trades, row, 0);
+        if (menuEntry.isEmpty()) {
+            TestSupport::doubleClickAt(trades->viewport(), cell);
+        } else {
+            PopupMenuChooser chooser({ menuEntry });
+            TestSupport::rightClickAt(trades, cell);
+            if (!chooser.waitForMenus(1))
+                return false;
+        }
+        return QTest::qWaitFor([&] { return dialog->isVisible() && dialog->ticket() == ticket; }, kWaitMs);
     }
 
     template<class Action>

@@ -10,15 +10,13 @@
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
-using TestSupport::OrderRecord;
-using TestSupport::PositionRecord;
 
 namespace {
 
 // The account the mode tests act on. EURUSD and USDJPY have ticked; GBPUSD
 // is in the catalogue but never ticked.
-const QList<PositionRecord> kPositions = OrderDialogFixture::samplePositions();
-const QList<OrderRecord> kOrders = OrderDialogFixture::sampleOrders();
+const QJsonArray kPositions = OrderDialogFixture::samplePositions();
+const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
 
 const QStringList kEnableable = { "symbolComboBox", "orederTypeComboBox", "pendingOrderTypeBox",
                                   "volumeSpinBox",  "priceSpinBox",       "stopLimitPriceSpinBox",

@@ -11,13 +11,11 @@
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
-using TestSupport::OrderRecord;
-using TestSupport::PositionRecord;
 
 namespace {
 
-const QList<PositionRecord> kPositions = OrderDialogFixture::samplePositions();
-const QList<OrderRecord> kOrders = OrderDialogFixture::sampleOrders();
+const QJsonArray kPositions = OrderDialogFixture::samplePositions();
+const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
 } // namespace
 
 // What the order dialog's three buttons send, exactly as the trade server
@@ -161,7 +159,8 @@ private slots:
         OrderDialogFixture t;
         QVERIFY(t.setUp());
         // A position in a symbol the catalogue does not hold.
-        QVERIFY(t.sendTrades({ { 701, QStringLiteral("XAUUSD"), QStringLiteral("buy"), 0.1, 2000.5, 1990.25, 0, 2 } }));
+        QVERIFY(t.sendTrades({ TestSupport::positionJson(701, QStringLiteral("XAUUSD"), QStringLiteral("buy"), 0.1, 2000.5,
+                                                         2, { { "sl", 1990.25 } }) }));
         t.dialog()->setCurrentSymbol(QStringLiteral("XAUUSD"));
         t.dialog()->setMode(2, 701);
         QCOMPARE(t.widget<QDoubleSpinBox>("stopLossSpinBox")->value(), 1990.25);

@@ -11,13 +11,11 @@
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
-using TestSupport::OrderRecord;
-using TestSupport::PositionRecord;
 
 namespace {
 
-const QList<PositionRecord> kPositions = OrderDialogFixture::samplePositions();
-const QList<OrderRecord> kOrders = OrderDialogFixture::sampleOrders();
+const QJsonArray kPositions = OrderDialogFixture::samplePositions();
+const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
 const QString kRefresh = QStringLiteral(R"({"login":1001,"req_code":4,"type":5})");
 
 QJsonObject response(int status, int type, const QString &msg = QStringLiteral("done"),

@@ -52,22 +52,24 @@ bool OrderDialogFixture::setUp()
         kWaitMs);
 }
 
-QList<PositionRecord> OrderDialogFixture::samplePositions()
+QJsonArray OrderDialogFixture::samplePositions()
 {
+    const auto stops = [](double sl, double tp) { return QJsonObject{ { "sl", sl }, { "tp", tp } }; };
     return {
-        { 501, QStringLiteral("EURUSD"), QStringLiteral("buy"), 0.57, 1.09876, 1.08123, 1.12345, 5 },
-        { 502, QStringLiteral("EURUSD"), QStringLiteral("sell"), 0.1, 1.1, 0, 0, 5 },
-        { 503, QStringLiteral("USDJPY"), QStringLiteral("sell"), 0.2, 150.5, 151.234, 149.876, 3 },
-        { 504, QStringLiteral("GBPUSD"), QStringLiteral("buy"), 1.0, 1.25, 1.24567, 0, 5 },
-        { 505, QStringLiteral("GBPUSD"), QStringLiteral("sell"), 0.5, 1.26, 0, 0, 5 },
+        positionJson(501, QStringLiteral("EURUSD"), QStringLiteral("buy"), 0.57, 1.09876, 5, stops(1.08123, 1.12345)),
+        positionJson(502, QStringLiteral("EURUSD"), QStringLiteral("sell"), 0.1, 1.1, 5),
+        positionJson(503, QStringLiteral("USDJPY"), QStringLiteral("sell"), 0.2, 150.5, 3, stops(151.234, 149.876)),
+        positionJson(504, QStringLiteral("GBPUSD"), QStringLiteral("buy"), 1.0, 1.25, 5, stops(1.24567, 0)),
+        positionJson(505, QStringLiteral("GBPUSD"), QStringLiteral("sell"), 0.5, 1.26, 5),
     };
 }
 
-QList<OrderRecord> OrderDialogFixture::sampleOrders()
+QJsonArray OrderDialogFixture::sampleOrders()
 {
     return {
-        { 601, QStringLiteral("USDJPY"), 6, 0.2, 151.5, 151.2, 150.0, 153.0, 3 },
-        { 602, QStringLiteral("EURUSD"), 2, 0.3, 1.09, 0, 1.08, 1.12, 5 },
+        orderJson(601, QStringLiteral("USDJPY"), 6, 0.2, 151.5, 3,
+                  { { "s_price", 151.2 }, { "sl", 150.0 }, { "tp", 153.0 } }),
+        orderJson(602, QStringLiteral("EURUSD"), 2, 0.3, 1.09, 5, { { "sl", 1.08 }, { "tp", 1.12 } }),
     };
 }
 
@@ -76,7 +78,7 @@ New_Order *OrderDialogFixture::dialog() const
     return window->findChild<New_Order *>();
 }
 
-bool OrderDialogFixture::sendTrades(const QList<PositionRecord> &positions, const QList<OrderRecord> &orders)
+bool OrderDialogFixture::sendTrades(const QJsonArray &positions, const QJsonArray &orders)
 {
     server.sendJson(positionsMessage(positions));
     server.sendJson(ordersMessage(orders));

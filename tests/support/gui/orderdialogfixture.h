@@ -3,7 +3,7 @@
 
 #include "loggedinterminal.h"
 #include "new_order.h"
-#include "trademessages.h"
+#include "tradeviewsfixture.h"
 
 #include <QList>
 #include <QSignalSpy>
@@ -24,12 +24,12 @@ struct OrderDialogFixture : LoggedInTerminal
     // An account's trades: EURUSD positions 501 (buy, with stops) and 502
     // (sell), USDJPY 503 (sell), GBPUSD 504 (buy) and 505 (sell); a USDJPY
     // buy stop limit 601 and a EURUSD buy limit 602.
-    static QList<PositionRecord> samplePositions();
-    static QList<OrderRecord> sampleOrders();
+    static QJsonArray samplePositions();
+    static QJsonArray sampleOrders();
 
     // Sends the account's positions and pending orders and waits until the
     // store holds them.
-    bool sendTrades(const QList<PositionRecord> &positions, const QList<OrderRecord> &orders = {});
+    bool sendTrades(const QJsonArray &positions, const QJsonArray &orders = {});
 
     // The dialog's widget of that object name.
     template<class T>
