@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -18,6 +19,11 @@ PopupMenuChooser::PopupMenuChooser(QStringList choices, QObject *parent)
     timer.setInterval(kPollMs);
     connect(&timer, &QTimer::timeout, this, &PopupMenuChooser::poll);
     timer.start();
+}
+
+void PopupMenuChooser::setWhileOpen(std::function<void(QMenu *)> callback)
+{
+    whileOpen = std::move(callback);
 }
 
 bool PopupMenuChooser::waitForMenus(int n, int timeoutMs)
@@ -45,18 +51,23 @@ void PopupMenuChooser::poll()
     for (QAction *action : menu->actions()) {
         record.entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         record.checked.append(action->isCheckable() && action->isChecked());
+        record.enabled.append(action->isEnabled());
+        record.withIcon.append(!action->icon().isNull());
         if (!target && !choice.isEmpty() && action->text() == choice)
             target = action;
     }
     record.chosen = target ? choice : QString();
     seen.append(record);
 
-    if (target) {
+    QPointer<QMenu> guard(menu);
+    if (whileOpen)
+        whileOpen(menu);
+    if (target && guard) {
         // A click on the entry: the menu's own route to triggered and exec's result.
         const QRect area = menu->actionGeometry(target);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
         // A sub-menu opens from its entry and is answered as the next menu.
-        if (target->menu())
+        if (guard && target->menu())
             return;
     }
     // Escape closes one level at a time: a sub-menu first, then the menus it
