@@ -15,8 +15,8 @@ class QMenu;
 // list, picked by its text as a click on the entry would, or is closed with
 // Escape when the choice is empty or the list ran out. Choosing a sub-menu's
 // entry opens the sub-menu, which takes the next choice; closing a sub-menu
-// closes the menus it came from. Records what every
-// menu offered, so that a test can check the entries and their order.
+// closes the menus it came from. Records what every menu offered, so that a
+// test can check the entries and their order.
 class PopupMenuChooser : public QObject
 {
     Q_OBJECT
