@@ -175,7 +175,7 @@ double appliedPriceEma(const QVector<double> &open, const QVector<double> &high,
 {
     if (i < p)
         return appliedPriceAverage(open, high, low, close, i, i + 1, code);
-    const double k = 2.0 / (p + 1);
+    const double k = 2.0 / (p + 1.0);
     return (1 - k) * previous + k * appliedPrice(open, high, low, close, i, code);
 }
 
@@ -198,7 +198,7 @@ double windowStdDev(const QVector<double> &x, int i, int p, double mean)
 
 double windowEma(const QVector<double> &x, int p, int i)
 {
-    const double k = 2.0 / (p + 1);
+    const double k = 2.0 / (p + 1.0);
     double value = x[i];
     for (int j = i - 1; j >= i - p + 1; --j)
         value += (x[j] - value) * k;
@@ -224,8 +224,8 @@ void calculateADX(Lines &lines, const QVector<double> &key, const QVector<double
     Series &adx = lines[Line::Adx];
     Series &pdi = lines[Line::PlusDi];
     Series &mdi = lines[Line::MinusDi];
-    // The start point belongs to no bar's prices and is made again with the
-    // first bar, so that every line starts at bar 0.
+    // The lines start with the point (0, 0). While it is all they hold,
+    // resuming drops it as the last point, and it is put back.
     const int from = resumeAt({ &adx, &pdi, &mdi }, 0, n - 1, true);
     if (from == 0) {
         for (Series *s : { &adx, &pdi, &mdi })
@@ -234,7 +234,7 @@ void calculateADX(Lines &lines, const QVector<double> &key, const QVector<double
     if (n < period)
         return;
 
-    const double k = 2.0 / (period + 1);
+    const double k = 2.0 / (period + 1.0);
     for (int i = qMax(from, 1); i < n; ++i) {
         double plusDm = qMax(high[i] - high[i - 1], 0.0);
         double minusDm = qMax(low[i - 1] - low[i], 0.0);
@@ -304,7 +304,7 @@ void calculateMACD(Lines &lines, const QVector<double> &key, const QVector<doubl
     Series &slowLine = lines[Line::SlowEma];
     Series &macdLine = lines[Line::Macd];
     Series &signalLine = lines[Line::Signal];
-    const double k = 2.0 / (signal + 1);
+    const double k = 2.0 / (signal + 1.0);
     for (int i = resumeAt({ &fastLine, &slowLine, &macdLine, &signalLine }, 0, last, false); i <= last; ++i) {
         const bool first = i == 0;
         const double fastValue =

@@ -223,9 +223,14 @@ void SymbolChartWidget::syncIndicatorActions()
     const QVector<IndicatorEntry> &entries = indicatorEntries();
     for (int i = 0; i < entries.size() && i < m_indicatorActions.size(); ++i) {
         const IndicatorEntry &entry = entries.at(i);
-        bool shown = entry.pane && m_panes.value(QLatin1String(entry.pane))->visible();
-        for (const char *line : entry.lines)
-            shown = shown || (!entry.pane && m_lines.value(QLatin1String(line))->visible());
+        // A pane when it is shown; overlays when any of their lines is.
+        bool shown = false;
+        if (entry.pane) {
+            shown = m_panes.value(QLatin1String(entry.pane))->visible();
+        } else {
+            for (const char *line : entry.lines)
+                shown = shown || m_lines.value(QLatin1String(line))->visible();
+        }
         m_indicatorActions.at(i)->setChecked(shown);
     }
 }

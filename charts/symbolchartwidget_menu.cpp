@@ -116,6 +116,9 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
     // An indicator or a timeframe.
     keepPricePaneHalf();
     m_indicatorLabel->setText(chosen->text());
+    // Long entries ("Accumulation/Distribution") are shown whole.
+    m_indicatorLabel->resize(qMax(m_indicatorLabel->width(), m_indicatorLabel->sizeHint().width()),
+                             m_indicatorLabel->height());
     const int indicator = m_indicatorActions.indexOf(chosen);
     if (indicator >= 0)
         switchIndicator(indicator);

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -701,12 +702,23 @@ void tst_Indicators::hostileNumbersAndMismatchedVectorsNeverCrash()
     QCOMPARE(partial.rsi.keys.constLast(), 19.0);
     QCOMPARE(partial.atr.keys.constLast(), 19.0);
 
-    // Periods below 1 give nothing.
+    // Periods below 1 give nothing, periods beyond the bars nothing or the
+    // windows there are, without an overflow.
     Series none;
     calculateRSI(none, b.key, b.close, 0);
     calculateATR(none, b.key, b.high, b.low, b.close, -3);
     calculatePower(b.key, b.high, b.close, none, 0);
+    calculateRSI(none, b.key, b.close, INT_MAX);
+    calculateMomentum(none, b.key, b.open, b.high, b.low, b.close, INT_MAX, 0);
     QVERIFY(none.isEmpty());
+    const TestBars rising = fromCloses(ramp(30, 1, 1));
+    Lines huge;
+    calculateMACD(huge, rising.key, rising.open, rising.high, rising.low, rising.close, INT_MAX, INT_MAX, INT_MAX, 0);
+    calculateBollingerBands(huge, rising.key, rising.close, INT_MAX, 2);
+    calculateADX(huge, rising.key, rising.high, rising.low, rising.close, INT_MAX);
+    QCOMPARE(huge[Line::Middle].values.constLast(), 15.5); // the mean of all 30
+    QCOMPARE(huge[Line::FastEma].values.constLast(), 15.0); // of the 29 it computes
+    QCOMPARE(huge[Line::Adx].size(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_Indicators)

@@ -226,6 +226,11 @@ void tst_IndicatorsPanes::switchesAreRememberedPerSymbolForEveryPeriod()
     }
 
     SymbolChartWidget daily(&manager, kSymbol, 1440);
+    chooseFromChartMenu(&daily, { "Indicators", "Accumulation/Distribution" });
+    QLabel *label = indicatorLabel(daily);
+    QCOMPARE(label->text(), QStringLiteral("Accumulation/Distribution"));
+    QVERIFY(label->width() >= label->sizeHint().width());
+    chooseFromChartMenu(&daily, { "Indicators", "Accumulation/Distribution" });
     QCOMPARE(panesShown(daily), (QStringList{ "price", "MoneyFlowIndex", "BearsPower" }));
     QVERIFY(daily.indicatorLine("upper")->visible());
     QVERIFY(daily.indicatorLine("lower")->visible());
