@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "chartsettings.h"
+#include "indicators.h"
 #include "marketdata.h"
 
 #include <qcustomplot.h>
@@ -20,6 +21,7 @@ class MyDateTimeTicker;
 class OneClickTradingButtons;
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 // The chart window of one symbol and period: the bid candles in the price
@@ -36,8 +38,10 @@ class QTimer;
 //   symbolchartwidget_live.cpp       live candle, price tag, redraw, value-axis fitting
 //   symbolchartwidget_colors.cpp     the chart colours
 //   symbolchartwidget_objects.cpp    drawn objects as saved: records, rebuild, colour, periods
-//   symbolchartwidget_hooks.cpp      what later parts fill in: indicators, drawing tools,
-//                                    context menu, trade lines, one-click strip
+//   symbolchartwidget_indicators.cpp indicator panes, their update, tooltips and remembered switches
+//   symbolchartwidget_menu.cpp       the right-click menu
+//   symbolchartwidget_hooks.cpp      what later parts fill in: drawing tools, object list,
+//                                    trade lines, one-click strip
 // Everything runs in the window thread.
 class SymbolChartWidget : public QCustomPlot
 {
@@ -109,6 +113,15 @@ public:
     // The prices of the horizontal lines' tags, in ascending object number.
     QList<double> objectTagValues() const;
 
+    // --- Indicators (symbolchartwidget_indicators.cpp) ---
+    // What the indicator lines show, as computed last.
+    const Indicators::Results &indicatorResults() const { return m_indicatorResults; }
+    // The tooltip probe the mouse-move handler runs: every indicator line that
+    // is on screen and hit at the pointer shows the value of its point nearest
+    // to the pointer's bar, the last hit winning; with no hit the tooltip goes.
+    // Returns whether a line was hit.
+    bool showIndicatorTooltips(const QMouseEvent *event);
+
     // --- Drawing tools (symbolchartwidget_hooks.cpp until they are built) ---
     // The tool armed by the main window: 0 none, 1 horizontal line, 2 vertical
     // line, 3 crosshair, 4 trend line, 5 Fibonacci retracement, 6 stretching
@@ -134,6 +147,12 @@ public slots:
     void onDrawTimer();
     void rescaleYAxis(QCPRange new_range);
 
+protected:
+    // symbolchartwidget_menu.cpp
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // symbolchartwidget_indicators.cpp
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     // symbolchartwidget.cpp
     void setupChart();
@@ -147,14 +166,33 @@ private:
     // The prices of the horizontal lines' tags with the chart's digits.
     void updateObjectTagTexts();
 
+    // symbolchartwidget_indicators.cpp
+    void buildIndicatorMenu(QMenu *menu);           // the "Indicators" entries
+    void switchIndicator(int indicator);            // by its place in the menu
+    void syncIndicatorActions();                    // check marks from what is shown
+    void keepPricePaneHalf();                       // the candles' room beside the panes
+    void loadIndicatorSettings();
+    void saveIndicatorSettings() const;
+    void clearIndicatorResults();                   // before a history load
+    Indicators::IndicatorSet indicatorsOn() const;  // what updateIndicators computes
+    void updateIndicators();                        // recomputes what is on
+    void feedLine(const QString &line, const Indicators::Series &series);
+    void removePaneFromLayout(QCPAxisRect *pane);
+    bool showIndicatorTooltip(QCPAbstractPlottable *line, const Indicators::Series &series, const QString &title,
+                              const QMouseEvent *event);
+    void showNearestIndicatorValue(const Indicators::Series &series, const QString &title,
+                                   const QMouseEvent *event);
+
+    // symbolchartwidget_menu.cpp
+    void buildContextMenu();
+    void syncTimeframeActions();                    // the check mark at the chart's period
+    void setChartColor(int index, const QColor &color); // by ChartColors index
+
     // symbolchartwidget_hooks.cpp: filled in by later parts.
-    void buildContextMenu();                        // the chart's right-click menu
     void createOneClickStrip();                     // sets m_oneClickButtons
     void showOneClickStrip(bool visible);
     void updateOneClickStrip(const TickData &tick); // prices and volume limits
-    void loadIndicatorSettings();
-    void clearIndicatorResults();                   // before a history load
-    void updateIndicators();                        // recomputes what is on
+    void showObjectList();                          // the menu's "Object list"
 
     ChartManager *m_chartManager = nullptr; // not owned; may be null
     QString m_symbol;
@@ -182,8 +220,19 @@ private:
 
     bool m_oneClickEnabled = false;
     OneClickTradingButtons *m_oneClickButtons = nullptr; // built by createOneClickStrip
-    QAction *m_oneClickAction = nullptr;                 // the menu's "One Click Trading"
-    QList<QAction *> m_timeframeActions;                 // the menu's nine timeframes
+
+    // The right-click menu; the dispatch compares the chosen action with these.
+    QMenu *m_contextMenu = nullptr;
+    QAction *m_oneClickAction = nullptr;                 // "One Click Trading"
+    QList<QAction *> m_timeframeActions;                 // the nine timeframes
+    QList<QAction *> m_indicatorActions;                 // the 21 indicators, in menu order
+    QAction *m_objectListAction = nullptr;               // "Object list"
+    QHash<QAction *, int> m_colorActions;                // "Change Colors" entries, in menu order
+
+    // Indicator results, kept between runs so that a new bar adds its points
+    // only; emptied before every history load.
+    Indicators::Results m_indicatorResults;
+    QString m_lastTooltip; // the indicator tooltip shown last; empty when none
 
     // The bars, oldest first (see barKeys()).
     QVector<double> m_key;

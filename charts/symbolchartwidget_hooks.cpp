@@ -4,11 +4,6 @@
 
 #include "symbolchartwidget.h"
 
-// Context menu (symbolchartwidget_menu.cpp): the "Timeframes" sub-menu with
-// m_timeframeActions, "One Click Trading" as m_oneClickAction, "Indicators",
-// "Object list" and "Change Colors".
-void SymbolChartWidget::buildContextMenu() {}
-
 // One-click strip (symbolchartwidget_oneclick.cpp): an OneClickTradingButtons
 // for the symbol at (10, 40), 240 x 55, hidden, its buy and sell clicks
 // forwarded to buy() and sell().
@@ -22,12 +17,9 @@ void SymbolChartWidget::updateOneClickStrip(const TickData &tick)
     Q_UNUSED(tick)
 }
 
-// Indicators (symbolchartwidget_indicators.cpp): the switches from the
-// platform settings, the results emptied before a history load, and the
-// recomputation at every history load and new bar.
-void SymbolChartWidget::loadIndicatorSettings() {}
-void SymbolChartWidget::clearIndicatorResults() {}
-void SymbolChartWidget::updateIndicators() {}
+// Object list (the drawing tools' part): the context menu's "Object list"
+// runs a ChartObjectListDialog with the chart as parent and destroys it after.
+void SymbolChartWidget::showObjectList() {}
 
 // Drawing tools (symbolchartwidget_drawing.cpp).
 void SymbolChartWidget::startCrosshair() {}

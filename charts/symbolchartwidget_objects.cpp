@@ -140,4 +140,5 @@ void SymbolChartWidget::setObjectColor(const QColor &color)
         else if (auto *segment = qobject_cast<QCPItemLine *>(it.value()))
             segment->setPen(QPen(color, 1));
     }
+    replot(rpQueuedReplot);
 }

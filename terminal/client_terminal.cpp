@@ -20,6 +20,7 @@
 #include "summaryitemdelegate.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
+#include "tradeviews.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -150,7 +151,6 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
 
     connect(ui->symbolTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::symbolDoubleClicked);
     connect(ui->symbolTableWidget, &QWidget::customContextMenuRequested, this, &Client_Terminal::showTickContextMenu);
-    connect(ui->tradeTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::tradeItemDoubleClicked);
 
     auto *drawingTools = new QActionGroup(this);
     for (QAction *action : { ui->actionCursor, ui->actionCrosshair, ui->actionHorizontal_Line,
@@ -237,20 +237,33 @@ void Client_Terminal::setUpTables()
 {
     setUpMarketWatch();
 
+    // The trade table. Its cells are protected by their flags, the edit
+    // triggers stay the form's.
     QTableWidget *trade = ui->tradeTableWidget;
-    setUpTableHeader(trade, { QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
-                              QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
-                              QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
-                              QStringLiteral("swap"), QStringLiteral("profit") });
-    trade->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(trade, &QWidget::customContextMenuRequested, this, &Client_Terminal::contextTradeMenu);
+    setUpTableHeader(trade, TradeViews::tradeHeaders());
     selectWholeRows(trade);
-    applyTableHeaderLook(trade);
-    auto *delegate = new SummaryItemDelegate(trade);
-    trade->setItemDelegateForColumn(10, delegate);
-    connect(delegate, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
     trade->setAlternatingRowColors(true);
     trade->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    trade->setSortingEnabled(false);
+    applyTableHeaderLook(trade);
+    trade->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *closeIcons = new SummaryItemDelegate(trade);
+    trade->setItemDelegateForColumn(TradeViews::TradeProfit, closeIcons);
+    connect(closeIcons, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
+    connect(trade, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::tradeItemDoubleClicked);
+    connect(trade, &QWidget::customContextMenuRequested, this, &Client_Terminal::contextTradeMenu);
+
+    // The exposure table: no menu, no double click.
+    QTableWidget *net = ui->netTableWidget;
+    setUpTableHeader(net, TradeViews::exposureHeaders());
+    selectWholeRows(net);
+    net->setAlternatingRowColors(true);
+    net->setSortingEnabled(false);
+    applyTableHeaderLook(net);
+
+    // The Summary rows of the exposure and history tables.
+    summaryFont = QFont();
+    summaryFont.setWeight(QFont::Bold);
 }
 
 void Client_Terminal::setUpHistoryTables()
@@ -280,14 +293,6 @@ void Client_Terminal::setUpHistoryTables()
     }
     ui->orderTableWidget->hide();
     ui->dealTableWidget->hide();
-
-    QTableWidget *net = ui->netTableWidget;
-    setUpTableHeader(net, { QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
-                            QStringLiteral("Buy Price"), QStringLiteral("Sell Volume"), QStringLiteral("Sell Price"),
-                            QStringLiteral("Net Volume"), QStringLiteral("Profit") });
-    net->setAlternatingRowColors(true);
-    applyTableHeaderLook(net);
-    selectWholeRows(net);
 }
 
 void Client_Terminal::updateComponents(bool isLogin)

@@ -2,24 +2,30 @@
 #define CLIENT_TERMINAL_H
 
 #include "marketdata.h"
+#include "pairwisesum.h"
 #include "positiondatastore.h"
 #include "serverinfo.h"
 #include "symboldatastorage.h"
 #include "traderecords.h"
+#include "tradeviews.h"
 
+#include <QFont>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 #include <QRgb>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 class AboutDialog;
 class ChangePasswordDlg;
@@ -47,7 +53,8 @@ class Ui_Client_Terminal;
 // languages in the other terminal/client_terminal_*.cpp files; the chart slots
 // in charts/client_terminal_charts.cpp; the market watch and the shared table
 // look in trading/client_terminal_marketwatch.cpp, the trade requests and
-// responses and the trade tables in trading/client_terminal_trading.cpp.
+// responses in trading/client_terminal_trading.cpp, the trade and exposure
+// tables and the account line in trading/client_terminal_tradetable.cpp.
 // Everything runs in the window thread; the client's signals arrive queued.
 class Client_Terminal : public QMainWindow
 {
@@ -173,21 +180,23 @@ public slots:
     void onCloseTrade(qint64 ticket, int type);
     void handleTradeResponse(QJsonObject response);
 
-    // Trade, exposure and history tables (trading/client_terminal_trading.cpp).
-    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
-                                  double symbol_buy_price, double symbol_sell_volume,
-                                  double symbol_sell_price, double symbol_net_profit);
+    // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
     void onPosition(QJsonObject obj);
     void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
-    void postionPriceChanged(Position position);
-    void showNetProfit(double);
-    void symbolContext(QPoint pos);
-    void contextTradeMenu(QPoint pos);
-    void historyTableContext(QPoint);
-    void tradeItemDoubleClicked(QTableWidgetItem *item);
-    void historyTableLoad(QJsonObject response);
     void tradeTableLoad();
+    void postionPriceChanged(Position position);
+    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
+                                  double symbol_buy_price, double symbol_sell_volume,
+                                  double symbol_sell_price, double symbol_net_profit);
+    void showNetProfit(double);
+    void tradeItemDoubleClicked(QTableWidgetItem *item);
+    void contextTradeMenu(QPoint pos);
+
+    // History tables (trading/client_terminal_trading.cpp).
+    void symbolContext(QPoint pos);
+    void historyTableContext(QPoint);
+    void historyTableLoad(QJsonObject response);
     void historySwitch(int index);
 
 protected:
@@ -236,13 +245,30 @@ private:
     void applyTableStyle(QTableWidget *table);
     static void applyTableHeaderLook(QTableWidget *table);
 
-    // Trade requests and tables (trading/client_terminal_trading.cpp).
+    // Trade requests (trading/client_terminal_trading.cpp).
     bool refuseInReadOnlyMode();
     // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
     // account) is not sent, and `what` is logged under `title`.
     void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
+
+    // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
+    void colorTradeTable();
+    static void colorProfitCell(QTableWidgetItem *item);
+    // The New Order dialog for a row: its symbol, a TradeAction and its ticket.
+    void openTradeDialog(const QString &symbol, int mode, qint64 ticket);
+    void setAutoArrange(bool on);
+    void loadExposureTable(double totalProfit);
+    // A symbol's row, or the Summary row (the last) with the totals.
+    void showExposureRow(int row, const QString &symbol, const TradeViews::Exposure &exposure, int digits);
     void updateAccountInfo(double netProfit);
+    void scheduleTradeViewsRefresh();
+    void refreshTradeViews();
+    // Hooks of the chart trade lines: the net-volume label of each symbol's
+    // chart after a reload, and every chart's trade lines after a positions
+    // message, both read from the trade table.
+    void refreshNetVolumeLabels(const QSet<QString> &symbols);
+    void rebuildChartTradeLines();
 
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
@@ -271,11 +297,40 @@ private:
     double margin = 0;
     double credit = 0;
     double swapTotal = 0;
+
+    // Trade and exposure tables, account line.
     // The net profit the account line shows; NaN before it was first written.
     double shownNetProfit = std::numeric_limits<double>::quiet_NaN();
-    // Row of each position in the trade table, by ticket.
+    // What the ticks of one flush left for the account line and the
+    // exposure's Summary row, written once when the flush is over.
+    std::optional<double> pendingNetProfit;
+    std::optional<TradeViews::Exposure> pendingSummary;
+    bool tradeViewsRefreshScheduled = false;
+    // Row of each position in the trade table, by ticket, so that a tick
+    // finds its rows without a search.
     QHash<qint64, int> tradeRows;
+    // The open positions by symbol, as the last reload grouped them.
+    QMap<QString, QList<Position>> symbolPositions;
     bool autoArrange = true;
+    // The trade table's row count last written to the log.
+    int loggedTradeCount = -1;
+    QFont summaryFont;
+    // Row of each symbol in the exposure table, and the numbers each row
+    // (the Summary row last) was written from, so that a tick formats and
+    // writes only the cells whose number moved.
+    QHash<QString, int> exposureRows;
+    struct ShownExposure
+    {
+        TradeViews::Exposure values;
+        int digits = 0;
+    };
+    QVector<ShownExposure> exposureShown;
+    // Per column the sum of what the symbol rows show, so that the Summary
+    // never reads the other rows back.
+    PairwiseSum exposurePositions;
+    PairwiseSum exposureBuyVolume;
+    PairwiseSum exposureSellVolume;
+    PairwiseSum exposureProfit;
     QList<ServerInfo> serverList;
 
     // Market watch.

@@ -329,6 +329,20 @@ std::vector<Icon> icons()
              p.setPen(roundPen(kGreen.darker(120), 3.0));
              p.drawPath(tick);
          }},
+        // The trade table: a position's side, a pending order, the close mark.
+        {"buy.png", [](QPainter &p) { arrowUp(p, 8, 1.5, 14.5, kBlue); }},
+        {"sell.png", [](QPainter &p) { arrowDown(p, 8, 1.5, 14.5, kRed); }},
+        {"pending_order.png", [](QPainter &p) {
+             // A clock: the order waits for its price.
+             disc(p, {8, 8}, 6.5, kPaper, kOrange.darker(120), 1.5);
+             line(p, {8, 8}, {8, 4}, kInk, 1.5, true);
+             line(p, {8, 8}, {10.8, 9.8}, kInk, 1.5, true);
+         }},
+        {"Close.ico", [](QPainter &p) {
+             disc(p, {8, 8}, 6.5, kGrayLight, kGray, 1.0);
+             line(p, {5.2, 5.2}, {10.8, 10.8}, kInk, 1.8, true);
+             line(p, {10.8, 5.2}, {5.2, 10.8}, kInk, 1.8, true);
+         }},
         {"dollar.png", [](QPainter &p) {
              disc(p, {8, 8}, 7, kGreen, kGreen.darker(140));
              QPainterPath s;

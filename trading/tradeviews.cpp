@@ -1,0 +1,164 @@
+#include "tradeviews.h"
+
+#include "numberformat.h"
+#include "timeformat.h"
+
+namespace TradeViews {
+
+namespace {
+const char *const kOrderTypeNames[] = { "buy",       "sell",       "buy limit",      "sell limit",
+                                        "buy stop",  "sell stop",  "buy limit stop", "sell limit stop" };
+} // namespace
+
+QStringList tradeHeaders()
+{
+    return { QStringLiteral("symbol"), QStringLiteral("ticket"),     QStringLiteral("time"),
+             QStringLiteral("type"),   QStringLiteral("volume"),     QStringLiteral("open Price"),
+             QStringLiteral("S/L"),    QStringLiteral("T/P"),        QStringLiteral("current price"),
+             QStringLiteral("swap"),   QStringLiteral("profit") };
+}
+
+QStringList exposureHeaders()
+{
+    return { QStringLiteral("Symbol"),      QStringLiteral("Positions"),  QStringLiteral("Buy Volume"),
+             QStringLiteral("Buy Price"),   QStringLiteral("Sell Volume"), QStringLiteral("Sell Price"),
+             QStringLiteral("Net Volume"), QStringLiteral("Profit") };
+}
+
+QString positionTag()
+{
+    return QStringLiteral("position");
+}
+
+QString orderTag()
+{
+    return QStringLiteral("order");
+}
+
+QStringList positionCells(const Position &p, const QTimeZone &zone)
+{
+    return { p.symbol,
+             QString::number(p.ticket),
+             formatDateTime(p.time, zone),
+             p.type,
+             NumberFormat::volume(p.volume),
+             NumberFormat::price(p.open_price, p.digits),
+             optionalPrice(p.sl, p.digits),
+             optionalPrice(p.tp, p.digits),
+             currentPrice(p),
+             NumberFormat::money(p.swap),
+             profit(p.profit) };
+}
+
+QStringList orderCells(const PendingOrder &o, const QTimeZone &zone)
+{
+    return { o.symbol,
+             QString::number(o.ticket),
+             formatDateTime(o.time, zone),
+             orderTypeName(o.type),
+             NumberFormat::volume(o.volume),
+             NumberFormat::price(o.price, o.digits),
+             optionalPrice(o.sl, o.digits),
+             optionalPrice(o.tp, o.digits),
+             optionalPrice(o.s_price, o.digits),
+             QStringLiteral("Placed") };
+}
+
+QString orderTypeName(int type)
+{
+    const int known = int(sizeof(kOrderTypeNames) / sizeof(kOrderTypeNames[0]));
+    return type >= 0 && type < known ? QString::fromLatin1(kOrderTypeNames[type]) : QString::number(type);
+}
+
+QString optionalPrice(double value, int digits)
+{
+    return value == 0 ? QString() : NumberFormat::price(value, digits);
+}
+
+QString currentPrice(const Position &position)
+{
+    return NumberFormat::price(position.current_price, position.digits);
+}
+
+QString profit(double value)
+{
+    return NumberFormat::money(value);
+}
+
+Exposure exposureOf(const QList<Position> &positions)
+{
+    Exposure e;
+    int buys = 0;
+    int sells = 0;
+    double buyPrices = 0;
+    double sellPrices = 0;
+    for (const Position &p : positions) {
+        if (p.isSell()) {
+            ++sells;
+            e.sellVolume += p.volume;
+            sellPrices += p.open_price;
+        } else {
+            ++buys;
+            e.buyVolume += p.volume;
+            buyPrices += p.open_price;
+        }
+        e.profit += p.profit;
+    }
+    e.positions = buys + sells;
+    e.buyPrice = buys > 0 ? buyPrices / buys : 0.0;
+    e.sellPrice = sells > 0 ? sellPrices / sells : 0.0;
+    return e;
+}
+
+QString exposureText(int column, const QString &symbol, const Exposure &e, int digits)
+{
+    switch (column) {
+    case ExposureSymbol:
+        return symbol;
+    case ExposurePositions:
+        return QString::number(e.positions);
+    case ExposureBuyVolume:
+        return NumberFormat::volume(e.buyVolume);
+    case ExposureBuyPrice:
+        return NumberFormat::price(e.buyPrice, digits);
+    case ExposureSellVolume:
+        return NumberFormat::volume(e.sellVolume);
+    case ExposureSellPrice:
+        return NumberFormat::price(e.sellPrice, digits);
+    case ExposureNetVolume:
+        return NumberFormat::volume(e.buyVolume - e.sellVolume);
+    case ExposureProfit:
+        return NumberFormat::money(e.profit);
+    }
+    return QString();
+}
+
+QString summaryText(int column, const Exposure &totals)
+{
+    switch (column) {
+    case ExposureSymbol:
+        return QStringLiteral("Summary");
+    case ExposureBuyPrice:
+    case ExposureSellPrice:
+        return QString();
+    }
+    return exposureText(column, QString(), totals, 0);
+}
+
+QString accountLine(double balance, double credit, double margin, double swapTotal, double netProfit)
+{
+    const double base = balance + credit + netProfit;
+    const double equity = base + swapTotal;
+    const double freeMargin = base - margin;
+    QString text = QStringLiteral(" Balance: %1 USD, Net profit: %2, Equity: %3 USD")
+                       .arg(NumberFormat::money(balance), NumberFormat::money(netProfit), NumberFormat::money(equity));
+    if (credit != 0)
+        text += QStringLiteral(", Credit: %1").arg(NumberFormat::money(credit));
+    text += QStringLiteral(", Used margin: %1, Free margin: %2")
+                .arg(NumberFormat::money(margin), NumberFormat::money(freeMargin));
+    if (freeMargin < 0)
+        text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
+    return text;
+}
+
+} // namespace TradeViews
