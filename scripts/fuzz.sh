@@ -43,8 +43,16 @@ flock -u 9
 mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/run/$target"
 root=$PWD
 seeds=$root/tests/fuzz/corpus/$target
-# The core's logger writes its day files under the current folder.
+# The core's logger writes its day files under the current folder; targets
+# that save the user's files write them into a data folder of their own, in
+# memory where the system has a memory file system (a run saves thousands of
+# files a second).
 cd "$build/run/$target"
+home=$PWD/home
+[ -d /dev/shm ] && [ -w /dev/shm ] && home=/dev/shm/quolbin-fuzz-$(id -u)-$target
+mkdir -p "$home/data" "$home/config" "$home/runtime"
+chmod 700 "$home/runtime"
+export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
 # Qt's own leaks at exit are not ours; the sanitizers' reports are.
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

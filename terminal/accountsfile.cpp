@@ -1,6 +1,7 @@
 #include "accountsfile.h"
 
 #include "configroot.h"
+#include "jsonduplicates.h"
 #include "jsonread.h"
 #include "logger.h"
 #include "userfile.h"
@@ -15,12 +16,39 @@ QString accountsFilePath()
     return configRootPath() + QLatin1String("/ACCOUNTS");
 }
 
+namespace {
+
+const QLatin1String kAccountKey("account");
+const QLatin1String kServerNameKey("server_name");
+const QLatin1String kStatusKey("status");
+const QLatin1String kLastLoginPasswordKey(AccountRecordKey::kLastLoginPassword);
+
+// The file is a few records; one far beyond is damaged and is not read into
+// memory (and is kept as a backup before it is replaced).
+constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
+
+} // namespace
+
+QJsonArray decodeAccounts(const QByteArray &bytes, bool *ok)
+{
+    const QJsonDocument document =
+        JsonDuplicates::hasLeakingDuplicate(bytes) ? QJsonDocument() : QJsonDocument::fromJson(bytes);
+    if (ok)
+        *ok = document.isArray();
+    return document.array();
+}
+
+QByteArray encodeAccounts(const QJsonArray &accounts)
+{
+    return QJsonDocument(accounts).toJson(QJsonDocument::Indented);
+}
+
 QJsonArray readAccountsFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return QJsonArray();
-    return QJsonDocument::fromJson(file.readAll()).array();
+    return decodeAccounts(file.readAll());
 }
 
 QJsonArray readAccountsFile()
@@ -31,6 +59,43 @@ QJsonArray readAccountsFile()
 QLatin1String passwordKeyForMode(bool readOnly)
 {
     return QLatin1String(readOnly ? AccountRecordKey::kInvestorPassword : AccountRecordKey::kMasterPassword);
+}
+
+QString accountRecordKey(const QJsonObject &record)
+{
+    return JsonRead::string(record, kAccountKey) + QLatin1Char('@') + JsonRead::string(record, kServerNameKey);
+}
+
+void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record, bool readOnly)
+{
+    const QString key = accountRecordKey(record);
+    const QLatin1String passwordKey = passwordKeyForMode(readOnly);
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (!accounts.at(i).isObject())
+            continue;
+        QJsonObject stored = accounts.at(i).toObject();
+        if (accountRecordKey(stored) != key)
+            continue;
+        if (record.contains(passwordKey))
+            stored.insert(passwordKey, record.value(passwordKey));
+        if (record.contains(kLastLoginPasswordKey))
+            stored.insert(kLastLoginPasswordKey, record.value(kLastLoginPasswordKey));
+        stored.insert(kStatusKey, record.value(kStatusKey));
+        accounts.replace(i, stored);
+        return;
+    }
+    accounts.append(record);
+}
+
+void setOnlineAccount(QJsonArray &accounts, const QString &key)
+{
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (!accounts.at(i).isObject())
+            continue;
+        QJsonObject stored = accounts.at(i).toObject();
+        stored.insert(kStatusKey, accountRecordKey(stored) == key ? QStringLiteral("online") : QStringLiteral("offline"));
+        accounts.replace(i, stored);
+    }
 }
 
 QString accountRecordPassword(const QJsonObject &record)
@@ -69,7 +134,11 @@ QString freeBackupPath(const QString &path)
 bool readsAsArray(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isArray();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return false;
+    bool ok = false;
+    decodeAccounts(file.readAll(), &ok);
+    return ok;
 }
 
 } // namespace
@@ -95,5 +164,5 @@ bool writeAccountsFile(const QString &path, const QJsonArray &accounts)
                                     .arg(QDir::toNativeSeparators(backup)));
     }
     // The file holds passwords: the user's alone.
-    return writeUserFile(path, QJsonDocument(accounts).toJson(QJsonDocument::Indented), true);
+    return writeUserFile(path, encodeAccounts(accounts), true);
 }

@@ -23,6 +23,13 @@ QLatin1String passwordKeyForMode(bool readOnly);
 
 QString accountsFilePath();
 
+// The file's content as accounts; none for a top level that is not an array,
+// and none for text that repeats a key holding a list or an object (Qt's
+// parser would leak it). `ok` tells whether the bytes read as an array.
+QJsonArray decodeAccounts(const QByteArray &bytes, bool *ok = nullptr);
+// Indented JSON; decodeAccounts gives back an equal array.
+QByteArray encodeAccounts(const QJsonArray &accounts);
+
 // A missing, unreadable or damaged file, or one whose top level is not an
 // array, reads as no accounts.
 QJsonArray readAccountsFile(const QString &path);
@@ -33,6 +40,20 @@ QJsonArray readAccountsFile();
 // is taken) before it is replaced; when it cannot be kept, nothing is written.
 // Returns whether the file was written.
 bool writeAccountsFile(const QString &path, const QJsonArray &accounts);
+
+// "<account>@<server_name>": what tells one saved account from another.
+QString accountRecordKey(const QJsonObject &record);
+
+// Entries of the array that are not objects are neither changed nor dropped
+// by the two rules below: they may be what another version wrote.
+//
+// The stored record of the same login and server name takes the new status,
+// the password of the login's mode (the other mode's stays) and which of the
+// two the login used; anything else of it stays as first saved. A new pair is
+// appended whole.
+void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record, bool readOnly);
+// The records of `key` "online", every other record "offline".
+void setOnlineAccount(QJsonArray &accounts, const QString &key);
 
 // The password to log in with again: the one the last login used, so that a
 // read-only account comes back read-only (none when that one was not kept).

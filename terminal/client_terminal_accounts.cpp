@@ -26,21 +26,13 @@ namespace {
 constexpr int kServerRole = Qt::UserRole;
 constexpr int kLoginRole = Qt::UserRole + 1;
 
-const QLatin1String kAccountKey("account");
-const QLatin1String kServerNameKey("server_name");
 const QLatin1String kStatusKey("status");
 const QLatin1String kMasterPasswordKey(AccountRecordKey::kMasterPassword);
 const QLatin1String kInvestorPasswordKey(AccountRecordKey::kInvestorPassword);
-const QLatin1String kLastLoginPasswordKey(AccountRecordKey::kLastLoginPassword);
 
 QString accountKey(const QString &account, const QString &server)
 {
     return account + QLatin1Char('@') + server;
-}
-
-QString recordKey(const QJsonObject &record)
-{
-    return accountKey(JsonRead::string(record, kAccountKey), JsonRead::string(record, kServerNameKey));
 }
 
 QIcon greenDot()
@@ -83,36 +75,13 @@ QTreeWidgetItem *serverItemFor(QTreeWidget *tree, const QString &server)
     return new QTreeWidgetItem(tree, { server });
 }
 
-// The stored record of the same login and server name takes the new status,
-// the password of the current mode (the other mode's stays) and which of the
-// two the login used; anything else of it stays as first saved. A new pair
-// is appended whole.
-void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record)
-{
-    const QString key = recordKey(record);
-    const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
-    for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject stored = accounts.at(i).toObject();
-        if (recordKey(stored) != key)
-            continue;
-        if (record.contains(passwordKey))
-            stored.insert(passwordKey, record.value(passwordKey));
-        if (record.contains(kLastLoginPasswordKey))
-            stored.insert(kLastLoginPasswordKey, record.value(kLastLoginPasswordKey));
-        stored.insert(kStatusKey, record.value(kStatusKey));
-        accounts.replace(i, stored);
-        return;
-    }
-    accounts.append(record);
-}
-
 } // namespace
 
 void Client_Terminal::saveAccountRecord(const QJsonObject &record)
 {
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
-    mergeAccountRecord(accounts, record);
+    mergeAccountRecord(accounts, record, readOnlyMode);
     writeAccountsFile(path, accounts);
 }
 
@@ -122,13 +91,8 @@ void Client_Terminal::saveOnlineAccountRecord(const QJsonObject &record)
     // record offline.
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
-    mergeAccountRecord(accounts, record);
-    const QString online = recordKey(record);
-    for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject stored = accounts.at(i).toObject();
-        stored.insert(kStatusKey, recordKey(stored) == online ? QStringLiteral("online") : QStringLiteral("offline"));
-        accounts.replace(i, stored);
-    }
+    mergeAccountRecord(accounts, record, readOnlyMode);
+    setOnlineAccount(accounts, accountRecordKey(record));
     writeAccountsFile(path, accounts);
 }
 
@@ -142,7 +106,7 @@ void Client_Terminal::forgetAccountPasswords(qint64 login, const QString &server
     bool changed = false;
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject record = accounts.at(i).toObject();
-        if (recordKey(record) != key)
+        if (accountRecordKey(record) != key)
             continue;
         const bool online = JsonRead::string(record, kStatusKey) == QLatin1String("online");
         if (!online && !record.contains(kMasterPasswordKey) && !record.contains(kInvestorPasswordKey))
@@ -172,7 +136,7 @@ void Client_Terminal::loadAccountTree()
     QHash<QString, QString> names;
     for (const QJsonValue &value : readAccountsFile()) {
         const QJsonObject record = value.toObject();
-        names.insert(recordKey(record), JsonRead::string(record, QLatin1String("name")));
+        names.insert(accountRecordKey(record), JsonRead::string(record, QLatin1String("name")));
     }
 
     // The mark follows the account actually logged in, whatever the login
@@ -298,7 +262,7 @@ void Client_Terminal::onPasswordChanged(qint64 login, QString server, bool readO
     for (int i = 0; i < accounts.size(); ++i) {
         QJsonObject record = accounts.at(i).toObject();
         // A record that kept no password of this kind gets none now.
-        if (recordKey(record) != key || !record.contains(passwordKey))
+        if (accountRecordKey(record) != key || !record.contains(passwordKey))
             continue;
         oldPasswords.append(JsonRead::string(record, passwordKey));
         record.insert(passwordKey, password);

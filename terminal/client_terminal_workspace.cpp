@@ -12,10 +12,8 @@
 #include "workspacefiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTextStream>
 
 namespace {
 
@@ -23,12 +21,23 @@ const char *const kSymbolsFile = "symbols";
 const char *const kChartsFile = "charts";
 const char *const kLayoutFile = "layout";
 const char *const kWindowStateFile = "windowState";
-constexpr int kChartFields = 7;
-constexpr int kMinimumChartFields = 6;
+// Far beyond what a trader's workspace holds; the rest of a larger file is
+// not read into memory.
+constexpr qint64 kMaxListFileBytes = qint64(16) * 1024 * 1024;
+// The window's geometry and its tool-bar and dock state take a few kilobytes.
+constexpr qint64 kMaxLayoutFileBytes = qint64(1024) * 1024;
 
 void logTerminal(const QString &message)
 {
     Logger::instance()->log(QStringLiteral("Terminal"), message);
+}
+
+// A list read only in part ends at its last whole line.
+QByteArray wholeLines(QByteArray bytes, bool truncated)
+{
+    if (truncated)
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    return bytes;
 }
 
 } // namespace
@@ -105,54 +114,42 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
     if (!dir.exists())
         return;
 
-    QFile symbolsFile(dir.filePath(QLatin1String(kSymbolsFile)));
-    if (symbolsFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&symbolsFile);
-        in.setCodec("UTF-8");
-        QStringList words;
-        while (!in.atEnd()) {
-            QString word;
-            in >> word;
-            if (!word.isEmpty())
-                words.append(word);
-        }
-        symbolStorage.setSymbolList(words, false);
-    }
+    bool truncated = false;
+    if (const auto symbols = readWorkspaceFile(dir.filePath(QLatin1String(kSymbolsFile)), kMaxListFileBytes, &truncated))
+        symbolStorage.setSymbolList(parseSymbolsText(wholeLines(*symbols, truncated)), false);
 
-    QFile chartsFile(dir.filePath(QLatin1String(kChartsFile)));
-    if (chartsFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (const auto charts = readWorkspaceFile(dir.filePath(QLatin1String(kChartsFile)), kMaxListFileBytes, &truncated)) {
+        const SavedCharts saved = parseChartsText(wholeLines(*charts, truncated));
         bool created = false;
-        QTextStream in(&chartsFile);
-        in.setCodec("UTF-8");
-        while (!in.atEnd()) {
-            const QStringList fields = in.readLine().split(QLatin1Char(','));
-            if (fields.size() < kMinimumChartFields)
-                continue;
-            const QString symbol = fields.at(0);
-            if (symbol.isEmpty())
-                continue;
-            int period = 1;
-            if (fields.size() == kChartFields) {
-                // A chart of no period cannot be drawn; read it as the shortest.
-                period = qMax(1, fields.at(6).toInt());
-            }
-            if (SymbolChartWidget *existing = findChartBySymbol(symbol)) {
+        for (const SavedChart &line : saved.charts) {
+            // Still open after an automatic reconnection: reloaded, not opened twice.
+            if (SymbolChartWidget *existing = findChartBySymbol(line.symbol)) {
                 existing->loadChartData();
                 continue;
             }
-            if (SymbolChartWidget *chart = createNewChart(symbol, period)) {
-                chart->setOneClickTradingEnabled(fields.at(1) == QLatin1String("1"));
+            if (SymbolChartWidget *chart = createNewChart(line.symbol, line.period)) {
+                chart->setOneClickTradingEnabled(line.oneClick);
                 created = true;
             }
         }
         if (created)
             ui->graphArea->tileSubWindows();
+        if (saved.skipped > 0 || truncated) {
+            logTerminal(QStringLiteral("Workspace of %1: %2 charts restored, %3 more skipped%4")
+                            .arg(login)
+                            .arg(saved.charts.size())
+                            .arg(saved.skipped)
+                            .arg(truncated ? QStringLiteral(", and the chart list past %1 MB not read")
+                                                 .arg(kMaxListFileBytes / (1024 * 1024))
+                                           : QString()));
+        }
     }
 
-    QFile layoutFile(dir.filePath(QLatin1String(kLayoutFile)));
-    if (layoutFile.open(QIODevice::ReadOnly))
-        restoreGeometry(layoutFile.readAll());
-    QFile stateFile(dir.filePath(QLatin1String(kWindowStateFile)));
-    if (stateFile.open(QIODevice::ReadOnly))
-        restoreState(stateFile.readAll(), 0);
+    // A layout read in part is no layout.
+    const auto layout = readWorkspaceFile(dir.filePath(QLatin1String(kLayoutFile)), kMaxLayoutFileBytes, &truncated);
+    if (layout && !truncated)
+        restoreGeometry(*layout);
+    const auto state = readWorkspaceFile(dir.filePath(QLatin1String(kWindowStateFile)), kMaxLayoutFileBytes, &truncated);
+    if (state && !truncated)
+        restoreState(*state, 0);
 }

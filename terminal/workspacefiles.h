@@ -1,7 +1,9 @@
 #ifndef WORKSPACEFILES_H
 #define WORKSPACEFILES_H
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -32,6 +34,39 @@ LoginFileLine parseLoginFileLine(const QString &line);
 std::optional<LoginFileLine> readLoginFile(const QString &folder);
 // Replaces it whole, readable by the user alone since it holds a password.
 bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url);
+
+// The first `maxBytes` bytes of a workspace file; nothing when it cannot be
+// read. `truncated` tells whether the file went on past them.
+std::optional<QByteArray> readWorkspaceFile(const QString &path, qint64 maxBytes, bool *truncated = nullptr);
+
+// The "symbols" file: the market watch's symbols, any whitespace between them.
+QStringList parseSymbolsText(const QByteArray &text);
+
+// One window of the "charts" file as it is restored. A line holds the symbol,
+// "1" for one-click trading, four numbers of geometry (not read back: the
+// restored windows are tiled) and the period.
+struct SavedChart
+{
+    QString symbol;
+    bool oneClick = false;
+    int period = 1;
+};
+struct SavedCharts
+{
+    // One per symbol, the first line of each: a symbol has one window.
+    QVector<SavedChart> charts;
+    // Lines of further symbols past kMaxRestoredCharts, left out.
+    int skipped = 0;
+};
+// A damaged file of a million lines must not open a million windows and
+// history requests; a trader's workspace holds a few dozen.
+constexpr int kMaxRestoredCharts = 256;
+// Lines of fewer than six fields or without a symbol are no charts. The
+// period is read only from a line of exactly seven fields.
+SavedCharts parseChartsText(const QByteArray &text);
+// A saved period in minutes: 1 for a field that is no number or below 1, and
+// the monthly period for every number from 40000 on, however large.
+int parseSavedPeriod(const QString &field);
 
 // The workspace folder of one account.
 QString accountFolderPath(const QString &serverName, qint64 login);
