@@ -93,7 +93,8 @@ private:
 
 QString fileName(const QString &symbol, int period)
 {
-    return QStringLiteral("%1_%2.csf").arg(symbol).arg(period);
+    // One pass: a symbol holding "%1" must not take the period's place.
+    return QStringLiteral("%1_%2.csf").arg(symbol, QString::number(period));
 }
 
 QByteArray encode(const ChartSettings &settings)

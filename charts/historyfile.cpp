@@ -73,7 +73,8 @@ QVector<CandleStick> decode(const QByteArray &bytes)
 
 QString fileName(const QString &symbol, int period)
 {
-    return QStringLiteral("%1_%2").arg(symbol).arg(period);
+    // One pass: a symbol holding "%1" must not take the period's place.
+    return QStringLiteral("%1_%2").arg(symbol, QString::number(period));
 }
 
 bool parseFileName(const QString &name, QString *symbol, int *period)

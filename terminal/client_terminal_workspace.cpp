@@ -150,6 +150,6 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
     if (layout && !truncated)
         restoreGeometry(*layout);
     const auto state = readWorkspaceFile(dir.filePath(QLatin1String(kWindowStateFile)), kMaxLayoutFileBytes, &truncated);
-    if (state && !truncated)
-        restoreState(*state, 0);
+    if (state && !truncated && !restoreWindowState(this, *state, 0))
+        logTerminal(QStringLiteral("Workspace of %1: the saved window layout is damaged and was not restored").arg(login));
 }

@@ -4,8 +4,11 @@
 #include "configroot.h"
 #include "userfile.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
+#include <QMainWindow>
 #include <QSet>
 #include <QTextStream>
 
@@ -118,6 +121,182 @@ SavedCharts parseChartsText(const QByteArray &text)
         saved.charts.append(chart);
     }
     return saved;
+}
+
+namespace {
+
+// The markers of Qt 5's main-window state (stable since Qt 4.5).
+constexpr int kVersionMarker = 0xff;
+constexpr uchar kToolBarStateMarker = 0xfe;
+constexpr uchar kToolBarStateMarkerEx = 0xfc;
+constexpr uchar kDockWidgetStateMarker = 0xfd;
+constexpr uchar kFloatingDockWidgetTabMarker = 0xf9;
+constexpr uchar kSequenceMarker = 0xfc;
+constexpr uchar kTabMarker = 0xfa;
+constexpr uchar kWidgetMarker = 0xfb;
+constexpr int kDockAreas = 4;
+constexpr int kMaxDockNesting = 16;
+
+class WindowStateReader
+{
+public:
+    WindowStateReader(const QByteArray &bytes, const QStringList &dockNames)
+        : in(bytes)
+        , docks(dockNames)
+    {
+    }
+
+    bool read(int version)
+    {
+        qint32 marker = 0;
+        qint32 saved = 0;
+        if (!(in >> marker >> saved) || marker != kVersionMarker || saved != version)
+            return false;
+        while (!in.atEnd()) {
+            uchar section = 0;
+            if (!(in >> section))
+                return false;
+            if (section == kToolBarStateMarker || section == kToolBarStateMarkerEx) {
+                if (!toolBars(section == kToolBarStateMarkerEx))
+                    return false;
+            } else if (section == kDockWidgetStateMarker) {
+                if (!dockAreas())
+                    return false;
+            } else if (section == kFloatingDockWidgetTabMarker) {
+                qint32 rect[4];
+                if (!(in >> rect[0] >> rect[1] >> rect[2] >> rect[3]) || !dockArea(0))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Stream
+    {
+        explicit Stream(const QByteArray &bytes)
+            : stream(bytes)
+        {
+        }
+        template<typename T>
+        Stream &operator>>(T &value)
+        {
+            stream >> value;
+            return *this;
+        }
+        explicit operator bool() const { return stream.status() == QDataStream::Ok; }
+        bool atEnd() const { return stream.atEnd(); }
+        qint64 left() const { return stream.device()->bytesAvailable(); }
+        QDataStream stream;
+    };
+
+    // A count of entries that take at least `minBytes` each.
+    bool count(qint32 *n, int minBytes)
+    {
+        return (in >> *n) && *n >= 0 && qint64(*n) * minBytes <= in.left();
+    }
+
+    bool toolBars(bool extended)
+    {
+        qint32 lines = 0;
+        if (!count(&lines, 8))
+            return false;
+        for (qint32 line = 0; line < lines; ++line) {
+            qint32 area = 0;
+            qint32 items = 0;
+            if (!(in >> area) || area < 0 || area >= kDockAreas || !count(&items, extended ? 21 : 17))
+                return false;
+            for (qint32 i = 0; i < items; ++i) {
+                QString name;
+                uchar shown = 0;
+                qint32 numbers[4] = {};
+                if (!(in >> name >> shown >> numbers[0] >> numbers[1] >> numbers[2]))
+                    return false;
+                if (extended && !(in >> numbers[3]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool dockAreas()
+    {
+        qint32 areas = 0;
+        if (!count(&areas, 12))
+            return false;
+        for (qint32 i = 0; i < areas; ++i) {
+            qint32 area = 0;
+            qint32 width = 0;
+            qint32 height = 0;
+            if (!(in >> area >> width >> height) || area < 0 || area >= kDockAreas || !dockArea(0))
+                return false;
+        }
+        qint32 central[2];
+        qint32 corners[4];
+        return bool(in >> central[0] >> central[1] >> corners[0] >> corners[1] >> corners[2] >> corners[3]);
+    }
+
+    bool dockArea(int depth)
+    {
+        if (depth > kMaxDockNesting)
+            return false;
+        uchar marker = 0;
+        if (!(in >> marker) || (marker != kTabMarker && marker != kSequenceMarker))
+            return false;
+        qint32 tab = 0;
+        if (marker == kTabMarker && !(in >> tab))
+            return false;
+        uchar orientation = 0;
+        qint32 items = 0;
+        if (!(in >> orientation) || !count(&items, 17))
+            return false;
+        for (qint32 i = 0; i < items; ++i) {
+            uchar kind = 0;
+            qint32 numbers[4];
+            if (!(in >> kind))
+                return false;
+            if (kind == kWidgetMarker) {
+                QString name;
+                uchar flags = 0;
+                if (!(in >> name >> flags))
+                    return false;
+                // A dock the window lacks would be kept as a place holder,
+                // which Qt never frees while it checks a state.
+                if (!name.isEmpty() && (!docks.contains(name) || taken.contains(name)))
+                    return false;
+                taken.insert(name);
+                if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]))
+                    return false;
+            } else if (kind == kSequenceMarker) {
+                if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]) || !dockArea(depth + 1))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Stream in;
+    const QStringList docks;
+    QSet<QString> taken;
+};
+
+} // namespace
+
+bool isRestorableWindowState(const QByteArray &state, int version, const QStringList &dockNames)
+{
+    return WindowStateReader(state, dockNames).read(version);
+}
+
+bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version)
+{
+    QStringList docks;
+    for (const QDockWidget *dock : window->findChildren<QDockWidget *>())
+        docks.append(dock->objectName());
+    return isRestorableWindowState(state, version, docks) && window->restoreState(state, version);
 }
 
 QString accountFolderPath(const QString &serverName, qint64 login)

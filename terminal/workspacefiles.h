@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QMainWindow;
+
 // One saved login found on disk: an account folder
 // "<config root>/<server name>/<login>" whose "login" file could be read.
 struct SavedLogin
@@ -67,6 +69,17 @@ SavedCharts parseChartsText(const QByteArray &text);
 // A saved period in minutes: 1 for a field that is no number or below 1, and
 // the monthly period for every number from 40000 on, however large.
 int parseSavedPeriod(const QString &field);
+
+// Whether "windowState" bytes are a tool-bar and dock state that
+// QMainWindow::restoreState(state, version) can take safely for a window with
+// these docks: Qt 5 indexes its dock areas by the file's numbers unchecked
+// and runs the file's counts without looking at what is left, so a damaged
+// file would crash or hang the window. Checks the whole layout of the bytes:
+// markers, dock areas 0 to 3, counts within the bytes left, names of docks
+// the window has (each once), nesting at most a few levels deep.
+bool isRestorableWindowState(const QByteArray &state, int version, const QStringList &dockNames);
+// Restores the state into the window when it is restorable; false otherwise.
+bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version);
 
 // The workspace folder of one account.
 QString accountFolderPath(const QString &serverName, qint64 login);

@@ -78,6 +78,7 @@ void tst_ChartSettingsFile::theChartsSettingsAreWrittenInTheDataStreamForm()
 {
     QCOMPARE(ChartSettingsFile::encode(goldenSettings()), goldenFile());
     QCOMPARE(ChartSettingsFile::fileName(QStringLiteral("EURUSD"), 60), QStringLiteral("EURUSD_60.csf"));
+    QCOMPARE(ChartSettingsFile::fileName(QStringLiteral("EUR%1%0"), 60), QStringLiteral("EUR%1%0_60.csf"));
 }
 
 void tst_ChartSettingsFile::aFileReadsBackToTheSameSettingsAndBytes()

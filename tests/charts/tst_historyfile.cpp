@@ -117,6 +117,7 @@ void tst_HistoryFile::fileNamesSplitAtTheLastUnderscore_data()
     QTest::newRow("plain") << "EURUSD_60" << true << "EURUSD" << 60;
     QTest::newRow("symbol with underscores") << "US_TECH_100_1440" << true << "US_TECH_100" << 1440;
     QTest::newRow("monthly") << "XAUUSD_40000" << true << "XAUUSD" << 40000;
+    QTest::newRow("symbol holding a placeholder") << "EUR%1_%0_15" << true << "EUR%1_%0" << 15;
     QTest::newRow("period not a number reads 0") << "EURUSD_H1" << true << "EURUSD" << 0;
     QTest::newRow("no underscore") << "EURUSD" << false << "" << 0;
     QTest::newRow("no symbol") << "_60" << false << "" << 0;

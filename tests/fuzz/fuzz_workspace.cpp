@@ -51,7 +51,7 @@ void checkLayout(const QByteArray &bytes)
     static Client_Terminal *window = new Client_Terminal(client);
     const int half = bytes.size() / 2;
     window->restoreGeometry(bytes.left(half));
-    window->restoreState(bytes.mid(half), 0);
+    restoreWindowState(window, bytes.mid(half), 0);
 }
 
 // "<server>\n<login folder>\n<login file>": the folder is made, the scan must

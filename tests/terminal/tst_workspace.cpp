@@ -172,6 +172,10 @@ private slots:
                                                 << QStringList{ "EURUSD:1:0" };
         QTest::newRow("period 0: 1") << QByteArray("EURUSD,0,0,0,640,480,0\n") << QStringList{ "EURUSD:1:0" };
         QTest::newRow("negative period: 1") << QByteArray("EURUSD,0,0,0,640,480,-5\n") << QStringList{ "EURUSD:1:0" };
+        QTest::newRow("period whose seconds overflow an int: monthly")
+            << QByteArray("EURUSD,0,0,0,640,480,35791395\n") << QStringList{ "EURUSD:40000:0" };
+        QTest::newRow("period beyond an int: monthly") << QByteArray("EURUSD,0,0,0,640,480,99999999999\n")
+                                                       << QStringList{ "EURUSD:40000:0" };
         QTest::newRow("fewer than six fields skipped") << QByteArray("EURUSD,0,0,0,640\nGBPUSD,0,0,0,1,1,5\n")
                                                        << QStringList{ "GBPUSD:5:0" };
         QTest::newRow("empty symbol skipped") << QByteArray(",1,0,0,1,1,5\n") << QStringList();
@@ -188,6 +192,63 @@ private slots:
         Terminal terminal;
         terminal.window->loadWorkspace(1001, kServerName);
         QCOMPARE(terminal.charts(), charts);
+    }
+
+    void aChartListOfAMillionLinesOpensOneWindowAndOneRequestPerSymbol()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 1000 * 1000; ++i)
+            lines += QByteArray(i % 3 == 0 ? "EURUSD" : i % 3 == 1 ? "GBPUSD" : "XAUUSD") + ",0,0,0,640,480,60\n";
+        writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines);
+        writeAccounts({ onlineAccount(1001, server().url()) });
+        Terminal terminal;
+        QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        QCOMPARE(terminal.charts(), QStringList({ "EURUSD:60:0", "GBPUSD:60:0", "XAUUSD:60:0" }));
+        const auto historyRequests = [this] {
+            int count = 0;
+            for (const QJsonObject &request : server().objects())
+                count += request.value(QLatin1String("req_code")).toInt() == 3;
+            return count;
+        };
+        QTRY_COMPARE(historyRequests(), 3);
+        // Whatever the window sends next comes after them: nothing more was queued.
+        server().sendJson(symbolList({ "EURUSD", "GBPUSD", "XAUUSD" }));
+        QTRY_COMPARE(terminal.marketWatchRows().size(), 3);
+        QCOMPARE(historyRequests(), 3);
+        // Closing is not held up.
+        QVERIFY(terminal.window->close());
+    }
+
+    void aDamagedWindowLayoutIsLeftOutAndSaid()
+    {
+        QStringList journal;
+        QObject scope;
+        connect(Logger::instance(), &Logger::logMessage, &scope,
+                [&journal](const QDateTime &, const QString &, const QString &message) { journal.append(message); });
+        const QString folder = folderOf(kServerName, 1001);
+        // A dock area beyond the four a window has, with a count past the bytes.
+        writeFile(folder + QLatin1String("/windowState"),
+                  QByteArray::fromHex("000000ff00000000fd5153747200000000"));
+        writeFile(folder + QLatin1String("/charts"), "EURUSD,0,0,0,640,480,60\n");
+        Terminal terminal;
+        terminal.window->loadWorkspace(1001, kServerName);
+        QCOMPARE(terminal.charts(), QStringList({ "EURUSD:60:0" }));
+        QTRY_VERIFY(!journal.filter(QStringLiteral("saved window layout is damaged")).isEmpty());
+    }
+
+    void entriesOfTheSavedAccountsThatAreNoRecordsSurviveALogin()
+    {
+        writeAccounts({ QStringLiteral("a note"), 42, QJsonValue(), QJsonArray{ 1, 2 },
+                        onlineAccount(1001, server().url()) });
+        Terminal terminal;
+        QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        const QJsonArray saved = readAccountsFile();
+        QCOMPARE(saved.size(), 5);
+        QCOMPARE(saved.at(0), QJsonValue(QStringLiteral("a note")));
+        QCOMPARE(saved.at(1), QJsonValue(42));
+        QCOMPARE(saved.at(2), QJsonValue());
+        QCOMPARE(saved.at(3), QJsonValue(QJsonArray{ 1, 2 }));
+        QCOMPARE(saved.at(4).toObject().value("status").toString(), QStringLiteral("online"));
     }
 
     void workspaceComesBackAtTheAutomaticLogin()

@@ -1,0 +1,187 @@
+#include "workspacefiles.h"
+
+#include "client_terminal.h"
+#include "configroot.h"
+#include "testsupport.h"
+#include "tradeclient.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A window-state section as Qt writes it, with the numbers a test wants.
+QByteArray stateWith(const std::function<void(QDataStream &)> &body)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(0xff) << qint32(0);
+    body(out);
+    return bytes;
+}
+
+} // namespace
+
+// The account workspace's files as the reader takes them from disk, damaged
+// or written by the terminal: nothing in them may take the window down or
+// flood it.
+class tst_WorkspaceFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void savedPeriodsAreMinutesUpToTheMonthlyOne_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("period");
+        QTest::newRow("hour") << "60" << 60;
+        QTest::newRow("week") << "10080" << 10080;
+        QTest::newRow("monthly") << "40000" << 40000;
+        QTest::newRow("above the monthly one") << "43200" << 40000;
+        QTest::newRow("seconds of an int overflow") << "35791395" << 40000;
+        QTest::newRow("int's largest") << "2147483647" << 40000;
+        QTest::newRow("beyond an int") << "2147483648" << 40000;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999999" << 40000;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-5" << 1;
+        QTest::newRow("far negative") << "-99999999999999999999999" << 1;
+        QTest::newRow("not a number") << "H1" << 1;
+        QTest::newRow("empty") << "" << 1;
+    }
+    void savedPeriodsAreMinutesUpToTheMonthlyOne()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, period);
+        QCOMPARE(parseSavedPeriod(field), period);
+        const SavedCharts saved = parseChartsText("EURUSD,0,0,0,1,1," + field.toUtf8() + '\n');
+        QCOMPARE(saved.charts.size(), 1);
+        QCOMPARE(saved.charts.first().period, period);
+    }
+
+    void aChartListOfAMillionLinesRestoresABoundedNumberOfCharts()
+    {
+        // Every symbol many times over, and more symbols than are restored.
+        QByteArray text;
+        text.reserve(40 * 1000 * 1000);
+        for (int i = 0; i < 1000 * 1000; ++i)
+            text += "S" + QByteArray::number(i % 1000) + ",1,0,0,640,480,60\n";
+        const SavedCharts saved = parseChartsText(text);
+        QCOMPARE(saved.charts.size(), kMaxRestoredCharts);
+        QCOMPARE(saved.charts.first().symbol, QStringLiteral("S0"));
+        QCOMPARE(saved.charts.last().symbol, QStringLiteral("S%1").arg(kMaxRestoredCharts - 1));
+        // Lines of the symbols left out; repeats of restored ones are no loss.
+        QCOMPARE(saved.skipped, (1000 - kMaxRestoredCharts) * 1000);
+    }
+
+    void symbolsAreTheWordsOfTheFile()
+    {
+        QCOMPARE(parseSymbolsText("XAUUSD\nEURUSD GBPUSD\r\n\t US500  \n\n"),
+                 QStringList({ "XAUUSD", "EURUSD", "GBPUSD", "US500" }));
+        QCOMPARE(parseSymbolsText(""), QStringList());
+    }
+
+    void aFileIsReadOnlyUpToItsLimit()
+    {
+        const QString path = configRootPath() + QLatin1String("/file");
+        writeFile(path, "0123456789");
+        bool truncated = true;
+        QCOMPARE(readWorkspaceFile(path, 10, &truncated).value(), QByteArray("0123456789"));
+        QVERIFY(!truncated);
+        QCOMPARE(readWorkspaceFile(path, 4, &truncated).value(), QByteArray("0123"));
+        QVERIFY(truncated);
+        QVERIFY(!readWorkspaceFile(path + QLatin1String("-missing"), 10));
+    }
+
+    void theWindowsOwnStateIsRestorable()
+    {
+        TradeClient client;
+        Client_Terminal window(&client);
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("marketDockWidget"));
+        QVERIFY(dock);
+        dock->hide();
+        const QByteArray state = window.saveState(0);
+
+        Client_Terminal other(&client);
+        auto *otherDock = other.findChild<QDockWidget *>(QStringLiteral("marketDockWidget"));
+        QVERIFY(!otherDock->isHidden());
+        QVERIFY(restoreWindowState(&other, state, 0));
+        QVERIFY(otherDock->isHidden());
+        // Another version number is not this window's state.
+        QVERIFY(!restoreWindowState(&other, state, 1));
+    }
+
+    void damagedStatesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a state") << QByteArray("windowState");
+        QTest::newRow("a dock area beyond the four") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1000000) << qint32(100) << qint32(100);
+        });
+        QTest::newRow("a count of dock areas beyond the bytes") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(0x51537472);
+        });
+        QTest::newRow("tool-bar lines beyond the bytes") << stateWith([](QDataStream &out) {
+            out << quint8(0xfe) << qint32(1) << qint32(0) << qint32(0x7fffffff);
+        });
+        QTest::newRow("a dock the window lacks") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1) << qint32(100) << qint32(100) << quint8(0xfc) << quint8(2)
+                << qint32(1) << quint8(0xfb) << QStringLiteral("noSuchDock") << quint8(1) << qint32(0) << qint32(0)
+                << qint32(0) << qint32(0) << qint32(0) << qint32(0) << qint32(0) << qint32(0) << qint32(0);
+        });
+        QTest::newRow("docks nested a hundred deep") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1) << qint32(100) << qint32(100);
+            for (int i = 0; i < 100; ++i)
+                out << quint8(0xfc) << quint8(2) << qint32(1) << quint8(0xfc) << qint32(0) << qint32(0) << qint32(0)
+                    << qint32(0);
+            out << quint8(0xfc) << quint8(2) << qint32(0);
+            for (int i = 0; i < 6; ++i)
+                out << qint32(0);
+        });
+        QTest::newRow("an unknown section") << stateWith([](QDataStream &out) { out << quint8(0x01); });
+    }
+    void damagedStatesAreRefused()
+    {
+        QFETCH(QByteArray, state);
+        TradeClient client;
+        Client_Terminal window(&client);
+        QVERIFY(!restoreWindowState(&window, state, 0));
+    }
+
+    void savedLoginsOfEveryServerNameAreFound_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("plain") << "Quolbin Reference";
+        QTest::newRow("beginning with a dot") << ".hidden";
+        QTest::newRow("only dots") << "...";
+    }
+    void savedLoginsOfEveryServerNameAreFound()
+    {
+        QFETCH(QString, server);
+        QVERIFY(isSafePathComponent(server));
+        const QString folder = accountFolderPath(server, 1001);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeLoginFile(folder, 1001, QStringLiteral("secret"), QStringLiteral("ws://127.0.0.1:9001")));
+        const QVector<SavedLogin> found = scanSavedLogins();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().server, server);
+        QCOMPARE(found.first().login, qint64(1001));
+        QCOMPARE(found.first().password, QStringLiteral("secret"));
+    }
+};
+
+QTEST_MAIN(tst_WorkspaceFiles)
+#include "tst_workspacefiles.moc"
