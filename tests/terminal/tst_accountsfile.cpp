@@ -84,6 +84,18 @@ private slots:
         QCOMPARE(QDir(configRootPath()).entryList(QDir::Files | QDir::Hidden), QStringList({ "ACCOUNTS" }));
     }
 
+    void aFileThatWouldLeakInTheJsonReaderIsKeptAsABackup()
+    {
+        // Qt's reader never frees the first list of a repeated key.
+        const QString path = accountsFilePath();
+        const QByteArray leaking = R"([{"account":"1001","server_name":"Local","a":[1,2],"a":[3]}])";
+        writeRaw(path, leaking);
+        QVERIFY(readAccountsFile(path).isEmpty());
+        QVERIFY(writeAccountsFile(path, someAccounts(1)));
+        QCOMPARE(contentOf(path + QLatin1String(".bak")), leaking);
+        QCOMPARE(readAccountsFile(path), someAccounts(1));
+    }
+
     void unreadableFileIsNeverReplaced()
     {
         if (geteuid() == 0)
