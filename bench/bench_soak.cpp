@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,6 +48,8 @@ constexpr int kRequestEveryMs = 500;
 // than a stalled peer takes to be found silent (3 s, then 1.5 s for a pong).
 constexpr qint64 kAnswerWithinMs = 6000;
 constexpr int kFirstPeriod = 40000;
+constexpr int kStartAttempts = 5;
+constexpr int kLowestTradePort = 20000;
 
 struct Phase
 {
@@ -210,20 +213,33 @@ private:
             std::printf("broker of the last phase ended with a sanitizer report or an error\n");
         QStringList arguments = phase < 0 ? QStringList{ "--tick-rate", "60" } : phases().at(phase).arguments;
         arguments << QStringLiteral("--seed") << QString::number(restarts + 1);
-        if (tradePort != 0)
-            arguments << QStringLiteral("--trade-port") << QString::number(tradePort);
-        broker = std::make_unique<RefServerProcess>();
-        if (!broker->start(arguments)) {
-            std::printf("quolbin-refserver did not start: %s\n", broker->errors.constData());
-            return false;
+        // Below the system's ephemeral ports: the terminal's own attempts to
+        // reach a broker that is restarting could otherwise take the port
+        // (a socket connected to itself). A port another program holds at
+        // the first start is passed over.
+        const bool first = tradePort == 0;
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+            const quint16 port = first ? quint16(kLowestTradePort + QRandomGenerator::global()->bounded(10000))
+                                       : tradePort;
+            broker = std::make_unique<RefServerProcess>();
+            if (broker->start(arguments + QStringList{ "--trade-port", QString::number(port) })) {
+                tradePort = port;
+                ++restarts;
+                phaseClock.start();
+                std::printf("%6.1f s  phase %-12s resident memory %lld kB\n", clock.elapsed() / 1000.0,
+                            phase < 0 ? "calm (end)" : phases().at(phase).name, residentKb());
+                std::fflush(stdout);
+                return true;
+            }
+            std::printf("quolbin-refserver did not start on port %d: %s\n", port,
+                        broker->process.readAllStandardError().trimmed().constData());
+            broker.reset();
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
-        tradePort = quint16(broker->tradeUrl.port());
-        ++restarts;
-        phaseClock.start();
-        std::printf("%6.1f s  phase %-12s resident memory %lld kB\n", clock.elapsed() / 1000.0,
-                    phase < 0 ? "calm (end)" : phases().at(phase).name, residentKb());
-        std::fflush(stdout);
-        return true;
+        return false;
     }
 
     bool stopBroker()

@@ -10,6 +10,7 @@
 // caches and charts, so that a finding replays from its input alone. Only
 // what an input touched is brought back, so that a run stays cheap.
 
+#include "accountsfile.h"
 #include "chartmanager.h"
 #include "client_terminal.h"
 #include "fuzzsupport.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 
 namespace {
 
@@ -101,6 +103,8 @@ private:
         const int what = touched;
         if (what & Login) {
             readOnlyMode = false;
+            // Each login files its account: the file would grow run by run.
+            QFile::remove(accountsFilePath());
             // A switch of account empties the candle caches; the login reply
             // switches back.
             charts->setAccount(0, QString());
