@@ -28,6 +28,7 @@
 #include <optional>
 
 class AboutDialog;
+class QCPItemText;
 class ChangePasswordDlg;
 class ChartManager;
 class ChartWindowIndex;
@@ -272,6 +273,9 @@ private:
 
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
+    // The net-volume label of each symbol by name ("netVolume"). The charts'
+    // plots own the labels; a closed chart takes its label with it.
+    QMap<QString, QMap<QString, QPointer<QCPItemText>>> m_chartLabels;
     PriceDataBuffer *priceBuffer = nullptr;
     ClientLanguage *clientLanguage = nullptr;
     Ui_Client_Terminal *ui = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -21,6 +23,15 @@ QVector<CandleStick> wavyHourlyBars(int count, qint64 first)
         price = close;
     }
     return bars;
+}
+
+QJsonObject historyReply(const QString &symbol, int period, const QVector<CandleStick> &bars)
+{
+    QJsonArray array;
+    for (const CandleStick &b : bars)
+        array.append(QJsonObject{ { "datetime", b.timestamp }, { "open", b.open }, { "high", b.high },
+                                  { "low", b.low }, { "close", b.close } });
+    return QJsonObject{ { "res_code", 3 }, { "symbol", symbol }, { "interval", period }, { "array", array } };
 }
 
 TickData chartTick(const QString &symbol, qint64 time, double bid, int digits)
@@ -46,6 +57,27 @@ QList<PopupMenuChooser::Menu> chooseFromChartMenu(SymbolChartWidget *chart, cons
     // Returns when the menu was answered and what it chose has run.
     QApplication::sendEvent(chart, &event);
     return chooser.menus();
+}
+
+QPoint chartPixel(const SymbolChartWidget *chart, double key, double price)
+{
+    return QPointF(chart->xAxis->coordToPixel(key), chart->yAxis2->coordToPixel(price)).toPoint();
+}
+
+void chartMouse(SymbolChartWidget *chart, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                Qt::MouseButtons held)
+{
+    if (type == QEvent::MouseButtonRelease)
+        held &= ~Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, chart->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(chart, &event);
+}
+
+void drawStroke(SymbolChartWidget *chart, QPoint from, QPoint to)
+{
+    chartMouse(chart, QEvent::MouseButtonPress, from);
+    chartMouse(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    chartMouse(chart, QEvent::MouseButtonRelease, to);
 }
 
 } // namespace TestSupport
