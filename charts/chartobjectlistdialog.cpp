@@ -17,6 +17,9 @@ ChartObjectListDialog::ChartObjectListDialog(SymbolChartWidget *chart)
     , ui(new Ui_ChartObjectListDialog)
 {
     ui->setupUi(this);
+    // The list taking the focus would make its first row current, and
+    // Delete would then act on a row the trader never chose.
+    ui->closeButton->setFocus();
     refreshList();
     setWindowTitle(tr("Object List"));
 }

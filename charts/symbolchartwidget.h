@@ -243,8 +243,8 @@ private:
     void showObjectList();                          // the menu's "Object list"
 
     // symbolchartwidget_tradelines.cpp
-    // Without a redraw; a pending order's label names its type.
-    void addTradeLine(bool buy, double price, const QString &orderType);
+    // With the label's text, without a redraw.
+    void addTradeLine(bool buy, double price, const QString &text);
     void respanTradeLines(const QCPRange &range);
 
     // symbolchartwidget_oneclick.cpp

@@ -41,18 +41,17 @@ QString orderTypeLabel(const QString &type)
 
 void SymbolChartWidget::addTradeLine(bool buy, double price)
 {
-    addTradeLine(buy, price, QString());
+    addTradeLine(buy, price, QStringLiteral("%1 %2").arg(buy ? tr("Buy") : tr("Sell"), NumberFormat::price(price, m_digits)));
     replot(rpRefreshHint);
 }
 
-void SymbolChartWidget::addTradeLine(bool buy, double price, const QString &orderType)
+void SymbolChartWidget::addTradeLine(bool buy, double price, const QString &text)
 {
     if (!std::isfinite(price)) {
         qWarning() << "No trade line at" << price << "on" << m_symbol;
         return;
     }
     const QColor color = buy ? kBuyColor : kSellColor;
-    const QString side = !orderType.isEmpty() ? orderTypeLabel(orderType) : buy ? tr("Buy") : tr("Sell");
 
     auto *line = new QCPItemLine(this);
     line->setPen(QPen(color, 1, Qt::DashLine));
@@ -62,7 +61,7 @@ void SymbolChartWidget::addTradeLine(bool buy, double price, const QString &orde
     auto *label = new QCPItemText(this);
     label->position->setAxes(xAxis, yAxis2);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setText(QStringLiteral("%1 %2").arg(side, NumberFormat::price(price, m_digits)));
+    label->setText(text);
     label->setColor(color);
     label->setPen(QPen(color));
     label->setBrush(QBrush(m_backgroundColor));
@@ -108,7 +107,6 @@ void SymbolChartWidget::loadTradeLines()
         // Pending orders take their side from their type: "buy limit" is a buy.
         const QString typeText = type->text().toLower();
         const bool buy = typeText.startsWith(QLatin1String("buy"));
-        const bool position = typeText == QLatin1String("buy") || typeText == QLatin1String("sell");
         if (!buy && !typeText.startsWith(QLatin1String("sell"))) {
             qWarning() << "No trade line for the type" << type->text() << "of row" << row;
             continue;
@@ -119,7 +117,11 @@ void SymbolChartWidget::loadTradeLines()
             qWarning() << "No trade line for the price" << price->text() << "of row" << row;
             continue;
         }
-        addTradeLine(buy, value, position ? QString() : typeText);
+        const bool position = typeText == QLatin1String("buy") || typeText == QLatin1String("sell");
+        const QString side = position ? (buy ? tr("Buy") : tr("Sell")) : orderTypeLabel(typeText);
+        // The cell shows the price with the trade's own digits, known before
+        // the chart's first tick.
+        addTradeLine(buy, value, QStringLiteral("%1 %2").arg(side, price->text()));
     }
     replot(rpRefreshHint);
 }

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QSettings>
-#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -25,10 +24,10 @@ using namespace TestSupport;
 
 namespace {
 
+// The account and symbol of DrawingChart.
 const QString kServer = QStringLiteral("Main");
-constexpr qint64 kLogin = 1001;
+constexpr qint64 kLogin = DrawingChart::kLogin;
 const QString kSymbol = QStringLiteral("EURUSD");
-constexpr int kBars = 100;
 const QVector<double> kLevels = { 0, 23.6, 38.2, 50, 61.8, 100 };
 
 enum Tool { HorizontalLine = 1, VerticalLine = 2, Crosshair = 3, TrendLine = 4, Fibonacci = 5, Stretching = 6 };
@@ -68,107 +67,6 @@ int nearestBar(double key)
 {
     return int(std::floor(key + 0.5));
 }
-
-// A chart of the account with bars from the server, laid out at 800 x 600 and
-// showing keys -20 to 105 and prices 1.0 to 1.2, above the bars' prices.
-struct DrawingChart
-{
-    std::unique_ptr<ChartManager> manager;
-    std::unique_ptr<SymbolChartWidget> chart;
-
-    explicit DrawingChart(int period = 60, bool withHistory = true)
-        : manager(std::make_unique<ChartManager>(nullptr))
-    {
-        manager->setAccount(kLogin, kServer);
-        chart = std::make_unique<SymbolChartWidget>(manager.get(), kSymbol, period);
-        chart->resize(800, 600);
-        if (withHistory)
-            loadHistory();
-        else
-            view();
-    }
-
-    bool loadHistory()
-    {
-        const int period = chart->period();
-        const QVector<CandleStick> bars = wavyHourlyBars(kBars);
-        // A load shows the newest bars; the view before it does not.
-        chart->xAxis->setRange(1000, 1001);
-        manager->updateChartHistoryFromServer(historyReply(kSymbol, period, bars));
-        if (!QTest::qWaitFor([&] { return chart->xAxis->range() == QCPRange(0, 125); }, 5000))
-            return false;
-        // Within the newest bar: prices with five digits, the view unmoved.
-        chart->onTick(chartTick(kSymbol, bars.last().timestamp + 60, bars.last().close));
-        view();
-        return true;
-    }
-
-    void view(double lowKey = -20, double highKey = 105, double lowPrice = 1.0, double highPrice = 1.2)
-    {
-        chart->xAxis->setRange(lowKey, highKey);
-        chart->yAxis2->setRange(lowPrice, highPrice);
-        chart->replot();
-    }
-
-    QPoint at(double key, double price) const { return chartPixel(chart.get(), key, price); }
-    // What the chart reads at a pixel.
-    double keyAt(QPoint pixel) const { return chart->xAxis->pixelToCoord(pixel.x()); }
-    double priceAt(QPoint pixel) const { return chart->yAxis2->pixelToCoord(pixel.y()); }
-
-    QMap<QString, QCPAbstractItem *> objectsByName() const
-    {
-        QMap<QString, QCPAbstractItem *> byName;
-        const QMap<QCPAbstractItem *, QString> names = chart->objectNames();
-        for (auto it = names.cbegin(); it != names.cend(); ++it)
-            byName.insert(it.value(), it.key());
-        return byName;
-    }
-    QStringList objectNames() const { return objectsByName().keys(); }
-
-    // The names in drawing order.
-    QStringList orderedNames() const
-    {
-        QStringList names;
-        const QMap<QCPAbstractItem *, QString> byItem = chart->objectNames();
-        for (QCPAbstractItem *item : chart->objectItems())
-            names.append(byItem.value(item));
-        return names;
-    }
-
-    void click(QPoint pos)
-    {
-        chartMouse(chart.get(), QEvent::MouseButtonPress, pos);
-        chartMouse(chart.get(), QEvent::MouseButtonRelease, pos);
-    }
-
-    bool redrawTimerRuns() const
-    {
-        const QTimer *timer = chart->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
-        return timer && timer->isActive();
-    }
-
-    template <typename Item>
-    QList<Item *> itemsOnPlot() const
-    {
-        QList<Item *> found;
-        for (int i = 0; i < chart->itemCount(); ++i) {
-            if (auto *item = qobject_cast<Item *>(chart->item(i)))
-                found.append(item);
-        }
-        return found;
-    }
-
-    // The price tags on the price axis, the live price's among them.
-    int tagCount() const { return chart->yAxis2->findChildren<AxisTag *>().size(); }
-    bool showsText(const QString &text) const
-    {
-        for (QCPItemText *item : itemsOnPlot<QCPItemText>()) {
-            if (item->text() == text && item->visible())
-                return true;
-        }
-        return false;
-    }
-};
 
 // Whether a line brighter than the grid passes within one pixel of `pos` on
 // the black plot.
