@@ -3,6 +3,8 @@
 
 #include "symbolchartwidget.h"
 
+#include <QStyle>
+
 namespace {
 
 QCPAbstractItem *itemOf(const QListWidgetItem *row)
@@ -21,6 +23,10 @@ ChartObjectListDialog::ChartObjectListDialog(SymbolChartWidget *chart)
     // Delete would then act on a row the trader never chose.
     ui->closeButton->setFocus();
     refreshList();
+    // Names shown whole: the dialog grows beyond its first size to fit them.
+    QListWidget *list = ui->listWidget;
+    list->setMinimumWidth(qMax(list->minimumWidth(), list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                                                         + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     setWindowTitle(tr("Object List"));
 }
 

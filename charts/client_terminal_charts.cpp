@@ -33,8 +33,6 @@ constexpr double kNetVolumeEpsilon = 0.000001;
 constexpr int kWheelStep = 120;
 const char *const kSubWindowStyle = "QMdiSubWindow { padding: 4; }";
 
-enum DrawState { Cursor = 0, HorizontalLine = 1, VerticalLine = 2, Crosshair = 3, Trendline = 4, Fibonacci = 5 };
-
 SymbolChartWidget *chartOf(QMdiSubWindow *window)
 {
     return window ? qobject_cast<SymbolChartWidget *>(window->widget()) : nullptr;
@@ -268,29 +266,29 @@ void Client_Terminal::setDrawStateOfAllCharts(int state)
 
 void Client_Terminal::on_actionCursor_triggered()
 {
-    setDrawStateOfAllCharts(Cursor);
+    setDrawStateOfAllCharts(SymbolChartWidget::NoTool);
 }
 
 void Client_Terminal::on_actionHorizontal_Line_triggered()
 {
-    setDrawStateOfAllCharts(HorizontalLine);
+    setDrawStateOfAllCharts(SymbolChartWidget::HorizontalLineTool);
 }
 
 void Client_Terminal::on_actionVertical_Line_triggered()
 {
-    setDrawStateOfAllCharts(VerticalLine);
+    setDrawStateOfAllCharts(SymbolChartWidget::VerticalLineTool);
 }
 
 void Client_Terminal::on_actionCrosshair_triggered()
 {
-    setDrawStateOfAllCharts(Crosshair);
+    setDrawStateOfAllCharts(SymbolChartWidget::CrosshairTool);
     for (SymbolChartWidget *chart : chartWindows())
         chart->startCrosshair();
 }
 
 void Client_Terminal::on_actionTrendline_triggered()
 {
-    setDrawStateOfAllCharts(Trendline);
+    setDrawStateOfAllCharts(SymbolChartWidget::TrendLineTool);
 }
 
 void Client_Terminal::on_actionFibonacciRetracement_triggered()
@@ -298,12 +296,12 @@ void Client_Terminal::on_actionFibonacciRetracement_triggered()
     QMessageBox::information(this, tr("Draw Fibonacci Retracement"),
                              tr("Click on the highest Candle in chart first."));
     SymbolChartWidget::resetFibonacciClicks();
-    setDrawStateOfAllCharts(Fibonacci);
+    setDrawStateOfAllCharts(SymbolChartWidget::FibonacciTool);
 }
 
 void Client_Terminal::onDrawStateFinished()
 {
-    setDrawStateOfAllCharts(Cursor);
+    setDrawStateOfAllCharts(SymbolChartWidget::NoTool);
     ui->actionCursor->setChecked(true);
 }
 

@@ -126,10 +126,18 @@ public:
     bool showIndicatorTooltips(const QMouseEvent *event);
 
     // --- Drawing tools (symbolchartwidget_drawing.cpp) ---
-    // The tool armed by the main window: 0 none, 1 horizontal line, 2 vertical
-    // line, 3 crosshair, 4 trend line, 5 Fibonacci retracement, 6 stretching
-    // the price axis.
-    int drawState = 0;
+    // The tool armed by the main window (a DrawState); the press handler
+    // sets the stretch of the price axis.
+    enum DrawState {
+        NoTool = 0,
+        HorizontalLineTool = 1,
+        VerticalLineTool = 2,
+        CrosshairTool = 3,
+        TrendLineTool = 4,
+        FibonacciTool = 5,
+        StretchingPriceAxis = 6
+    };
+    int drawState = NoTool;
     // Shows the crosshair at the chart's centre when the crosshair is armed,
     // in place of one already shown.
     void startCrosshair();

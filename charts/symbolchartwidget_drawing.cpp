@@ -25,9 +25,6 @@ namespace {
 // (QT_LOGGING_RULES="quolbin.chart.mouse.debug=true").
 Q_LOGGING_CATEGORY(lcMouse, "quolbin.chart.mouse", QtInfoMsg)
 
-enum Tool { None = 0, HorizontalLine = 1, VerticalLine = 2, Crosshair = 3, TrendLine = 4, Fibonacci = 5,
-            StretchingPriceAxis = 6 };
-
 // A trend line starts this far above its first point until the pointer moves.
 constexpr double kTrendLineRise = 1.0;
 constexpr double kStretchPerPixel = 0.01;
@@ -129,14 +126,14 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent *event)
     const double price = coords.y();
     const QPen pen(m_objectColor, 1);
     switch (drawState) {
-    case None:
+    case NoTool:
         if (event->button() == Qt::RightButton) {
             drawState = StretchingPriceAxis;
             m_scaleAnchor = event->pos();
             return;
         }
         break;
-    case HorizontalLine:
+    case HorizontalLineTool:
         if (!drawing)
             break;
         {
@@ -148,7 +145,7 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent *event)
             m_objectTags[m_period].insert(number, m_currentTag);
         }
         return;
-    case VerticalLine:
+    case VerticalLineTool:
         if (!drawing)
             break;
         {
@@ -158,7 +155,7 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent *event)
             registerObject(line, QLatin1String(kVerticalLineName));
         }
         return;
-    case TrendLine:
+    case TrendLineTool:
         if (!drawing)
             break;
         {
@@ -172,7 +169,7 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent *event)
             registerObject(line, QLatin1String(kTrendLineName));
         }
         return;
-    case Fibonacci:
+    case FibonacciTool:
         if (!drawing)
             break;
         pressFibonacci(coords);
@@ -202,8 +199,8 @@ void SymbolChartWidget::mouseMoveEvent(QMouseEvent *event)
     const int bar = barIndex(coords.x());
     const double price = coords.y();
     switch (drawState) {
-    case HorizontalLine:
-    case Crosshair:
+    case HorizontalLineTool:
+    case CrosshairTool:
         if (auto *line = qobject_cast<QCPItemStraightLine *>(m_currentItem))
             placeStraightLine(line, 0, price, bar, price, true);
         if (m_currentTag) {
@@ -213,11 +210,11 @@ void SymbolChartWidget::mouseMoveEvent(QMouseEvent *event)
         if (m_crosshairVerticalLine)
             placeStraightLine(m_crosshairVerticalLine, bar, 0, bar, price, false);
         break;
-    case VerticalLine:
+    case VerticalLineTool:
         if (auto *line = qobject_cast<QCPItemStraightLine *>(m_currentItem))
             placeStraightLine(line, bar, 0, bar, price, false);
         break;
-    case TrendLine:
+    case TrendLineTool:
         if (auto *line = qobject_cast<QCPItemLine *>(m_currentItem)) {
             line->end->setCoords(bar, price);
             qCDebug(lcMouse) << bar << ", " << price;
@@ -234,13 +231,13 @@ void SymbolChartWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     qCDebug(lcMouse) << "mouse release: " << event->button() << ' ' << event->pos();
     if (drawState == StretchingPriceAxis && event->button() == Qt::RightButton) {
-        drawState = None;
+        drawState = NoTool;
         m_drawTimer->start(kDrawIntervalMs);
         return;
     }
     // The release of a retracement's first click keeps the tool armed for
     // the second, wherever the platform delivers it.
-    if (drawState == Fibonacci && firstFibonacciClickOn(this)) {
+    if (drawState == FibonacciTool && firstFibonacciClickOn(this)) {
         m_drawTimer->start(kDrawIntervalMs);
         return;
     }
@@ -255,7 +252,7 @@ void SymbolChartWidget::endTool()
     // A line being drawn stays on the plot as an object, its tag with it.
     m_currentItem = nullptr;
     m_currentTag = nullptr;
-    drawState = None;
+    drawState = NoTool;
     m_drawTimer->start(kDrawIntervalMs);
 }
 
@@ -274,7 +271,7 @@ void SymbolChartWidget::removeCrosshair()
 
 void SymbolChartWidget::startCrosshair()
 {
-    if (drawState != Crosshair)
+    if (drawState != CrosshairTool)
         return;
     removeCrosshair();
     const QPointF coords = pointerCoords(QPoint(width() / 2, height() / 2));

@@ -28,7 +28,6 @@
 #include <optional>
 
 class AboutDialog;
-class QCPItemText;
 class ChangePasswordDlg;
 class ChartManager;
 class ChartWindowIndex;
@@ -37,6 +36,7 @@ class LoginDialog;
 class New_Order;
 class OpenDemoDlg;
 class PriceDataBuffer;
+class QCPItemText;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTableWidget;

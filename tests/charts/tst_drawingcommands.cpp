@@ -35,7 +35,7 @@ struct ToolTerminal : LoggedInTerminal
     QList<SymbolChartWidget *> charts() const
     {
         QList<SymbolChartWidget *> found;
-        for (const QString &symbol : { "AUDUSD", "EURUSD", "GBPUSD" }) {
+        for (const QString &symbol : QStringList{ "AUDUSD", "EURUSD", "GBPUSD" }) {
             if (SymbolChartWidget *chart = window->findChartBySymbol(symbol))
                 found.append(chart);
         }

@@ -140,6 +140,8 @@ void tst_ObjectList::objectsAreListedInDrawingOrderAndDeletedOneByOne()
                                                 "Fibonacci 6 (23.6%)" }));
         QCOMPARE(drawn.size(), 15);
         QCOMPARE(drawn.last(), QStringLiteral("Fibonacci Label 15 (100%)"));
+        // Names are shown whole.
+        QVERIFY(d.list->viewport()->width() >= d.list->sizeHintForColumn(0));
         QVERIFY(!d.deleteButton->isEnabled());
         QVERIFY(d.deleteAllButton->isEnabled());
 
