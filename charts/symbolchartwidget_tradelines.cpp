@@ -23,6 +23,9 @@ constexpr double kReachInWidths = 100;
 constexpr double kLabelInset = 0.02;
 constexpr int kLabelPoints = 6;
 const QMargins kLabelPadding(4, 2, 4, 2);
+// Beyond any market's price: farther out the plot's pixel positions of the
+// line and its label would overflow.
+constexpr double kMaxPrice = 1e9;
 const QColor kBuyColor(Qt::white);
 const QColor kSellColor(Qt::lightGray);
 
@@ -47,7 +50,7 @@ void SymbolChartWidget::addTradeLine(bool buy, double price)
 
 void SymbolChartWidget::addTradeLine(bool buy, double price, const QString &text)
 {
-    if (!std::isfinite(price)) {
+    if (!std::isfinite(price) || std::fabs(price) > kMaxPrice) {
         qWarning() << "No trade line at" << price << "on" << m_symbol;
         return;
     }

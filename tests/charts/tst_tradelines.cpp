@@ -197,6 +197,7 @@ void tst_TradeLines::rowsWithoutWhatALineNeedsDrawNothing_data()
     QTest::newRow("no type cell") << 3 << QString();
     QTest::newRow("no price cell") << 5 << QString();
     QTest::newRow("a price that is no number") << 5 << "n/a";
+    QTest::newRow("a price beyond any market") << 5 << "1e308";
     QTest::newRow("a type of neither side") << 3 << "9";
     QTest::newRow("another symbol") << 0 << "USDJPY";
 }
@@ -218,7 +219,7 @@ void tst_TradeLines::rowsWithoutWhatALineNeedsDrawNothing()
     else
         table->item(row, column)->setText(text);
     if (!text.isEmpty() && column != 0)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No trade line for the")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No trade line (for the|at)")));
     chart->loadTradeLines();
     QCOMPARE(tradeLabels(chart), QStringList({ "Sell 1.20000" }));
 }
