@@ -18,7 +18,6 @@ void setAnchors(QCPItemPosition *position, QCPAxis *keyAxis, QCPAxis *valueAxis,
     position->setCoords(key, value);
 }
 
-
 } // namespace
 
 int SymbolChartWidget::barIndex(double key)
