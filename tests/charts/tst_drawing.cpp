@@ -498,6 +498,13 @@ void tst_Drawing::aRightDragStretchesThePriceAxis()
 void tst_Drawing::aPressWhileDrawingIsIgnoredAndLiveTicksWaitForTheRelease()
 {
     DrawingChart t;
+    // The right button opens the menu; it draws nothing.
+    t.chart->drawState = HorizontalLine;
+    chartMouse(t.chart.get(), QEvent::MouseButtonPress, t.at(40, 1.1), Qt::RightButton, Qt::RightButton);
+    QCOMPARE(t.chart->drawState, int(HorizontalLine));
+    QVERIFY(t.chart->objectItems().isEmpty());
+    chartMouse(t.chart.get(), QEvent::MouseButtonRelease, t.at(40, 1.1), Qt::RightButton, Qt::RightButton);
+
     t.chart->drawState = TrendLine;
     chartMouse(t.chart.get(), QEvent::MouseButtonPress, t.at(40, 1.1));
     QVERIFY(!t.redrawTimerRuns());
