@@ -9,6 +9,7 @@
 #include "logger.h"
 #include "numberformat.h"
 #include "protocol.h"
+#include "symbolchartwidget.h"
 #include "tradeclient.h"
 #include "traderequests.h"
 #include "traderesponse.h"
@@ -180,7 +181,7 @@ void New_Order::handleTradeResponse(QJsonObject json)
         return;
 
     if (response.status == 0)
-        addTradeLineToChart(requestedSymbol, response.orderType == OrderType::Buy, response.price);
+        addTradeLineToChart(requestedSymbol, isBuyOrderType(response.orderType), response.price);
 
     const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
                                                                           : QString::number(response.type);
@@ -210,10 +211,6 @@ void New_Order::handleTradeResponse(QJsonObject json)
 void New_Order::addTradeLineToChart(const QString &symbol, bool buy, double price)
 {
     Client_Terminal *terminal = mainWindow();
-    if (!terminal || !terminal->findChartBySymbol(symbol))
-        return;
-    // The chart trade lines come with their own change; this is where the
-    // dialog hands them the answered trade: chart->addTradeLine(buy, price).
-    Q_UNUSED(buy)
-    Q_UNUSED(price)
+    if (SymbolChartWidget *chart = terminal ? terminal->findChartBySymbol(symbol) : nullptr)
+        chart->addTradeLine(buy, price);
 }

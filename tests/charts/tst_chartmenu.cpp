@@ -277,7 +277,7 @@ void tst_ChartMenu::aColourChosenInItsDialogReachesTheSettingsFile()
         // The chart shows it without waiting for a tick.
         QVERIFY(redrawn.wait());
         if (index == AxisColor) {
-            for (QLabel *caption : chart.findChildren<QLabel *>())
+            for (QLabel *caption : chart.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
                 QCOMPARE(caption->styleSheet(), QStringLiteral("QLabel { color: #ff336699; font-size: 12px}"));
         }
         // Choosing writes nothing by itself; the chart's state carries it.
