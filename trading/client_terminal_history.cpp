@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -249,6 +250,11 @@ void Client_Terminal::requestCustomHistory()
     dialog.setWindowTitle(tr("Select Custom Date Range"));
     dialog.setLabelText(tr("Enter the start and the end date:"));
     dialog.setTextValue(QStringLiteral("%1 to %2").arg(today, today));
+    // The dialog makes its layout on first use and lets it fit the
+    // dialog's height to the contents.
+    dialog.sizeHint();
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     dialog.setFixedSize(kDateRangeDialogSize);
     if (dialog.exec() != QDialog::Accepted || dialog.textValue().isEmpty())
         return;

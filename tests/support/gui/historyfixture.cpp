@@ -1,11 +1,17 @@
 #include "historyfixture.h"
 
+#include "logger.h"
+#include "popupmenuchooser.h"
 #include "tradeclient.h"
+#include "tradeviewsfixture.h"
 
-#include <QSignalSpy>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <memory>
 
 namespace TestSupport {
 
@@ -96,6 +102,99 @@ bool HistoryTerminal::sendHistory(const QJsonObject &message)
     // spy saw the signal, and is delivered now.
     QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
     return true;
+}
+
+bool HistoryTerminal::loadSample()
+{
+    if (!start(1001))
+        return false;
+    server.sendJson(positionsMessage(
+        { positionJson(17, "EURUSD", "buy", 1.0, 1.1, 5, { { "profit", -30.0 }, { "swap", -1.25 } }) }, 12345.67, 100));
+    server.sendJson(ordersMessage({ orderJson(40, "EURUSD", 2, 1.0, 1.05, 5) }));
+    if (!QTest::qWaitFor([this] { return tradeTable(window.get())->rowCount() == 2; }, kWaitMs))
+        return false;
+    return sendHistory(historyMessage(
+        { closedPositionJson(3000000000LL, "EURUSD", "buy", 10000, 1.1, 1.0, 5,
+                             { { "profit", -120.5 }, { "commission", -7 }, { "swap", -3 } }) },
+        { historyOrderJson(41, "EURUSD", 2, 10000, 1.09, 2, 5) },
+        { dealJson(30, 2, "", 1000, { { "comment", "Deposit" } }),
+          dealJson(31, 2, "", -200, { { "comment", "Withdrawal" } }),
+          dealJson(32, 0, "EURUSD", 0, { { "order", 3000000000LL }, { "volume", 10000 }, { "swap", -0.25 } }) }));
+}
+
+namespace HistoryMenu {
+
+QTableWidget *shownTable(const QWidget *window)
+{
+    for (QTableWidget *table : { positionHistoryTable(window), orderHistoryTable(window), dealHistoryTable(window) }) {
+        if (table->isVisible())
+            return table;
+    }
+    return nullptr;
+}
+
+void rightClick(const QWidget *window)
+{
+    QTableWidget *table = shownTable(window);
+    rightClickAt(table, table->viewport()->rect().center());
+}
+
+QList<ModalBoxCloser::Box> saveStatement(const QWidget *window, const QString &path,
+                                         QMessageBox::StandardButton answer, QStringList *dialogSaw)
+{
+    ModalBoxCloser closer(answer);
+    std::unique_ptr<ModalBoxCloser> within;
+    closer.setWhileOpen([&](QWidget *box, const ModalBoxCloser::Box &) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(box)) {
+            if (dialogSaw)
+                *dialogSaw = QStringList{ dialog->selectedFiles().value(0), dialog->nameFilters().join('|') };
+            dialog->selectFile(path);
+            // The dialog asks whether to replace an earlier file from within
+            // its accept, while the closer is still answering it.
+            within = std::make_unique<ModalBoxCloser>(answer);
+        }
+    });
+    {
+        PopupMenuChooser chooser({ QStringLiteral("Report"), QLatin1String(kStatementEntry) });
+        rightClick(window);
+    }
+    QList<ModalBoxCloser::Box> boxes = closer.boxes();
+    if (within)
+        boxes += within->boxes();
+    return boxes;
+}
+
+} // namespace HistoryMenu
+
+LocalFileOpener::LocalFileOpener()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+LocalFileOpener::~LocalFileOpener()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void LocalFileOpener::open(const QUrl &url)
+{
+    opened.append(url);
+}
+
+LogLines::LogLines(QString title)
+    : title(std::move(title))
+    , spy(Logger::instance(), &Logger::logMessage)
+{
+}
+
+QStringList LogLines::lines() const
+{
+    QStringList found;
+    for (const QList<QVariant> &line : spy) {
+        if (line.at(1).toString() == title)
+            found.append(line.at(2).toString());
+    }
+    return found;
 }
 
 } // namespace TestSupport

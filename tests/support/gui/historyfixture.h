@@ -2,9 +2,14 @@
 #define HISTORYFIXTURE_H
 
 #include "loggedinterminal.h"
+#include "modalboxcloser.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSignalSpy>
+#include <QUrl>
 
 class QTableWidget;
 class QWidget;
@@ -26,6 +31,20 @@ QTableWidget *positionHistoryTable(const QWidget *window);
 QTableWidget *orderHistoryTable(const QWidget *window);
 QTableWidget *dealHistoryTable(const QWidget *window);
 
+// The window's history menu and statement, whoever serves the history.
+namespace HistoryMenu {
+constexpr char kStatementEntry[] = "HTML (Internet Explorer)";
+// The table of the three that is shown.
+QTableWidget *shownTable(const QWidget *window);
+// The trader's right click into the shown table; returns when the menu and
+// whatever it led to are done.
+void rightClick(const QWidget *window);
+// Chooses the statement; the save dialog selects `path`. Returns every box
+// and dialog, each answered with `answer`, in no fixed order.
+QList<ModalBoxCloser::Box> saveStatement(const QWidget *window, const QString &path,
+                                         QMessageBox::StandardButton answer, QStringList *dialogSaw = nullptr);
+} // namespace HistoryMenu
+
 // A window logged in to its own server with a small catalogue, shown on its
 // "History" tab.
 struct HistoryTerminal : LoggedInTerminal
@@ -34,9 +53,39 @@ struct HistoryTerminal : LoggedInTerminal
     // Sends the message and waits until the tables show it (their footers
     // rebuilt).
     bool sendHistory(const QJsonObject &message);
+    // Account 1001 with balance 12345.67, an open buy (profit -30, swap
+    // -1.25) and a buy limit, and the history of a closed buy (profit
+    // -120.50, commission -7, swap -3), a deposit of 1000, a withdrawal of
+    // 200 and a deal with a swap of -0.25.
+    bool loadSample();
     QTableWidget *positionsTable() const { return positionHistoryTable(window.get()); }
     QTableWidget *ordersTable() const { return orderHistoryTable(window.get()); }
     QTableWidget *dealsTable() const { return dealHistoryTable(window.get()); }
+};
+
+// Stands in for the desktop's handler of local files while it lives:
+// records what the terminal asks it to open.
+class LocalFileOpener : public QObject
+{
+    Q_OBJECT
+public:
+    LocalFileOpener();
+    ~LocalFileOpener() override;
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url);
+};
+
+// The log lines of one title written while it lives.
+class LogLines
+{
+public:
+    explicit LogLines(QString title);
+    QStringList lines() const;
+
+private:
+    QString title;
+    QSignalSpy spy;
 };
 
 } // namespace TestSupport

@@ -9,6 +9,7 @@
 namespace {
 constexpr int kPollMs = 10;
 const char kAnsweredProperty[] = "popupMenuChooserAnswered";
+constexpr int kMaxMenuDepth = 8;
 } // namespace
 
 PopupMenuChooser::PopupMenuChooser(QStringList choices, QObject *parent)
@@ -58,7 +59,18 @@ void PopupMenuChooser::poll()
         // A click on the entry: the menu's own route to triggered and exec's result.
         const QRect area = menu->actionGeometry(target);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
+        // An entry of a submenu opens it; the next choice answers that one.
+        if (target->menu())
+            return;
     }
     if (guard && guard->isVisible())
         QTest::keyClick(guard, Qt::Key_Escape);
+    // Escape closes a submenu alone: the menus it came from, answered
+    // already, are closed too.
+    for (int depth = 0; depth < kMaxMenuDepth; ++depth) {
+        auto *parent = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!parent || !parent->property(kAnsweredProperty).toBool())
+            break;
+        QTest::keyClick(parent, Qt::Key_Escape);
+    }
 }
