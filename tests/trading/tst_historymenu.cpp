@@ -16,25 +16,6 @@ namespace {
 constexpr qint64 kAccount = 1001;
 const QString kHistoryTitle = QStringLiteral("History Request");
 
-qint64 localMidnight(const QDate &date)
-{
-    return date.startOfDay().toSecsSinceEpoch();
-}
-
-// The window a period entry asks for: {from, to}.
-QPair<qint64, qint64> periodWindow(const QString &entry)
-{
-    const QDate today = QDate::currentDate();
-    const qint64 tomorrow = localMidnight(today.addDays(1));
-    if (entry == QLatin1String("Today"))
-        return { localMidnight(today.addDays(-1)), tomorrow };
-    if (entry == QLatin1String("This week"))
-        return { localMidnight(today.addDays(-7)), tomorrow };
-    if (entry == QLatin1String("This month"))
-        return { localMidnight(today.addDays(-30)), tomorrow };
-    return { 0, -1 };
-}
-
 QPair<qint64, qint64> windowOf(const QJsonObject &request)
 {
     return { qint64(request.value(QLatin1String("from")).toDouble()),
@@ -68,7 +49,7 @@ struct HistoryOnScreen : HistoryTerminal
         return QTest::qWaitFor(
             [&] {
                 const QList<QJsonObject> requests = historyRequests(server);
-                return !requests.isEmpty() && windowOf(requests.last()) == periodWindow(entry);
+                return !requests.isEmpty() && windowOf(requests.last()) == HistoryMenu::periodWindow(entry);
             },
             5000);
     }
@@ -179,7 +160,7 @@ private slots:
         }
         QTRY_COMPARE(historyRequests(t.server).size(), before + 1);
         const QJsonObject request = historyRequests(t.server).last();
-        QCOMPARE(windowOf(request), periodWindow(entry));
+        QCOMPARE(windowOf(request), HistoryMenu::periodWindow(entry));
         QCOMPARE(request.value("login").toDouble(), double(kAccount));
         QCOMPARE(request.size(), 4); // from, to, req_code and the login
         QCOMPARE(log.lines(), QStringList{ "Requested period: " + entry });
@@ -265,7 +246,7 @@ private slots:
         if (first.isValid()) {
             QTRY_COMPARE(historyRequests(t.server).size(), before + 1);
             const QJsonObject request = historyRequests(t.server).last();
-            QCOMPARE(windowOf(request), qMakePair(localMidnight(first), localMidnight(last.addDays(1))));
+            QCOMPARE(windowOf(request), qMakePair(HistoryMenu::localMidnight(first), HistoryMenu::localMidnight(last.addDays(1))));
             QCOMPARE(log.lines(), QStringList{ QStringLiteral("Requested period: Custom date from %1 to %2")
                                                    .arg(first.toString(Qt::TextDate), last.toString(Qt::TextDate)) });
         } else {

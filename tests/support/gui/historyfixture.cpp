@@ -94,14 +94,27 @@ bool HistoryTerminal::start(qint64 login)
 
 bool HistoryTerminal::sendHistory(const QJsonObject &message)
 {
-    QSignalSpy arrived(client.get(), &TradeClient::tradeHistoryReceived);
+    const HistoryArrivals arrivals(client.get(), window.get());
     server.sendJson(message);
-    if (!arrived.wait(kWaitMs))
-        return false;
-    // The window was connected first: its queued call was posted before the
-    // spy saw the signal, and is delivered now.
-    QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
-    return true;
+    return arrivals.waitFor(1);
+}
+
+HistoryArrivals::HistoryArrivals(TradeClient *client, QObject *window)
+{
+    // Queued to the window after its own connection, so the tables show the
+    // message when it counts; the counter outlives a call still on its way.
+    std::shared_ptr<int> counter = arrived;
+    connection = QObject::connect(client, &TradeClient::tradeHistoryReceived, window, [counter] { ++*counter; });
+}
+
+HistoryArrivals::~HistoryArrivals()
+{
+    QObject::disconnect(connection);
+}
+
+bool HistoryArrivals::waitFor(int n, int timeoutMs) const
+{
+    return QTest::qWaitFor([this, n] { return *arrived >= n; }, timeoutMs);
 }
 
 bool HistoryTerminal::loadSample()
@@ -123,6 +136,30 @@ bool HistoryTerminal::loadSample()
 }
 
 namespace HistoryMenu {
+
+qint64 localMidnight(const QDate &date)
+{
+    return date.startOfDay().toSecsSinceEpoch();
+}
+
+QPair<qint64, qint64> periodWindow(const QString &entry)
+{
+    const QDate today = QDate::currentDate();
+    const qint64 tomorrow = localMidnight(today.addDays(1));
+    if (entry == QLatin1String("Today"))
+        return { localMidnight(today.addDays(-1)), tomorrow };
+    if (entry == QLatin1String("This week"))
+        return { localMidnight(today.addDays(-7)), tomorrow };
+    if (entry == QLatin1String("This month"))
+        return { localMidnight(today.addDays(-30)), tomorrow };
+    return { 0, -1 };
+}
+
+void choosePeriod(const QWidget *window, const QString &entry)
+{
+    PopupMenuChooser chooser({ QStringLiteral("Period"), entry });
+    rightClick(window);
+}
 
 QTableWidget *shownTable(const QWidget *window)
 {

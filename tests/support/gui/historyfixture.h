@@ -11,8 +11,11 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <memory>
+
 class QTableWidget;
 class QWidget;
+class TradeClient;
 
 // What the tests of the history tables, their menu and the statement share:
 // the trade server's history elements and messages, and the three tables.
@@ -31,9 +34,31 @@ QTableWidget *positionHistoryTable(const QWidget *window);
 QTableWidget *orderHistoryTable(const QWidget *window);
 QTableWidget *dealHistoryTable(const QWidget *window);
 
+// Counts the trade-history messages a window has taken: counted in the
+// window's thread after the window's own slot ran.
+class HistoryArrivals
+{
+public:
+    HistoryArrivals(TradeClient *client, QObject *window);
+    ~HistoryArrivals();
+    int count() const { return *arrived; }
+    // Waits until `n` have been taken.
+    bool waitFor(int n, int timeoutMs = 5000) const;
+
+private:
+    std::shared_ptr<int> arrived = std::make_shared<int>(0);
+    QMetaObject::Connection connection;
+};
+
 // The window's history menu and statement, whoever serves the history.
 namespace HistoryMenu {
 constexpr char kStatementEntry[] = "HTML (Internet Explorer)";
+qint64 localMidnight(const QDate &date);
+// The {from, to} a period entry ("Today", "This week", "This month", "All")
+// asks for.
+QPair<qint64, qint64> periodWindow(const QString &entry);
+// Chooses the entry of the "Period" submenu.
+void choosePeriod(const QWidget *window, const QString &entry);
 // The table of the three that is shown.
 QTableWidget *shownTable(const QWidget *window);
 // The trader's right click into the shown table; returns when the menu and
