@@ -3,12 +3,12 @@
 // reply into a large cache, a whole reply as the chart manager takes it, and
 // the worker's rewrite of a large file.
 
+#include "benchtiming.h"
 #include "candlestick.h"
 #include "chartmanager.h"
 #include "historyfile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,23 +35,6 @@ QVector<CandleStick> minuteBars(int count, qint64 first = kFirstBar)
     return bars;
 }
 
-// Mean nanoseconds of one run, the best of five batches of at least 100 ms.
-double measure(const std::function<void()> &run)
-{
-    run();
-    double best = 1e300;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        int runs = 0;
-        while (timer.nsecsElapsed() < 100000000LL || runs < 3) {
-            run();
-            ++runs;
-        }
-        best = qMin(best, double(timer.nsecsElapsed()) / runs);
-    }
-    return best;
-}
 
 } // namespace
 
@@ -68,12 +51,12 @@ int main(int argc, char **argv)
         const QString path = dir.filePath(QStringLiteral("EURUSD_1"));
         HistoryFile::write(path, minuteBars(count));
         volatile int sink = 0;
-        const double copy = measure([&] {
+        const double copy = bestMeanNs([&] {
             QByteArray copied(bytes.constData(), bytes.size());
             sink += copied.at(0);
         });
-        const double decode = measure([&] { sink += HistoryFile::decode(bytes).size(); });
-        const double read = measure([&] { sink += HistoryFile::read(path).size(); });
+        const double decode = bestMeanNs([&] { sink += HistoryFile::decode(bytes).size(); });
+        const double read = bestMeanNs([&] { sink += HistoryFile::read(path).size(); });
         out << QStringLiteral("  %1 bars  copy of the bytes %2 us   decode %3 us (%4 M bars/s)   "
                               "file read %5 us (%6 M bars/s)\n")
                    .arg(count, 8)
@@ -88,7 +71,7 @@ int main(int argc, char **argv)
     const QVector<CandleStick> cache = minuteBars(100000);
     const QVector<CandleStick> reply = minuteBars(2000, cache.last().timestamp);
     volatile int sink = 0;
-    const double merge = measure([&] { sink += mergeCandles(cache, reply).size(); });
+    const double merge = bestMeanNs([&] { sink += mergeCandles(cache, reply).size(); });
     out << QStringLiteral("  mergeCandles                              %1 us\n").arg(merge / 1000, 8, 'f', 1);
 
     QJsonArray array;
@@ -96,7 +79,7 @@ int main(int argc, char **argv)
         array.append(QJsonObject{ { "datetime", bar.timestamp }, { "open", bar.open }, { "high", bar.high },
                                   { "low", bar.low }, { "close", bar.close } });
     const QJsonObject message{ { "res_code", 3 }, { "symbol", "EURUSD" }, { "interval", 1 }, { "array", array } };
-    const double parse = measure([&] { sink += candlesFromJson(array).size(); });
+    const double parse = bestMeanNs([&] { sink += candlesFromJson(array).size(); });
     out << QStringLiteral("  candlesFromJson of the reply              %1 us\n").arg(parse / 1000, 8, 'f', 1);
 
     // The window thread's share of a reply: parse, merge, signal, queue the
@@ -110,14 +93,14 @@ int main(int argc, char **argv)
         manager.updateChartHistoryFromServer(
             QJsonObject{ { "symbol", "EURUSD" }, { "interval", 1 }, { "array", full } });
     }
-    const double whole = measure([&] { manager.updateChartHistoryFromServer(message); });
+    const double whole = bestMeanNs([&] { manager.updateChartHistoryFromServer(message); });
     out << QStringLiteral("  updateChartHistoryFromServer (window)     %1 us\n").arg(whole / 1000, 8, 'f', 1);
 
     // The worker's share: read the file, merge, write it atomically.
     const QString path = dir.filePath(QStringLiteral("EURUSD_1"));
     HistoryFile::write(path, cache);
     const QVector<CandleStick> merged = mergeCandles(cache, reply);
-    const double rewrite = measure([&] { HistoryFile::write(path, mergeCandles(HistoryFile::read(path), merged)); });
+    const double rewrite = bestMeanNs([&] { HistoryFile::write(path, mergeCandles(HistoryFile::read(path), merged)); });
     out << QStringLiteral("  worker: read + merge + rewrite the file   %1 us\n").arg(rewrite / 1000, 8, 'f', 1);
     return 0;
 }

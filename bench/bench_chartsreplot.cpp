@@ -3,11 +3,11 @@
 // with 2,000, 20,000 and 200,000 loaded bars. The view always shows the
 // newest 125 bars, so the cost should not follow the history's length.
 
+#include "benchtiming.h"
 #include "chartmanager.h"
 #include "symbolchartwidget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextStream>
 
 #include <cmath>
@@ -29,23 +29,6 @@ QVector<CandleStick> hourlyBars(int count)
     return bars;
 }
 
-// Mean microseconds of one run, the best of five batches of at least 200 ms.
-double measure(const std::function<void()> &run)
-{
-    run();
-    double best = 1e300;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        int runs = 0;
-        while (timer.nsecsElapsed() < 200000000LL || runs < 5) {
-            run();
-            ++runs;
-        }
-        best = qMin(best, timer.nsecsElapsed() / 1000.0 / runs);
-    }
-    return best;
-}
 
 } // namespace
 
@@ -64,14 +47,14 @@ int main(int argc, char **argv)
         chart.setCandleStickData(hourlyBars(count));
         QCoreApplication::processEvents();
 
-        const double replot = measure([&] { chart.replot(QCustomPlot::rpImmediateRefresh); });
+        const double replot = bestMeanNs([&] { chart.replot(QCustomPlot::rpImmediateRefresh); }, 200, 5) / 1000.0;
         double shift = 1;
-        const double pan = measure([&] {
+        const double pan = bestMeanNs([&] {
             const QCPRange range = chart.xAxis->range();
             chart.xAxis->setRange(range.lower - shift, range.upper - shift);
             shift = -shift;
             chart.replot(QCustomPlot::rpImmediateRefresh);
-        });
+        }, 200, 5) / 1000.0;
         out << QStringLiteral("%1   %2   %3\n").arg(count, 10).arg(replot, 13, 'f', 0).arg(pan, 13, 'f', 0);
         out.flush();
     }

@@ -7,11 +7,11 @@
 // cost of one flush beside the store alone as the floor, at two table sizes,
 // so that a growth with the rows of other symbols shows.
 
+#include "benchtiming.h"
 #include "client_terminal.h"
 #include "tradeclient.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -87,24 +87,6 @@ QList<TickData> makeFlush(int phase)
     return ticks;
 }
 
-// Mean nanoseconds of one call, the best of five batches of at least 100 ms.
-double measure(const std::function<void(int)> &run)
-{
-    run(0); // warm up
-    double best = 1e300;
-    int call = 1;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        int calls = 0;
-        while (timer.nsecsElapsed() < 100000000LL || calls < 3) {
-            run(call++);
-            ++calls;
-        }
-        best = qMin(best, double(timer.nsecsElapsed()) / calls);
-    }
-    return best;
-}
 
 struct Figures
 {
@@ -136,14 +118,14 @@ Figures run(int rows)
     QCoreApplication::processEvents();
 
     Figures f;
-    f.flush = measure([&](int phase) { store.onUpdatedTicks(flush(phase)); });
+    f.flush = bestMeanNs([&](int phase) { store.onUpdatedTicks(flush(phase)); });
     // What the flush leaves to paint: the visible rows, once per flush.
-    f.repaint = measure([&](int phase) {
+    f.repaint = bestMeanNs([&](int phase) {
         store.onUpdatedTicks(flush(phase));
         QCoreApplication::processEvents();
     }) - f.flush;
     QObject::disconnect(&store, &SymbolDataStorage::tickChanged, &window, &Client_Terminal::onPrice);
-    f.floor = measure([&](int phase) { store.onUpdatedTicks(flush(phase)); });
+    f.floor = bestMeanNs([&](int phase) { store.onUpdatedTicks(flush(phase)); });
     return f;
 }
 

@@ -4,11 +4,11 @@
 // costs at several sizes so that growth shows, beside the catalogue alone as
 // the floor.
 
+#include "benchtiming.h"
 #include "positiondatastore.h"
 #include "symboldatastorage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -46,24 +46,6 @@ QJsonObject position(qint64 ticket, const QString &symbol)
                        {"digits", 5},       {"profit", 0}};
 }
 
-// Mean nanoseconds of one call, the best of five batches of at least 50 ms.
-double measure(const std::function<void(int)> &run)
-{
-    run(0); // warm up
-    double best = 1e300;
-    int call = 1;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        int calls = 0;
-        while (timer.nsecsElapsed() < 50000000LL || calls < 3) {
-            run(call++);
-            ++calls;
-        }
-        best = qMin(best, double(timer.nsecsElapsed()) / calls);
-    }
-    return best;
-}
 
 // Receivers that do what little a table row update costs at least: read the payload.
 struct Receivers
@@ -102,7 +84,7 @@ int main(int argc, char **argv)
         // The floor: the catalogue alone, nothing connected to its ticks.
         {
             SymbolDataStorage catalogue;
-            const double ns = measure([&](int call) { catalogue.onUpdatedTicks(flushes[call % 2]); });
+            const double ns = bestMeanNs([&](int call) { catalogue.onUpdatedTicks(flushes[call % 2]); }, 50);
             out << qSetFieldWidth(10) << symbols << qSetFieldWidth(12) << "catalogue"
                 << qSetFieldWidth(16) << QString::number(ns / 1000, 'f', 1) << qSetFieldWidth(16)
                 << QString::number(ns / symbols, 'f', 0) << qSetFieldWidth(26) << "-"
@@ -121,7 +103,7 @@ int main(int argc, char **argv)
                 received.append(position(i + 1, symbolName(i % symbols)));
             store.onOpenPositionsReceived(received);
 
-            const double ns = measure([&](int call) { catalogue.onUpdatedTicks(flushes[call % 2]); });
+            const double ns = bestMeanNs([&](int call) { catalogue.onUpdatedTicks(flushes[call % 2]); }, 50);
             if (positions == 0)
                 withoutPositions = ns;
             // What the positions add to the flush, per position: flat if a
@@ -156,7 +138,7 @@ int main(int argc, char **argv)
             TickData b = a;
             b.bid = 1.1002;
             b.ask = 1.1004;
-            const double ns = measure([&](int call) { store.onPriceChanged(call % 2 ? a : b); });
+            const double ns = bestMeanNs([&](int call) { store.onPriceChanged(call % 2 ? a : b); }, 50);
             out << qSetFieldWidth(8) << own << qSetFieldWidth(10) << total << qSetFieldWidth(16)
                 << QString::number(ns, 'f', 0) << qSetFieldWidth(26)
                 << (own ? QString::number(ns / own, 'f', 0) : QStringLiteral("-")) << qSetFieldWidth(0)

@@ -6,11 +6,11 @@
 // symbols. A tick's cost must not grow with those rows; it is printed beside
 // the position store's own re-pricing as the floor.
 
+#include "benchtiming.h"
 #include "client_terminal.h"
 #include "tradeclient.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -54,24 +54,6 @@ QJsonObject ordersMessage(int count)
     return QJsonObject{ { "res_code", 6 }, { "array", array } };
 }
 
-// Mean nanoseconds of one call, the best of five batches of at least 100 ms.
-double measure(const std::function<void(int)> &run)
-{
-    run(0); // warm up
-    double best = 1e300;
-    int call = 1;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        int calls = 0;
-        while (timer.nsecsElapsed() < 100000000LL || calls < 3) {
-            run(call++);
-            ++calls;
-        }
-        best = qMin(best, double(timer.nsecsElapsed()) / calls);
-    }
-    return best;
-}
 
 // A real move of bid and ask at every call.
 TickData tickOf(int phase)
@@ -111,8 +93,8 @@ LoadFigures runLoad()
     QCoreApplication::processEvents();
 
     LoadFigures f;
-    f.load = measure([&](int) { window.tradeTableLoad(); });
-    f.paint = measure([&](int) {
+    f.load = bestMeanNs([&](int) { window.tradeTableLoad(); });
+    f.paint = bestMeanNs([&](int) {
         window.tradeTableLoad();
         QCoreApplication::processEvents();
     }) - f.load;
@@ -147,10 +129,10 @@ TickFigures runTick(int others)
         QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
     };
     TickFigures f;
-    f.tick = measure(tick);
+    f.tick = bestMeanNs(tick);
     QCoreApplication::processEvents();
     QObject::disconnect(&store, nullptr, &window, nullptr);
-    f.floor = measure(tick);
+    f.floor = bestMeanNs(tick);
     return f;
 }
 

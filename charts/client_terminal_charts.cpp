@@ -7,6 +7,7 @@
 #include "chartmanager.h"
 #include "chartperiod.h"
 #include "new_order.h"
+#include "numberformat.h"
 #include "symbolchartwidget.h"
 
 #include <QAction>
@@ -17,15 +18,20 @@
 #include <QMessageBox>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <exception>
 
 namespace {
 
 constexpr int kDefaultChartCount = 4;
+// The net-volume label: centred at this pixel of the chart, black at alpha 150.
+const QPointF kNetVolumeLabelAt(100, 25);
+const QColor kNetVolumeBackground(0, 0, 0, 150);
+constexpr int kNetVolumePoints = 6;
+// Buys and sells that cancel out to this are no net volume.
+constexpr double kNetVolumeEpsilon = 0.000001;
 constexpr int kWheelStep = 120;
 const char *const kSubWindowStyle = "QMdiSubWindow { padding: 4; }";
-
-enum DrawState { Cursor = 0, HorizontalLine = 1, VerticalLine = 2, Crosshair = 3, Trendline = 4, Fibonacci = 5 };
 
 SymbolChartWidget *chartOf(QMdiSubWindow *window)
 {
@@ -83,6 +89,10 @@ SymbolChartWidget *Client_Terminal::createNewChart(QString symbol, int period)
         connect(chart, SIGNAL(drawStateFinished()), this, SLOT(onDrawStateFinished()));
 
         chart->loadTradeLines();
+        // The symbol's net volume at once, not only after the next change of
+        // the positions.
+        if (findChartBySymbol(symbol) == chart)
+            updateChartWithnetVolume(symbol, chart);
         return chart;
     } catch (const std::exception &error) {
         qCritical() << "Error creating chart for symbol:" << symbol << "Error:" << error.what();
@@ -247,48 +257,51 @@ void Client_Terminal::zoomActiveChart(int delta)
 
 void Client_Terminal::setDrawStateOfAllCharts(int state)
 {
-    for (SymbolChartWidget *chart : chartWindows())
+    // A crosshair or a first click left on any chart ends with the old tool.
+    for (SymbolChartWidget *chart : chartWindows()) {
+        chart->endTool();
         chart->drawState = state;
+    }
 }
 
 void Client_Terminal::on_actionCursor_triggered()
 {
-    setDrawStateOfAllCharts(Cursor);
+    setDrawStateOfAllCharts(SymbolChartWidget::NoTool);
 }
 
 void Client_Terminal::on_actionHorizontal_Line_triggered()
 {
-    setDrawStateOfAllCharts(HorizontalLine);
+    setDrawStateOfAllCharts(SymbolChartWidget::HorizontalLineTool);
 }
 
 void Client_Terminal::on_actionVertical_Line_triggered()
 {
-    setDrawStateOfAllCharts(VerticalLine);
+    setDrawStateOfAllCharts(SymbolChartWidget::VerticalLineTool);
 }
 
 void Client_Terminal::on_actionCrosshair_triggered()
 {
-    for (SymbolChartWidget *chart : chartWindows()) {
-        chart->drawState = Crosshair;
+    setDrawStateOfAllCharts(SymbolChartWidget::CrosshairTool);
+    for (SymbolChartWidget *chart : chartWindows())
         chart->startCrosshair();
-    }
 }
 
 void Client_Terminal::on_actionTrendline_triggered()
 {
-    setDrawStateOfAllCharts(Trendline);
+    setDrawStateOfAllCharts(SymbolChartWidget::TrendLineTool);
 }
 
 void Client_Terminal::on_actionFibonacciRetracement_triggered()
 {
     QMessageBox::information(this, tr("Draw Fibonacci Retracement"),
                              tr("Click on the highest Candle in chart first."));
-    setDrawStateOfAllCharts(Fibonacci);
+    SymbolChartWidget::resetFibonacciClicks();
+    setDrawStateOfAllCharts(SymbolChartWidget::FibonacciTool);
 }
 
 void Client_Terminal::onDrawStateFinished()
 {
-    setDrawStateOfAllCharts(Cursor);
+    setDrawStateOfAllCharts(SymbolChartWidget::NoTool);
     ui->actionCursor->setChecked(true);
 }
 
@@ -311,9 +324,46 @@ void Client_Terminal::resetChartColors()
     }
 }
 
+// --- Net volume -------------------------------------------------------------
+
 void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget *chart)
 {
-    Q_UNUSED(symbol)
-    Q_UNUSED(chart)
-    qDebug() << "Client_Terminal: the net-volume label of the charts is not built yet";
+    if (!chart) {
+        qCritical() << "Chart is null for symbol:" << symbol;
+        return;
+    }
+    QMap<QString, QPointer<QCPItemText>> &labels = m_chartLabels[symbol];
+    for (const QPointer<QCPItemText> &label : qAsConst(labels)) {
+        // Gone with a closed chart; otherwise taken from whichever chart
+        // holds it, which need not be this one.
+        if (label && label->parentPlot()->hasItem(label))
+            label->parentPlot()->removeItem(label);
+        else
+            qWarning() << "Attempted to remove an item not in list";
+    }
+    labels.clear();
+
+    double net = 0;
+    for (const Position &position : positionStore.openPositions()) {
+        if (position.symbol != symbol)
+            continue;
+        if (position.type == QLatin1String("buy"))
+            net += position.volume;
+        else if (position.type == QLatin1String("sell"))
+            net -= position.volume;
+    }
+    if (std::isfinite(net) && std::fabs(net) > kNetVolumeEpsilon) {
+        auto *label = new QCPItemText(chart);
+        label->position->setType(QCPItemPosition::ptAbsolute);
+        label->position->setCoords(kNetVolumeLabelAt);
+        label->setPositionAlignment(Qt::AlignCenter);
+        label->setClipToAxisRect(false);
+        label->setText(tr("Net Volume: %1").arg(NumberFormat::volume(net)));
+        label->setFont(QFont(QStringLiteral("Arial"), kNetVolumePoints));
+        label->setColor(Qt::yellow);
+        label->setPen(QPen(Qt::yellow));
+        label->setBrush(QBrush(kNetVolumeBackground));
+        labels.insert(QStringLiteral("netVolume"), label);
+    }
+    chart->replot(QCustomPlot::rpRefreshHint);
 }

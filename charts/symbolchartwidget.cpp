@@ -450,7 +450,11 @@ void SymbolChartWidget::saveChartState()
         qWarning() << "Chart state of" << m_symbol << "not saved: the account changed since it was loaded";
         return;
     }
-    objectCounterSettings().setValue(QString::fromLatin1(kObjectCounterKey).arg(m_symbol), m_objectCounter);
+    // Another chart of the symbol may have numbered further: the counter
+    // never goes back, so numbers are never handed out twice.
+    QSettings counters = objectCounterSettings();
+    const QString counterKey = QString::fromLatin1(kObjectCounterKey).arg(m_symbol);
+    counters.setValue(counterKey, qMax(counters.value(counterKey, 0).toInt(), m_objectCounter));
 
     m_chartManager->setChartColors(m_symbol, m_period, chartColors(), false);
     if (m_objectsLoaded.contains(m_period)) {

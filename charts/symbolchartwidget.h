@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "chartsettings.h"
+#include "indicators.h"
 #include "marketdata.h"
 
 #include <qcustomplot.h>
@@ -10,6 +11,7 @@
 #include <QColor>
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <QVector>
@@ -20,6 +22,7 @@ class MyDateTimeTicker;
 class OneClickTradingButtons;
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 // The chart window of one symbol and period: the bid candles in the price
@@ -36,8 +39,12 @@ class QTimer;
 //   symbolchartwidget_live.cpp       live candle, price tag, redraw, value-axis fitting
 //   symbolchartwidget_colors.cpp     the chart colours
 //   symbolchartwidget_objects.cpp    drawn objects as saved: records, rebuild, colour, periods
-//   symbolchartwidget_hooks.cpp      what later parts fill in: indicators, drawing tools,
-//                                    context menu, trade lines, one-click strip
+//   symbolchartwidget_indicators.cpp indicator panes, their update, tooltips and remembered switches
+//   symbolchartwidget_menu.cpp       the right-click menu
+//   symbolchartwidget_drawing.cpp    the drawing tools, the crosshair, the price-axis stretch
+//                                    and the object list
+//   symbolchartwidget_tradelines.cpp trade lines
+//   symbolchartwidget_oneclick.cpp   the one-click strip
 // Everything runs in the window thread.
 class SymbolChartWidget : public QCustomPlot
 {
@@ -109,15 +116,57 @@ public:
     // The prices of the horizontal lines' tags, in ascending object number.
     QList<double> objectTagValues() const;
 
-    // --- Drawing tools (symbolchartwidget_hooks.cpp until they are built) ---
-    // The tool armed by the main window: 0 none, 1 horizontal line, 2 vertical
-    // line, 3 crosshair, 4 trend line, 5 Fibonacci retracement, 6 stretching
-    // the price axis.
-    int drawState = 0;
-    void startCrosshair();
+    // --- Indicators (symbolchartwidget_indicators.cpp) ---
+    // What the indicator lines show, as computed last.
+    const Indicators::Results &indicatorResults() const { return m_indicatorResults; }
+    // The tooltip probe the mouse-move handler runs: every indicator line that
+    // is on screen and hit at the pointer shows the value of its point nearest
+    // to the pointer's bar, the last hit winning; with no hit the tooltip goes.
+    // Returns whether a line was hit.
+    bool showIndicatorTooltips(const QMouseEvent *event);
 
-    // --- Trade lines (symbolchartwidget_hooks.cpp until they are built) ---
+    // --- Drawing tools (symbolchartwidget_drawing.cpp) ---
+    // The tool armed by the main window (a DrawState); the press handler
+    // sets the stretch of the price axis.
+    enum DrawState {
+        NoTool = 0,
+        HorizontalLineTool = 1,
+        VerticalLineTool = 2,
+        CrosshairTool = 3,
+        TrendLineTool = 4,
+        FibonacciTool = 5,
+        StretchingPriceAxis = 6
+    };
+    int drawState = NoTool;
+    // Shows the crosshair at the chart's centre when the crosshair is armed,
+    // in place of one already shown.
+    void startCrosshair();
+    // Ends whatever tool runs on this chart: the crosshair goes, a line being
+    // drawn stays as drawn, the state returns to 0 and live prices redraw
+    // again. Emits nothing.
+    void endTool();
+    // The first click of a Fibonacci retracement is forgotten (the tool was
+    // armed anew).
+    static void resetFibonacciClicks();
+    // The current period's objects and their names, keyed by item.
+    QMap<QCPAbstractItem *, QString> objectNames() const;
+    // The current period's objects in ascending object number.
+    QList<QCPAbstractItem *> objectItems() const;
+    // Removes one object of the current period and redraws; false when the
+    // item is not one.
+    bool removeObject(QCPAbstractItem *item);
+
+    // --- Trade lines (symbolchartwidget_tradelines.cpp) ---
+    // A dashed line at the price of a trade, labelled "Buy" or "Sell" and the
+    // price, spanning whatever the time axis shows.
+    void addTradeLine(bool buy, double price);
+    void clearTradeLines();
+    // The trade lines again from the main window's trade table.
     void loadTradeLines();
+    int tradeLineCount() const { return m_tradeLines.size(); }
+
+    // --- One-click strip (symbolchartwidget_oneclick.cpp) ---
+    OneClickTradingButtons *oneClickStrip() const { return m_oneClickButtons; }
 
 signals:
     void sell(QString symbol, double volume);
@@ -133,6 +182,18 @@ public slots:
     // symbolchartwidget_live.cpp
     void onDrawTimer();
     void rescaleYAxis(QCPRange new_range);
+    // symbolchartwidget_tradelines.cpp
+    void updateTradeLineRange(QCPItemLine *line, QCPItemText *label, double price, QCPRange range);
+
+protected:
+    // symbolchartwidget_drawing.cpp
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // symbolchartwidget_menu.cpp
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // symbolchartwidget_indicators.cpp
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // symbolchartwidget.cpp
@@ -141,20 +202,63 @@ private:
     QString captionStyleSheet() const;
 
     // symbolchartwidget_objects.cpp
+    // The nearest bar index of a key, halves upwards, also left of bar 0;
+    // held within the int range.
+    static int barIndex(double key);
+    // Both anchors of a straight line on the price pane. Anchors that
+    // coincide give no direction and the line would not be drawn, so the
+    // second moves one bar (a horizontal line) or one price unit.
+    void placeStraightLine(QCPItemStraightLine *line, double key1, double value1, double key2, double value2,
+                           bool horizontal);
     void rebuildSavedObjects();
     // Only the current period's objects stand on the plot; the others are kept.
     void showObjectsOfCurrentPeriod();
     // The prices of the horizontal lines' tags with the chart's digits.
     void updateObjectTagTexts();
 
-    // symbolchartwidget_hooks.cpp: filled in by later parts.
-    void buildContextMenu();                        // the chart's right-click menu
+    // symbolchartwidget_indicators.cpp
+    void buildIndicatorMenu(QMenu *menu);           // the "Indicators" entries
+    void switchIndicator(int indicator);            // by its place in the menu
+    void syncIndicatorActions();                    // check marks from what is shown
+    void keepPricePaneHalf();                       // the candles' room beside the panes
+    void loadIndicatorSettings();
+    void saveIndicatorSettings() const;
+    void clearIndicatorResults();                   // before a history load
+    Indicators::IndicatorSet indicatorsOn() const;  // what updateIndicators computes
+    void updateIndicators();                        // recomputes what is on
+    void feedLine(const QString &line, const Indicators::Series &series);
+    void removePaneFromLayout(QCPAxisRect *pane);
+    bool showIndicatorTooltip(QCPAbstractPlottable *line, const Indicators::Series &series, const QString &title,
+                              const QMouseEvent *event);
+    void showNearestIndicatorValue(const Indicators::Series &series, const QString &title,
+                                   const QMouseEvent *event);
+
+    // symbolchartwidget_menu.cpp
+    void buildContextMenu();
+    void syncTimeframeActions();                    // the check mark at the chart's period
+    void setChartColor(int index, const QColor &color); // by ChartColors index
+
+    // symbolchartwidget_drawing.cpp
+    QPointF pointerCoords(const QPoint &pixel) const; // key and price
+    int nextObjectNumber();
+    int registerObject(QCPAbstractItem *item, const QString &nameFormat);
+    AxisTag *makeObjectTag(double price, const QBrush &brush);
+    QCPItemStraightLine *makeStraightLine(const QPen &pen);
+    void pressFibonacci(const QPointF &coords);
+    void drawFibonacciLevels(double firstKey, double firstPrice, double secondKey, double secondPrice);
+    void stretchPriceAxis(const QPoint &pos);
+    void removeCrosshair();
+    void showObjectList();                          // the menu's "Object list"
+
+    // symbolchartwidget_tradelines.cpp
+    // With the label's text, without a redraw.
+    void addTradeLine(bool buy, double price, const QString &text);
+    void respanTradeLines(const QCPRange &range);
+
+    // symbolchartwidget_oneclick.cpp
     void createOneClickStrip();                     // sets m_oneClickButtons
     void showOneClickStrip(bool visible);
     void updateOneClickStrip(const TickData &tick); // prices and volume limits
-    void loadIndicatorSettings();
-    void clearIndicatorResults();                   // before a history load
-    void updateIndicators();                        // recomputes what is on
 
     ChartManager *m_chartManager = nullptr; // not owned; may be null
     QString m_symbol;
@@ -182,8 +286,19 @@ private:
 
     bool m_oneClickEnabled = false;
     OneClickTradingButtons *m_oneClickButtons = nullptr; // built by createOneClickStrip
-    QAction *m_oneClickAction = nullptr;                 // the menu's "One Click Trading"
-    QList<QAction *> m_timeframeActions;                 // the menu's nine timeframes
+
+    // The right-click menu; the dispatch compares the chosen action with these.
+    QMenu *m_contextMenu = nullptr;
+    QAction *m_oneClickAction = nullptr;                 // "One Click Trading"
+    QList<QAction *> m_timeframeActions;                 // the nine timeframes
+    QList<QAction *> m_indicatorActions;                 // the 21 indicators, in menu order
+    QAction *m_objectListAction = nullptr;               // "Object list"
+    QHash<QAction *, int> m_colorActions;                // "Change Colors" entries, in menu order
+
+    // Indicator results, kept between runs so that a new bar adds its points
+    // only; emptied before every history load.
+    Indicators::Results m_indicatorResults;
+    QString m_lastTooltip; // the indicator tooltip shown last; empty when none
 
     // The bars, oldest first (see barKeys()).
     QVector<double> m_key;
@@ -215,11 +330,29 @@ private:
     int m_objectCounter = 0;
     QMap<int, QMap<int, QCPAbstractItem *>> m_objects; // period -> object number -> item
     QMap<QCPAbstractItem *, QString> m_objectNames;
-    QMap<int, AxisTag *> m_objectTags;                 // object number -> tag of a horizontal line
+    // period -> object number -> tag of a horizontal line
+    QMap<int, QMap<int, AxisTag *>> m_objectTags;
     // Periods whose saved objects were read back: only their objects are
     // handed to the chart manager, so that a chart that closes before its
     // history came never writes its saved drawings away.
     QSet<int> m_objectsLoaded;
+
+    // The tool in progress: the line being drawn (an object) or the
+    // crosshair's horizontal line, the crosshair's vertical line, and the tag
+    // of either; null when none.
+    QCPAbstractItem *m_currentItem = nullptr;
+    QCPItemStraightLine *m_crosshairVerticalLine = nullptr;
+    AxisTag *m_currentTag = nullptr;
+    QPoint m_scaleAnchor; // last pointer position of a price-axis stretch
+
+    // Trade lines, in creation order. The plot owns the items.
+    struct TradeLine
+    {
+        QPointer<QCPItemLine> line;
+        QPointer<QCPItemText> label;
+        double price = 0;
+    };
+    QList<TradeLine> m_tradeLines;
 };
 
 #endif // SYMBOLCHARTWIDGET_H

@@ -1,6 +1,6 @@
 // The eight chart colours. Each setter does nothing for the colour it already
-// holds; otherwise it stores the colour and paints it. Choosing a colour
-// writes nothing: the chart's saved state carries it.
+// holds; otherwise it stores the colour, paints it and asks for one redraw.
+// Choosing a colour writes nothing: the chart's saved state carries it.
 
 #include "symbolchartwidget.h"
 
@@ -18,6 +18,7 @@ void SymbolChartWidget::setBackgroundColor(const QColor &color)
         return;
     m_backgroundColor = color;
     setBackground(QBrush(color));
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::setAxisColor(const QColor &color)
@@ -39,6 +40,7 @@ void SymbolChartWidget::setAxisColor(const QColor &color)
     }
     m_titleLabel->setStyleSheet(captionStyleSheet());
     m_indicatorLabel->setStyleSheet(captionStyleSheet());
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::setBullCandleColor(const QColor &color)
@@ -69,6 +71,7 @@ void SymbolChartWidget::setGridColor(const QColor &color)
     pen.setColor(color);
     yAxis2->grid()->setPen(pen);
     xAxis->grid()->setPen(pen);
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::setBullOutlineColor(const QColor &color)

@@ -23,6 +23,12 @@ QString string(const QJsonValue &value);
 // Only true or false; the number 1 is false.
 bool boolean(const QJsonValue &value);
 
+// The same rules over a value already taken apart, for readers that do not
+// build a QJsonValue (the tick reader): the result is the same to the bit.
+qint64 int64FromNumber(double number);
+qint64 int64FromText(const QString &text);
+qint32 int32FromNumber(double number);
+
 inline qint64 int64(const QJsonObject &o, QLatin1String key) { return int64(o.value(key)); }
 inline qint32 int32(const QJsonObject &o, QLatin1String key) { return int32(o.value(key)); }
 inline double real(const QJsonObject &o, QLatin1String key) { return real(o.value(key)); }

@@ -1,5 +1,6 @@
 #include "tradeclient.h"
 
+#include "jsonduplicates.h"
 #include "jsonread.h"
 #include "logger.h"
 #include "marketdata.h"
@@ -226,6 +227,7 @@ void TradeClient::run()
     QTimer pingTimer;
     QTimer pongTimer;
     QTimer retryTimer;
+    pingTimer.setSingleShot(true);
     pongTimer.setSingleShot(true);
     retryTimer.setSingleShot(true);
 
@@ -251,7 +253,7 @@ void TradeClient::run()
                 onError(e);
             });
     connect(&socket, &QWebSocket::pong, &socket, [this] { onPong(); });
-    connect(&pingTimer, &QTimer::timeout, &pingTimer, [this] { pingToServer(); });
+    connect(&pingTimer, &QTimer::timeout, &pingTimer, [this] { checkSilence(); });
     connect(&pongTimer, &QTimer::timeout, &pongTimer, [this] { forceDisconnect(); });
     connect(&retryTimer, &QTimer::timeout, &retryTimer, [this] { reconnect(); });
     connect(&sendTimer, &QTimer::timeout, &sendTimer, [this] { flushSendQueue(); });
@@ -295,6 +297,7 @@ void TradeClient::openSocket()
 
 void TradeClient::onConnected()
 {
+    m_sinceLastFrame.start();
     m_pingTimer->start(m_timings.pingAfterSilenceMs);
     qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
                            << "current thread: " << QThread::currentThread()
@@ -380,6 +383,19 @@ void TradeClient::onError(QAbstractSocket::SocketError error)
     });
 }
 
+void TradeClient::checkSilence()
+{
+    if (!m_connected)
+        return; // the next connection arms the timer again
+    const qint64 quietMs = m_sinceLastFrame.elapsed();
+    if (quietMs < m_timings.pingAfterSilenceMs) {
+        m_pingTimer->start(int(m_timings.pingAfterSilenceMs - quietMs));
+        return;
+    }
+    pingToServer();
+    m_pingTimer->start(m_timings.pingAfterSilenceMs);
+}
+
 void TradeClient::pingToServer()
 {
     // One ping at a time: its deadline is not pushed back by the next one.
@@ -411,7 +427,7 @@ void TradeClient::forceDisconnect()
 void TradeClient::onMessageReceived(const QString &msg)
 {
     // Any text frame is traffic, even one that cannot be read.
-    m_pingTimer->start(m_timings.pingAfterSilenceMs);
+    m_sinceLastFrame.restart();
     handleTextFrame(msg);
 }
 
@@ -422,15 +438,33 @@ void TradeClient::handleTextFrame(const QString &text)
     if (text.size() > kMaxMessageBytes)
         return;
 #endif
-    handleMessage(parseJson(text));
+    // Ticks are nearly all the traffic: they skip Qt's document. Whatever the
+    // tick reader does not vouch for is read by Qt, as every message was before.
+    TickData tick;
+    switch (m_tickReader.read(text, tick)) {
+    case TickReader::Result::Tick:
+        if (PriceDataBuffer *target = m_buffer)
+            target->addTick(tick);
+        return;
+    case TickReader::Result::Dropped:
+        return;
+    case TickReader::Result::NotRead:
+        break;
+    }
+    handleMessage(parseJson(text.toUtf8()));
 }
 
-QJsonObject TradeClient::parseJson(const QString &text)
+QJsonObject TradeClient::parseJson(const QByteArray &utf8)
 {
+    if (JsonDuplicates::hasLeakingDuplicate(utf8)) {
+        qCDebug(lcTradeClient) << "Frame with a key Qt would leak (repeated after a list or object, or holding a NUL); ignored";
+        return QJsonObject();
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qCDebug(lcTradeClient).noquote() << "Invalid JSON...\n" << text.left(kDiagnosticTextLength);
+        qCDebug(lcTradeClient).noquote() << "Invalid JSON...\n"
+                                         << QString::fromUtf8(utf8.left(kDiagnosticTextLength));
         return QJsonObject();
     }
     if (!document.isObject()) {

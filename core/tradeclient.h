@@ -1,7 +1,10 @@
 #ifndef TRADECLIENT_H
 #define TRADECLIENT_H
 
+#include "tickreader.h"
+
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMutex>
 #include <QStringList>
@@ -105,12 +108,13 @@ private slots:
     void onMessageReceived(const QString &msg);
     void reconnect();
     void onError(QAbstractSocket::SocketError error);
+    void checkSilence();
     void pingToServer();
     void onPong();
     void forceDisconnect();
 
 private:
-    static QJsonObject parseJson(const QString &text);
+    static QJsonObject parseJson(const QByteArray &utf8);
     void handleMessage(const QJsonObject &message);
     void flushSendQueue();
     void dropQueuedRequests();
@@ -143,10 +147,16 @@ private:
     bool m_lostConnection = false; // the last attempt ended an established connection
     bool m_stopping = false;
     QWebSocket *m_socket = nullptr;
+    // Restarting a timer per frame costs more than reading a clock: one
+    // single-shot timer compares against the time of the last frame instead.
+    QElapsedTimer m_sinceLastFrame;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
     QTimer *m_pongTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
+    // Used by the thread that calls handleTextFrame: the client thread, or a
+    // benchmark or fuzzer while no connection runs.
+    TickReader m_tickReader;
 };
 
 #endif // TRADECLIENT_H

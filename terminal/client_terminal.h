@@ -37,6 +37,7 @@ class LoginDialog;
 class New_Order;
 class OpenDemoDlg;
 class PriceDataBuffer;
+class QCPItemText;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTableWidget;
@@ -287,6 +288,9 @@ private:
 
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
+    // The net-volume label of each symbol by name ("netVolume"). The charts'
+    // plots own the labels; a closed chart takes its label with it.
+    QMap<QString, QMap<QString, QPointer<QCPItemText>>> m_chartLabels;
     PriceDataBuffer *priceBuffer = nullptr;
     ClientLanguage *clientLanguage = nullptr;
     Ui_Client_Terminal *ui = nullptr;

@@ -114,6 +114,8 @@ void Client_Terminal::onPosition(QJsonObject obj)
 void Client_Terminal::onOrder(QJsonObject obj)
 {
     positionStore.onPendingOrdersReceived(JsonRead::array(obj, QLatin1String("array")));
+    // The charts draw pending orders too.
+    rebuildChartTradeLines();
 }
 
 void Client_Terminal::onOpenPositionChanged()

@@ -7,45 +7,150 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QStringList>
+#include <QVector>
 
-class QComboBox;
-class QLabel;
+class AxisTag;
+class Client_Terminal;
 class TradeClient;
+class Ui_New_Order;
 
-// The order dialog. This first form keeps the account labels, the symbol list
-// and the newest prices current, and takes the symbol, mode and ticket its
-// callers prepare it with; placing orders comes with order entry.
+// The one order dialog of the terminal: market and pending orders, modify,
+// delete and close of orders and positions, close by an opposite position,
+// the server's verdict and a live tick chart. The main window creates it once
+// and keeps it; callers select the symbol (setCurrentSymbol), prepare a mode
+// for a ticket (setMode), then show it. It reads the stores through its parent
+// when that is the main window. Window thread only.
+//
+// new_order.cpp: form, reset, modes and the slots that keep the form
+// consistent; new_order_requests.cpp: the three buttons, the send step and the
+// server's responses; new_order_tickchart.cpp: the tick chart.
 class New_Order : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Seconds of ticks the chart keeps per symbol, and what the time axis shows.
+    static constexpr double kTickWindowSeconds = 200.0;
+    static constexpr double kTickAxisSeconds = 205.0;
+    static constexpr int kDrawIntervalMs = 50;
+
     New_Order(TradeClient *client, QWidget *parent = nullptr);
+    ~New_Order() override;
 
     void setAccountLabels(const QString &serverName, const QString &clientName);
+    // All known symbols in order; the selected one stays selected while the
+    // list still holds it (the catalogue comes again at every login).
     void setSymbolList(const QStringList &symbols);
-    TickData lastTick(const QString &symbol) const { return ticks.value(symbol); }
 
-    // Prepares the dialog for a TradeAction on a ticket (0 for a new order);
-    // the caller shows it afterwards.
+    // Prepares the form for a TradeAction on a ticket (0 for a new order);
+    // the caller shows the dialog afterwards.
     void setMode(int mode, qint64 ticket);
     int mode() const { return orderMode; }
     qint64 ticket() const { return orderTicket; }
     QString currentSymbol() const;
+    // The newest tick of the symbol the dialog took; a zeroed one before any.
+    TickData lastTick(const QString &symbol) const { return tickSeries.value(symbol).last; }
+
+    // Decimals a volume box shows for a step in lots (0.01 gives 2).
+    static int decimalsOfStep(double step);
 
 public slots:
     void onPriceChanged(TickData tick);
     void setCurrentSymbol(QString symbol);
-    void onTradeResponse(QJsonObject response);
+    void on_orederTypeComboBox_currentIndexChanged(int index);
+    void on_symbolComboBox_currentIndexChanged(QString arg1);
+    void on_expTypeBox_currentIndexChanged(QString arg1);
+    void on_pendingOrderTypeBox_currentIndexChanged(int index);
+    void on_sellButton_clicked();
+    void on_buyButton_clicked();
+    void on_placeButton_clicked();
+    void handleTradeResponse(QJsonObject response);
+    void appendTickGraph(TickData tick);
+    void drawTickGraph();
 
 private:
-    TradeClient *client = nullptr;
-    QLabel *clientNameLabel = nullptr;
-    QLabel *serverNameLabel = nullptr;
-    QComboBox *symbolBox = nullptr;
-    QHash<QString, TickData> ticks;
+    // Where the dialog's own request stands. The wire carries no request id:
+    // a response is taken as the answer only while Waiting and only when its
+    // "type" is the action sent; once Answered (a failure on screen) no
+    // other response is taken until the trader presses OK or a new mode is
+    // prepared.
+    enum class RequestState { Idle, Waiting, Answered };
+
+    // One symbol's last ticks for the chart, oldest first. Ticks older than
+    // the window are dropped from the front as new ones come; `head` counts
+    // the dropped ones still stored, compacted in bulk so that a tick costs
+    // the same however long the window.
+    struct TickSeries
+    {
+        QVector<double> times; // seconds since the epoch, with fractions
+        QVector<double> bids;
+        QVector<double> asks;
+        int head = 0;
+        TickData last; // the newest tick taken, drawable or not
+
+        void append(double time, double bid, double ask);
+        void compact();
+        bool isEmpty() const { return head >= times.size(); }
+    };
+
+    // Form and modes (new_order.cpp).
+    Client_Terminal *mainWindow() const;
+    void resetForm();
+    void setPendingGroupVisible(bool visible);
+    void showPrices(const TickData &tick);
+    void clearPrices();
+    void applyVolumeLimits(double minLots, double maxLots, double stepLots);
+    void setPriceDecimals(int digits);
+    int priceDigits(const QString &symbol, int recordDigits) const;
+    void showRecordVolume(double lots);
+    void selectRecordSymbol(const QString &symbol);
+    void prepareNewOrder();
+    void preparePendingOrder(bool deleting);
+    void prepareModifyPosition();
+    void prepareClosePosition(bool byOpposite);
+    void showPlaceButton(const QString &text);
+
+    // Requests and responses (new_order_requests.cpp).
+    QString requestSymbol() const;
+    double marketPrice(const QString &symbol, int orderType) const;
+    void sendMarketOrder(int orderType);
+    void sendRequest(const QJsonObject &request);
+    void showVerdict(const QString &text);
+    void fitResponseText();
+    void clearRequest();
+    // Hook for the chart trade lines: marks the answered trade on the chart
+    // of its symbol once SymbolChartWidget::addTradeLine exists.
+    void addTradeLineToChart(const QString &symbol, bool buy, double price);
+
+    // Tick chart (new_order_tickchart.cpp).
+    void initTickChart();
+    void clearTickChart();
+
+    Ui_New_Order *ui = nullptr;
+    TradeClient *tradeClient = nullptr;
     int orderMode = 0;
     qint64 orderTicket = 0;
+    // The symbol of the order or position a mode acts on: requests carry it
+    // even when the catalogue cannot select it. Empty for a new order.
+    QString recordSymbol;
+
+    RequestState requestState = RequestState::Idle;
+    int requestAction = -1;
+    QString requestedSymbol;
+
+    // The symbol the combo shows, which the prices and the chart follow.
+    QString selectedSymbol;
+    // The prices on the Sell and Buy buttons: a market order goes at what the
+    // trader saw. Valid while shownSymbol is not empty.
+    QString shownSymbol;
+    double shownBid = 0;
+    double shownAsk = 0;
+
+    // Tick chart.
+    QHash<QString, TickSeries> tickSeries;
+    bool chartDirty = true;
+    AxisTag *bidTag = nullptr; // children of the right axis
+    AxisTag *askTag = nullptr;
 };
 
 #endif // NEW_ORDER_H

@@ -19,3 +19,66 @@ TradeResponse TradeResponse::fromJson(const QJsonObject &response)
     r.failReason = JsonRead::string(response, QLatin1String("fail_reason"));
     return r;
 }
+
+QString TradeResponse::statusText(int status)
+{
+    struct Entry
+    {
+        int status;
+        const char *text;
+    };
+    static const Entry kTexts[] = {
+        { 10001, "Request is on the way" },
+        { 10002, "Request accepted" },
+        { 10003, "Request processed" },
+        { 10004, "Requote in response to the request" },
+        { 10005, "Prices in response to the request" },
+        { 10006, "Request rejected" },
+        { 10007, "Request canceled" },
+        { 10008, "An order placed as a result of the request" },
+        { 10009, "Request fulfilled" },
+        { 10010, "Request partially fulfilled" },
+        { 10011, "Common error of request" },
+        { 10012, "Request timed out" },
+        { 10013, "Invalid request" },
+        { 10014, "Invalid volume" },
+        { 10015, "Invalid price" },
+        { 10016, "Wrong stop levels or price" },
+        { 10017, "Trade is disabled" },
+        { 10018, "Market is closed" },
+        { 10019, "Not enough money" },
+        { 10020, "Price has changed" },
+        { 10021, "No price" },
+        { 10022, "Invalid order expiration" },
+        { 10023, "Order has been changed" },
+        { 10024, "Too many trade requests" },
+        { 10025, "Request does not contain changes" },
+        { 10026, "Autotrading disabled on the server" },
+        { 10027, "Autotrading disabled on the client side" },
+        { 10028, "Request blocked by the dealer" },
+        { 10029, "Modification failed due to order or position being close to market" },
+        { 10030, "Fill mode is not supported" },
+        { 10031, "No connection" },
+        { 10032, "Allowed only for real accounts" },
+        { 10033, "Reached the limit on the number of orders" },
+        { 10034, "Reached the volume limit" },
+        { 10035, "Invalid or prohibited order type" },
+        { 10036, "Position is already closed" },
+        { 10037, "Used for internal purposes" },
+        { 10038, "Volume to be closed exceeds the current volume of the position" },
+        { 10039, "Order to close the position already exists" },
+        { 10041, "Request rejected, order canceled" },
+        { 10042, "The request is rejected, because the 'Only long positions are allowed' rule is set for the symbol" },
+        { 10043, "The request is rejected, because the 'Only short positions are allowed' rule is set for the symbol" },
+        { 10044, "The request is rejected, because the 'Only position closing is allowed' rule is set for the symbol" },
+        { 10045, "Position closure is not allowed by the FIFO rule" },
+        { 10046, "Opening of a position or placing of a pending order is not possible because hedge positions are "
+                 "prohibited" },
+        { 16002, "Account has locked" },
+    };
+    for (const Entry &entry : kTexts) {
+        if (entry.status == status)
+            return QString::fromLatin1(entry.text);
+    }
+    return QStringLiteral("Unknown status code: %1").arg(status);
+}

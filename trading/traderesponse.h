@@ -17,6 +17,10 @@ struct TradeResponse
 
     bool fulfilled() const;
 
+    // The readable form of a status, as the log shows it; "Unknown status
+    // code: N" for a code without a text of its own.
+    static QString statusText(int status);
+
     static TradeResponse fromJson(const QJsonObject &response);
 };
 

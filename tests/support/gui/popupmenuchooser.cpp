@@ -8,8 +8,8 @@
 
 namespace {
 constexpr int kPollMs = 10;
+constexpr int kMaxLevels = 8;
 const char kAnsweredProperty[] = "popupMenuChooserAnswered";
-constexpr int kMaxMenuDepth = 8;
 } // namespace
 
 PopupMenuChooser::PopupMenuChooser(QStringList choices, QObject *parent)
@@ -37,6 +37,13 @@ void PopupMenuChooser::poll()
     if (!menu || !menu->isVisible() || menu->property(kAnsweredProperty).toBool())
         return;
     menu->setProperty(kAnsweredProperty, true);
+    // A menu the chart keeps opens again later and is answered again then.
+    auto *reset = new QMetaObject::Connection;
+    *reset = connect(menu, &QMenu::aboutToHide, menu, [menu, reset] {
+        menu->setProperty(kAnsweredProperty, false);
+        QObject::disconnect(*reset);
+        delete reset;
+    });
 
     Menu record;
     QAction *target = nullptr;
@@ -59,18 +66,16 @@ void PopupMenuChooser::poll()
         // A click on the entry: the menu's own route to triggered and exec's result.
         const QRect area = menu->actionGeometry(target);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, area.center());
-        // An entry of a submenu opens it; the next choice answers that one.
-        if (target->menu())
+        // A sub-menu opens from its entry and is answered as the next menu.
+        if (guard && target->menu())
             return;
     }
-    if (guard && guard->isVisible())
-        QTest::keyClick(guard, Qt::Key_Escape);
-    // Escape closes a submenu alone: the menus it came from, answered
-    // already, are closed too.
-    for (int depth = 0; depth < kMaxMenuDepth; ++depth) {
-        auto *parent = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!parent || !parent->property(kAnsweredProperty).toBool())
+    // Escape closes one level at a time: a sub-menu first, then the menus it
+    // came from.
+    for (int level = 0; level < kMaxLevels; ++level) {
+        auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!open)
             break;
-        QTest::keyClick(parent, Qt::Key_Escape);
+        QTest::keyClick(open, Qt::Key_Escape);
     }
 }

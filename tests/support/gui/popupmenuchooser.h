@@ -13,9 +13,10 @@ class QMenu;
 // While it lives, answers the pop-up menus that open in their own event
 // loop (QMenu::exec), one after the other: each gets the next choice of the
 // list, picked by its text as a click on the entry would, or is closed with
-// Escape when the choice is empty or the list ran out. A choice that opens a
-// submenu leaves the next choice to the submenu. Records what every
-// menu offered, so that a test can check the entries and their order.
+// Escape when the choice is empty or the list ran out. Choosing a sub-menu's
+// entry opens the sub-menu, which takes the next choice; closing a sub-menu
+// closes the menus it came from. Records what every menu offered, so that a
+// test can check the entries and their order.
 class PopupMenuChooser : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,249 @@
+#include "oneclicktradingbuttons.h"
+#include "ui_oneclicktradingbuttons.h"
+
+#include "client_terminal.h"
+#include "logger.h"
+#include "numberformat.h"
+#include "symbolchartwidget.h"
+#include "tradeclient.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const char *const kReadOnlyWarning =
+    QT_TRANSLATE_NOOP("OneClickTradingButtons", "Trade operations restricted in Read Only Mode.");
+constexpr int kStepDecimals = 4;
+constexpr double kBaseDpi = 96;
+constexpr int kMinFontPoints = 8;
+constexpr int kMaxFontPoints = 24;
+constexpr int kBaseFontPoints = 12;
+constexpr double kMaxFontScale = 1.5;
+
+struct FieldStyles
+{
+    const char *buyBack;
+    const char *buyLabel;
+    const char *buyPrice1;
+    const char *buyPrice2;
+    const char *sellBack;
+    const char *sellLabel;
+    const char *sellPrice1;
+    const char *sellPrice2;
+};
+
+// Plain: white with a border in the side's colour (buy blue, sell red).
+const FieldStyles kPlain = {
+    "background-color: rgb(255,255,255);\nborder-color: rgb(0,74,173);\nborder-radius: 5px;\nborder-style: "
+    "solid;\nborder-width: 2px;\n",
+    "color:rgb(0, 0, 0);background: transparent;",
+    "color: rgb(0, 0, 0);\nbackground: transparent;",
+    "color: rgb(0, 73, 174);\nbackground: transparent;",
+    "background-color: rgb(255,255,255);\nborder-color: rgb(255, 50, 50);\nborder-radius: 5px;\nborder-style: "
+    "solid;\nborder-width: 2px;\n",
+    "color:rgb(0, 0, 0);background: transparent;",
+    "color: rgb(0, 0, 0);\nbackground: transparent;",
+    "color: rgb(255, 50, 50);\nbackground: transparent;",
+};
+
+// Filled: the side's colour with white texts.
+const FieldStyles kFilled = {
+    "background-color: rgb(0,74,173);\nborder-color: rgb(0,74,173);\nborder-radius: 5px;\nborder-style: "
+    "solid;\nborder-width: 2px;\n",
+    "color:rgb(255, 255, 255);background: transparent;",
+    "color: rgb(255, 255, 255);\nbackground-color: rgb(0,74,173);",
+    "color: rgb(255, 255, 255);\nbackground-color: rgb(0,74,173);",
+    "background-color: rgb(255, 50, 50);\nborder-color: rgb(255, 50, 50);\ncolor: rgb(255,255,255);\nborder-radius: "
+    "5px;\nborder-style: solid;\nborder-width: 2px;\n",
+    "color:rgb(255,255,255);background: transparent;",
+    "color: rgb(255,255,255);\nbackground: transparent;",
+    "color: rgb(255,255,255);\nbackground: transparent;",
+};
+
+// The price without its last digit, and the last digit, which the field
+// shows larger.
+void showPrice(QLabel *head, QLabel *lastDigit, double price, int digits)
+{
+    const QString text = NumberFormat::price(price, digits);
+    head->setText(text.left(text.size() - 1));
+    lastDigit->setText(text.right(1));
+}
+
+} // namespace
+
+OneClickTradingButtons::OneClickTradingButtons(const QString &symbol, QWidget *parent, int styleCheckMs,
+                                               int pauseMs)
+    : QWidget(parent)
+    , ui(new Ui_OneClickTradingButtons)
+    , m_symbol(symbol)
+    , m_pauseMs(pauseMs)
+{
+    ui->setupUi(this);
+    adjustFont();
+    m_styleTimer = new QTimer(this);
+    m_styleTimer->setInterval(styleCheckMs);
+    connect(m_styleTimer, &QTimer::timeout, this, &OneClickTradingButtons::updateButtonStyle);
+}
+
+OneClickTradingButtons::~OneClickTradingButtons()
+{
+    delete ui;
+}
+
+void OneClickTradingButtons::setBuyPrice(double price, int digits)
+{
+    if (!std::isfinite(price))
+        return;
+    m_buyPrice = price;
+    showPrice(ui->buyPriceLabel1, ui->buyPriceLabel2, price, digits);
+    notePrice();
+}
+
+void OneClickTradingButtons::setSellPrice(double price, int digits)
+{
+    if (!std::isfinite(price))
+        return;
+    m_sellPrice = price;
+    showPrice(ui->sellPriceLabel1, ui->sellPriceLabel2, price, digits);
+    notePrice();
+}
+
+void OneClickTradingButtons::notePrice()
+{
+    m_priced = true;
+    m_sinceLastPrice.start();
+    // Filled again when prices come back after a pause.
+    if (!m_highlighted) {
+        applyButtonStyle(true);
+        m_highlighted = true;
+    }
+    if (!m_styleTimer->isActive())
+        m_styleTimer->start();
+}
+
+void OneClickTradingButtons::updateButtonStyle()
+{
+    if (!m_highlighted)
+        return;
+    if (m_sinceLastPrice.elapsed() >= m_pauseMs) {
+        applyButtonStyle(false);
+        m_highlighted = false;
+        m_styleTimer->stop(); // the next price starts it again
+    }
+}
+
+void OneClickTradingButtons::applyButtonStyle(bool filled)
+{
+    const FieldStyles &styles = filled ? kFilled : kPlain;
+    ui->buyBackLabel->setStyleSheet(QLatin1String(styles.buyBack));
+    ui->buyLabel->setStyleSheet(QLatin1String(styles.buyLabel));
+    ui->buyPriceLabel1->setStyleSheet(QLatin1String(styles.buyPrice1));
+    ui->buyPriceLabel2->setStyleSheet(QLatin1String(styles.buyPrice2));
+    ui->sellBackLabel->setStyleSheet(QLatin1String(styles.sellBack));
+    ui->sellLabel->setStyleSheet(QLatin1String(styles.sellLabel));
+    ui->sellPriceLabel1->setStyleSheet(QLatin1String(styles.sellPrice1));
+    ui->sellPriceLabel2->setStyleSheet(QLatin1String(styles.sellPrice2));
+}
+
+void OneClickTradingButtons::setMinimumVolume(double volume)
+{
+    if (std::isfinite(volume) && ui->volumeSpinBox->minimum() != volume)
+        ui->volumeSpinBox->setMinimum(volume);
+}
+
+void OneClickTradingButtons::setMaximumVolume(double volume)
+{
+    if (std::isfinite(volume) && ui->volumeSpinBox->maximum() != volume)
+        ui->volumeSpinBox->setMaximum(volume);
+}
+
+void OneClickTradingButtons::setVolumeStep(double step)
+{
+    if (!std::isfinite(step) || step <= 0 || ui->volumeSpinBox->singleStep() == step)
+        return;
+    ui->volumeSpinBox->setSingleStep(step);
+    ui->volumeSpinBox->setDecimals(decimalsOfStep(step));
+}
+
+int OneClickTradingButtons::decimalsOfStep(double step)
+{
+    const QStringList parts = QString::number(step, 'f', kStepDecimals).split(QLatin1Char('.'));
+    if (parts.size() != 2)
+        return 0;
+    QString decimals = parts.at(1);
+    while (decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    return decimals.size();
+}
+
+void OneClickTradingButtons::on_sellButton_clicked()
+{
+    sendOrder(false);
+}
+
+void OneClickTradingButtons::on_buyButton_clicked()
+{
+    sendOrder(true);
+}
+
+void OneClickTradingButtons::sendOrder(bool buy)
+{
+    const QString title = buy ? QStringLiteral("Buy Order") : QStringLiteral("Sell Order");
+    const QString side = buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    if (readOnlyMode) {
+        Logger::instance()->log(
+            title, QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode (Investor login).")
+                       .arg(side));
+        QMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
+        return;
+    }
+    const double volume = ui->volumeSpinBox->value();
+    // The fields still show "0.00" and the box its 0: nothing to trade at.
+    if (!m_priced) {
+        Logger::instance()->log(
+            title, QStringLiteral("(One Click trading) Symbol: %1. No price yet: %2 request not sent.").arg(m_symbol, side));
+        return;
+    }
+    if (!(volume > 0)) {
+        Logger::instance()->log(title, QStringLiteral("(One Click trading) Symbol: %1, Volume: 0. %2 request not sent.")
+                                           .arg(m_symbol, side));
+        return;
+    }
+
+    if (auto *terminal = qobject_cast<Client_Terminal *>(window())) {
+        if (SymbolChartWidget *chart = terminal->findChartBySymbol(m_symbol))
+            chart->addTradeLine(buy, buy ? m_buyPrice : m_sellPrice);
+    }
+    if (buy)
+        emit buyButtonClicked(m_symbol, volume);
+    else
+        emit sellButtonClicked(m_symbol, volume);
+    Logger::instance()->log(title, QStringLiteral("(One Click trading) Symbol: %1, Volume: %2. Processing %3 request")
+                                       .arg(m_symbol, QString::number(volume, 'g', 6), side));
+}
+
+void OneClickTradingButtons::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    adjustFont();
+}
+
+void OneClickTradingButtons::adjustFont()
+{
+    QFont font = ui->buyLabel->font();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpiScale = screen ? screen->logicalDotsPerInch() / kBaseDpi : 1.0;
+    const double scale = dpiScale * qMin(height() / 800.0, width() / 1200.0);
+    int points = kMinFontPoints;
+    if (scale > 0.5)
+        points = qBound(kMinFontPoints, int(kBaseFontPoints * qMin(scale, kMaxFontScale)), kMaxFontPoints);
+    font.setPointSize(points);
+    for (QLabel *label : { ui->buyLabel, ui->sellLabel, ui->buyPriceLabel1, ui->buyPriceLabel2, ui->sellPriceLabel1,
+                           ui->sellPriceLabel2 })
+        label->setFont(font);
+}

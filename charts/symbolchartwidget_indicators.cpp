@@ -1,0 +1,463 @@
+// The chart's indicators: which calculator feeds which line, when they are
+// recomputed, how a menu entry switches an indicator and its pane, the
+// switches remembered per symbol in the platform settings, and the value
+// tooltips of the lines.
+
+#include "symbolchartwidget.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One entry of the "Indicators" sub-menu: an indicator with a pane of its own
+// (named as its settings name) or overlays on the price pane, and the lines it
+// feeds.
+struct IndicatorEntry
+{
+    const char *text;
+    Indicators::Indicator indicator;
+    const char *pane; // null for overlays
+    QVector<const char *> lines;
+};
+
+const QVector<IndicatorEntry> &indicatorEntries()
+{
+    using namespace Indicators;
+    static const QVector<IndicatorEntry> entries = {
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Adx"), Adx, "Adx", { "adx", "pdi", "mdi" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Bollinger"), Bollinger, nullptr, { "ml", "tl", "bl" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Commodity Channel Index"), CommodityChannelIndex,
+          "CommodityChannelIndex", { "CommodityChannelIndex" } },
+        // The fast and slow averages are not drawn.
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "MACD"), Macd, "MACD", { "MACD", "signal" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Momentum"), Momentum, "Momentum", { "Momentum" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Moving Average"), MovingAverage, nullptr, { "MovingAverage" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Parabolic SAR"), ParabolicSar, nullptr, { "ParabolicSAR" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Envelopes"), Envelopes, nullptr, { "lower", "upper" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Alligator"), Alligator, nullptr, { "jaws", "teeth", "lips" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "RSI"), Rsi, "RSI", { "RSI" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Standard Deviation"), StandardDeviation, "StandardDeviation",
+          { "StandardDeviation" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Force Index"), ForceIndex, "ForceIndex", { "ForceIndex" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Williams' Percent Range"), WilliamsR, "WilliamsPercentRange",
+          { "WilliamsPercentRange" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Average True Range"), AverageTrueRange, "AverageTrueRange",
+          { "AverageTrueRange" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "DeMarker"), DeMarker, "DeMarker", { "DeMarker" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Accumulation/Distribution"), AccumulationDistribution,
+          "AccumulationDistribution", { "AccumulationDistribution" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "On Balance Volume"), OnBalanceVolume, "OnBalanceVolume",
+          { "OnBalanceVolume" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Bulls Power"), BullsPower, "BullsPower", { "BullsPower" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Bears Power"), BearsPower, "BearsPower", { "BearsPower" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Money Flow Index"), MoneyFlowIndex, "MoneyFlowIndex",
+          { "MoneyFlowIndex" } },
+        { QT_TRANSLATE_NOOP("SymbolChartWidget", "Relative Vigor Index"), RelativeVigorIndex, "RelativeVigorIndex",
+          { "rvi1", "rvi2" } },
+    };
+    return entries;
+}
+
+// Where each indicator line of the chart takes its points from.
+struct LineSource
+{
+    Indicators::Series Indicators::Results::*series = nullptr;
+    Indicators::Lines Indicators::Results::*lines = nullptr; // by the line's name
+};
+
+const QHash<QString, LineSource> &lineSources()
+{
+    using Indicators::Results;
+    static const QHash<QString, LineSource> sources = {
+        { "adx", { nullptr, &Results::adx } },
+        { "pdi", { nullptr, &Results::adx } },
+        { "mdi", { nullptr, &Results::adx } },
+        { "ml", { nullptr, &Results::bollinger } },
+        { "tl", { nullptr, &Results::bollinger } },
+        { "bl", { nullptr, &Results::bollinger } },
+        { "CommodityChannelIndex", { &Results::cci, nullptr } },
+        { "MACD", { nullptr, &Results::macd } },
+        { "signal", { nullptr, &Results::macd } },
+        { "Momentum", { &Results::momentum, nullptr } },
+        { "MovingAverage", { &Results::movingAverage, nullptr } },
+        { "ParabolicSAR", { &Results::parabolicSar, nullptr } },
+        { "lower", { nullptr, &Results::envelopes } },
+        { "upper", { nullptr, &Results::envelopes } },
+        { "jaws", { nullptr, &Results::alligator } },
+        { "teeth", { nullptr, &Results::alligator } },
+        { "lips", { nullptr, &Results::alligator } },
+        { "RSI", { &Results::rsi, nullptr } },
+        { "StandardDeviation", { &Results::standardDeviation, nullptr } },
+        { "ForceIndex", { &Results::forceIndex, nullptr } },
+        { "WilliamsPercentRange", { &Results::williamsR, nullptr } },
+        { "AverageTrueRange", { &Results::atr, nullptr } },
+        { "DeMarker", { &Results::deMarker, nullptr } },
+        { "AccumulationDistribution", { &Results::accumulationDistribution, nullptr } },
+        { "OnBalanceVolume", { &Results::onBalanceVolume, nullptr } },
+        { "BearsPower", { &Results::bearsPower, nullptr } },
+        { "BullsPower", { &Results::bullsPower, nullptr } },
+        { "MoneyFlowIndex", { &Results::moneyFlowIndex, nullptr } },
+        { "rvi1", { nullptr, &Results::rvi } },
+        { "rvi2", { nullptr, &Results::rvi } },
+    };
+    return sources;
+}
+
+// The series a line shows; null for a line no calculator has filled.
+Indicators::Series *seriesOfLine(Indicators::Results &results, const QString &line)
+{
+    const LineSource source = lineSources().value(line);
+    if (source.series)
+        return &(results.*source.series);
+    if (source.lines) {
+        Indicators::Lines &lines = results.*source.lines;
+        const auto it = lines.find(line);
+        if (it != lines.end())
+            return &*it;
+    }
+    return nullptr;
+}
+
+// Brings a line's points in step with its series: only the points from the
+// first one the series changed are replaced.
+template <typename Container, typename Point>
+void syncPoints(Container &points, const Indicators::Series &series)
+{
+    const int keep = series.changedFrom;
+    if (keep <= 0 || keep > points.size()) {
+        QVector<Point> all;
+        all.reserve(series.size());
+        for (int i = 0; i < series.size(); ++i)
+            all.append(Point(series.keys.at(i), series.values.at(i)));
+        points.set(all, true);
+        return;
+    }
+    // Keys ascend and are unique: what follows the last kept key goes.
+    points.removeAfter((points.constBegin() + (keep - 1))->key);
+    QVector<Point> tail;
+    tail.reserve(series.size() - keep);
+    for (int i = keep; i < series.size(); ++i)
+        tail.append(Point(series.keys.at(i), series.values.at(i)));
+    points.add(tail, true);
+}
+
+// One remembered switch: the visibility of a pane or of an overlay line.
+struct Switch
+{
+    const char *name; // settings name
+    const char *pane; // or null
+    const char *line; // when pane is null
+};
+
+// In the order they are read, which is the order the panes that are on stack
+// up under the price pane.
+const Switch kReadSwitches[] = {
+    { "Adx", "Adx", nullptr },
+    { "BollingerML", nullptr, "ml" },
+    { "BollingerTL", nullptr, "tl" },
+    { "BollingerBL", nullptr, "bl" },
+    { "CommodityChannelIndex", "CommodityChannelIndex", nullptr },
+    { "MACD", "MACD", nullptr },
+    { "Momentum", "Momentum", nullptr },
+    { "MovingAverage", nullptr, "MovingAverage" },
+    { "ParabolicSAR", nullptr, "ParabolicSAR" },
+    { "EnvelopesUpper", nullptr, "upper" },
+    { "EnvelopesLower", nullptr, "lower" },
+    { "AlligatorJaws", nullptr, "jaws" },
+    { "AlligatorTeeth", nullptr, "teeth" },
+    { "AlligatorLips", nullptr, "lips" },
+    { "RSI", "RSI", nullptr },
+    { "StandardDeviation", "StandardDeviation", nullptr },
+    { "ForceIndex", "ForceIndex", nullptr },
+    { "WilliamsPercentRange", "WilliamsPercentRange", nullptr },
+    { "AverageTrueRange", "AverageTrueRange", nullptr },
+    { "DeMarker", "DeMarker", nullptr },
+    { "AccumulationDistribution", "AccumulationDistribution", nullptr },
+    { "OnBalanceVolume", "OnBalanceVolume", nullptr },
+    { "MoneyFlowIndex", "MoneyFlowIndex", nullptr },
+    { "BullsPower", "BullsPower", nullptr },
+    { "BearsPower", "BearsPower", nullptr },
+    { "RelativeVigorIndex", "RelativeVigorIndex", nullptr },
+};
+// Written with the others and never read: the RVI pane shows both lines.
+const Switch kWrittenOnlySwitches[] = {
+    { "RelativeVigorIndex1", nullptr, "rvi1" },
+    { "RelativeVigorIndex2", nullptr, "rvi2" },
+};
+
+const char *const kRviPane = "RelativeVigorIndex";
+const char *const kRviLines[] = { "rvi1", "rvi2" };
+
+// The switches of all charts of a symbol, whatever their period.
+QSettings indicatorSettings()
+{
+    return QSettings(QStringLiteral("BroVane"), QStringLiteral("Client"));
+}
+
+QString settingsKey(const QString &symbol, const char *name)
+{
+    return QStringLiteral("Indicator/%1/%2").arg(symbol, QLatin1String(name));
+}
+
+} // namespace
+
+void SymbolChartWidget::buildIndicatorMenu(QMenu *menu)
+{
+    for (const IndicatorEntry &entry : indicatorEntries()) {
+        QAction *action = menu->addAction(tr(entry.text));
+        action->setCheckable(true);
+        m_indicatorActions.append(action);
+    }
+    syncIndicatorActions();
+}
+
+void SymbolChartWidget::syncIndicatorActions()
+{
+    const QVector<IndicatorEntry> &entries = indicatorEntries();
+    for (int i = 0; i < entries.size() && i < m_indicatorActions.size(); ++i) {
+        const IndicatorEntry &entry = entries.at(i);
+        // A pane when it is shown; overlays when any of their lines is.
+        bool shown = false;
+        if (entry.pane) {
+            shown = m_panes.value(QLatin1String(entry.pane))->visible();
+        } else {
+            for (const char *line : entry.lines)
+                shown = shown || m_lines.value(QLatin1String(line))->visible();
+        }
+        m_indicatorActions.at(i)->setChecked(shown);
+    }
+}
+
+void SymbolChartWidget::switchIndicator(int indicator)
+{
+    if (indicator < 0 || indicator >= indicatorEntries().size())
+        return;
+    const IndicatorEntry &entry = indicatorEntries().at(indicator);
+    if (!entry.pane) {
+        for (const char *name : entry.lines) {
+            QCPAbstractPlottable *line = m_lines.value(QLatin1String(name));
+            line->setVisible(!line->visible());
+        }
+        return;
+    }
+    QCPAxisRect *pane = m_panes.value(QLatin1String(entry.pane));
+    if (pane->visible()) {
+        if (pane->layout() == plotLayout()) {
+            plotLayout()->take(pane);
+            plotLayout()->simplify(); // the emptied row goes
+        }
+        pane->setVisible(false);
+        return;
+    }
+    // The next free row: under the panes already shown.
+    plotLayout()->addElement(pane);
+    pane->setVisible(true);
+    if (pane == m_panes.value(QLatin1String(kRviPane))) {
+        for (const char *line : kRviLines)
+            m_lines.value(QLatin1String(line))->setVisible(true);
+    }
+}
+
+void SymbolChartWidget::loadIndicatorSettings()
+{
+    QSettings settings = indicatorSettings();
+    for (const Switch &entry : kReadSwitches) {
+        const bool on = settings.value(settingsKey(m_symbol, entry.name), false).toBool();
+        if (!entry.pane) {
+            m_lines.value(QLatin1String(entry.line))->setVisible(on);
+            continue;
+        }
+        QCPAxisRect *pane = m_panes.value(QLatin1String(entry.pane));
+        pane->setVisible(on);
+        if (on) {
+            plotLayout()->addElement(pane);
+            keepPricePaneHalf();
+        } else {
+            removePaneFromLayout(pane);
+        }
+    }
+    syncIndicatorActions();
+}
+
+void SymbolChartWidget::keepPricePaneHalf()
+{
+    axisRect()->setMinimumSize(0, height() / 2);
+}
+
+void SymbolChartWidget::resizeEvent(QResizeEvent *event)
+{
+    // The candles keep half the chart beside the indicator panes whatever
+    // size the chart takes later, not only the size it had when an indicator
+    // was chosen or read back.
+    if (axisRect()->minimumSize().height() > 0)
+        keepPricePaneHalf();
+    QCustomPlot::resizeEvent(event);
+}
+
+void SymbolChartWidget::saveIndicatorSettings() const
+{
+    QSettings settings = indicatorSettings();
+    const auto save = [&](const Switch &entry) {
+        const bool shown = entry.pane ? m_panes.value(QLatin1String(entry.pane))->visible()
+                                      : m_lines.value(QLatin1String(entry.line))->visible();
+        settings.setValue(settingsKey(m_symbol, entry.name), shown);
+    };
+    for (const Switch &entry : kReadSwitches)
+        save(entry);
+    for (const Switch &entry : kWrittenOnlySwitches)
+        save(entry);
+}
+
+void SymbolChartWidget::removePaneFromLayout(QCPAxisRect *pane)
+{
+    for (int i = 0; i < plotLayout()->elementCount(); ++i) {
+        if (plotLayout()->elementAt(i) == pane) {
+            plotLayout()->take(pane);
+            return;
+        }
+    }
+}
+
+void SymbolChartWidget::clearIndicatorResults()
+{
+    m_indicatorResults = Indicators::Results();
+}
+
+void SymbolChartWidget::feedLine(const QString &name, const Indicators::Series &series)
+{
+    // Keys are bar indices, ascending by construction.
+    QCPAbstractPlottable *line = m_lines.value(name);
+    if (auto *graph = qobject_cast<QCPGraph *>(line))
+        syncPoints<QCPGraphDataContainer, QCPGraphData>(*graph->data(), series);
+    else if (auto *bars = qobject_cast<QCPBars *>(line))
+        syncPoints<QCPBarsDataContainer, QCPBarsData>(*bars->data(), series);
+}
+
+Indicators::IndicatorSet SymbolChartWidget::indicatorsOn() const
+{
+    using namespace Indicators;
+    IndicatorSet on;
+    for (const IndicatorEntry &entry : indicatorEntries()) {
+        if (entry.pane)
+            on[entry.indicator] = m_panes.value(QLatin1String(entry.pane))->visible();
+    }
+    // Its line is never hidden.
+    on[CommodityChannelIndex] = true;
+    on[Bollinger] = m_lines.value(Line::Middle)->visible();
+    // These switches start on and nothing turns them off.
+    on[MovingAverage] = m_overlaySwitches.value(QStringLiteral("MovingAverage"))->visible();
+    on[ParabolicSar] = m_overlaySwitches.value(QStringLiteral("ParabolicSAR"))->visible();
+    on[Envelopes] = m_overlaySwitches.value(QStringLiteral("Envelopes"))->visible();
+    on[Alligator] = m_overlaySwitches.value(QStringLiteral("Alligator"))->visible();
+    return on;
+}
+
+void SymbolChartWidget::updateIndicators()
+{
+    const Indicators::IndicatorSet on = indicatorsOn();
+    Indicators::update(m_indicatorResults, { m_key, m_open, m_high, m_low, m_close }, on);
+    for (const IndicatorEntry &entry : indicatorEntries()) {
+        if (!on[entry.indicator])
+            continue;
+        for (const char *name : entry.lines) {
+            const QString line = QLatin1String(name);
+            if (Indicators::Series *series = seriesOfLine(m_indicatorResults, line)) {
+                feedLine(line, *series);
+                series->markUnchanged();
+            }
+        }
+    }
+    // Lines up the panes and fits each to its values in view.
+    rescaleYAxis(xAxis->range());
+}
+
+bool SymbolChartWidget::showIndicatorTooltips(const QMouseEvent *event)
+{
+    // Lines and their titles in the order they are probed; MACD has none.
+    static const struct
+    {
+        const char *line;
+        const char *title;
+    } probes[] = {
+        { "BearsPower", QT_TR_NOOP("Bears Power") },
+        { "BullsPower", QT_TR_NOOP("Bulls Power") },
+        { "MoneyFlowIndex", QT_TR_NOOP("Money Flow Index") },
+        { "RSI", QT_TR_NOOP("RSI") },
+        { "CommodityChannelIndex", QT_TR_NOOP("Commodity Channel Index") },
+        { "Momentum", QT_TR_NOOP("Momentum") },
+        { "StandardDeviation", QT_TR_NOOP("Standard Deviation") },
+        { "ForceIndex", QT_TR_NOOP("Force Index") },
+        { "WilliamsPercentRange", QT_TR_NOOP("Williams %R") },
+        { "DeMarker", QT_TR_NOOP("DeMarker") },
+        { "AverageTrueRange", QT_TR_NOOP("Average True Range") },
+        { "OnBalanceVolume", QT_TR_NOOP("On Balance Volume") },
+        { "AccumulationDistribution", QT_TR_NOOP("Accumulation/Distribution") },
+        { "adx", QT_TR_NOOP("ADX") },
+        { "bl", QT_TR_NOOP("Bollinger") },
+        { "MovingAverage", QT_TR_NOOP("Moving Average") },
+        { "ParabolicSAR", QT_TR_NOOP("Parabolic SAR") },
+        { "upper", QT_TR_NOOP("Envelope Upper") },
+        { "lower", QT_TR_NOOP("Envelope Lower") },
+        { "jaws", QT_TR_NOOP("Alligator Jaws") },
+        { "teeth", QT_TR_NOOP("Alligator Teeth") },
+        { "lips", QT_TR_NOOP("Alligator Lips") },
+        { "rvi1", QT_TR_NOOP("RVI Line 1") },
+        { "rvi2", QT_TR_NOOP("RVI Line 2") },
+    };
+    bool hit = false;
+    for (const auto &probe : probes) {
+        static const Indicators::Series none;
+        const QString line = QLatin1String(probe.line);
+        const Indicators::Series *series = seriesOfLine(m_indicatorResults, line);
+        if (showIndicatorTooltip(m_lines.value(line), series ? *series : none, tr(probe.title), event))
+            hit = true;
+    }
+    if (!hit) {
+        QToolTip::hideText();
+        m_lastTooltip.clear();
+    }
+    return hit;
+}
+
+bool SymbolChartWidget::showIndicatorTooltip(QCPAbstractPlottable *line, const Indicators::Series &series,
+                                             const QString &title, const QMouseEvent *event)
+{
+    // A hidden pane keeps the place it last had, over what is shown there now.
+    if (!line || !line->realVisibility() || !line->keyAxis()->axisRect()->layout())
+        return false;
+    if (line->selectTest(event->pos(), false) < 0)
+        return false;
+    showNearestIndicatorValue(series, title, event);
+    return true;
+}
+
+void SymbolChartWidget::showNearestIndicatorValue(const Indicators::Series &series, const QString &title,
+                                                  const QMouseEvent *event)
+{
+    if (series.keys.isEmpty() || series.values.size() < series.keys.size()) {
+        QToolTip::showText(QPoint(0, 0), QString());
+        m_lastTooltip.clear();
+        return;
+    }
+    const double x = xAxis->pixelToCoord(event->pos().x());
+    // Keys ascend: the nearest is at the first key not below x or just before
+    // it, the earlier one on a tie.
+    const auto above = std::lower_bound(series.keys.cbegin(), series.keys.cend(), x);
+    int nearest = int(above - series.keys.cbegin());
+    if (nearest == series.keys.size()
+        || (nearest > 0 && std::abs(series.keys.at(nearest - 1) - x) <= std::abs(series.keys.at(nearest) - x)))
+        --nearest;
+
+    const QString text = tr("%1\nValue: %2").arg(title).arg(series.values.at(nearest), 0, 'g', -1);
+    if (text == m_lastTooltip)
+        return;
+    QToolTip::showText(event->globalPos(), text, this);
+    m_lastTooltip = text;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz/ with clang's libFuzzer, AddressSanitizer
+# and UBSan, and runs one of them on its corpus.
+#
+#   bash scripts/fuzz.sh                      # lists the targets
+#   bash scripts/fuzz.sh tickreader           # runs until a finding or Ctrl+C
+#   bash scripts/fuzz.sh tickreader -runs=10000000 -jobs=2 -workers=2
+#
+# Extra arguments go to libFuzzer. New inputs that reach new code are written
+# to build-fuzz/corpus/<target>/ (the seed corpus stays untouched); a finding
+# is written as crash-*/leak-* to build-fuzz/findings/<target>/: add it to
+# tests/fuzz/corpus/<target>/ with its fix, so that the test run replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+missing=()
+for p in "${fuzz_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=$(realpath -m "${QUOLBIN_FUZZ_BUILD:-build-fuzz}")
+mkdir -p "$build"
+# Runs of several targets may start together: one configures and builds at a time.
+exec 9>"$build/.build-lock"
+flock 9
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOLBIN_FUZZ=ON >/dev/null
+
+if [ $# -eq 0 ]; then
+  echo "targets:"; ls tests/fuzz/fuzz_*.cpp | sed 's|.*/fuzz_||; s|\.cpp$||; s|^|  |'
+  exit 0
+fi
+target=$1
+shift
+cmake --build "$build" --target "fuzz_$target" --parallel 4
+flock -u 9
+mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/run/$target"
+root=$PWD
+seeds=$root/tests/fuzz/corpus/$target
+# The core's logger writes its day files under the current folder.
+cd "$build/run/$target"
+# Qt's own leaks at exit are not ours; the sanitizers' reports are.
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+exec "$build/tests/fuzz/fuzz_$target" "$build/corpus/$target" "$seeds" \
+  -artifact_prefix="$build/findings/$target/" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$@"

@@ -1,0 +1,144 @@
+#include "orderdialogfixture.h"
+
+#include "client_terminal.h"
+#include "logger.h"
+
+#include <QtTest>
+
+namespace TestSupport {
+
+namespace {
+constexpr int kWaitMs = 5000;
+// The open trades the window asks for at login, and the marker a test sends
+// after what it checks: requests leave in order.
+const QString kLoginRequest = QStringLiteral(R"("is_last":1)");
+const QString kMarker = QStringLiteral(R"("marker":1)");
+
+bool isTradeRequest(const QString &frame)
+{
+    return frame.contains(QLatin1String(R"("req_code":4)"));
+}
+} // namespace
+
+bool OrderDialogFixture::setUp()
+{
+    if (!logIn(kAccount))
+        return false;
+    CatalogueSymbol euro{ QStringLiteral("EURUSD"), 5 };
+    CatalogueSymbol yen{ QStringLiteral("USDJPY"), 3 };
+    CatalogueSymbol pound{ QStringLiteral("GBPUSD"), 5 };
+    if (!sendCatalogue({ euro, yen, pound }))
+        return false;
+    // The login's own request for the open trades is in before any test's.
+    const bool loginAsked = QTest::qWaitFor(
+        [&] {
+            for (const QString &frame : server.frames()) {
+                if (isTradeRequest(frame) && frame.contains(kLoginRequest))
+                    return true;
+            }
+            return false;
+        },
+        kWaitMs);
+    if (!loginAsked)
+        return false;
+    // Both in one flush of the tick buffer.
+    server.sendJson(tick(QStringLiteral("EURUSD"), 1.10012, 1.10025));
+    server.sendJson(tick(QStringLiteral("USDJPY"), 150.123, 150.145, 3));
+    return QTest::qWaitFor(
+        [&] {
+            return dialog()->lastTick(QStringLiteral("EURUSD")).symbol == QLatin1String("EURUSD")
+                && dialog()->lastTick(QStringLiteral("USDJPY")).symbol == QLatin1String("USDJPY");
+        },
+        kWaitMs);
+}
+
+QJsonArray OrderDialogFixture::samplePositions()
+{
+    const auto stops = [](double sl, double tp) { return QJsonObject{ { "sl", sl }, { "tp", tp } }; };
+    return {
+        positionJson(501, QStringLiteral("EURUSD"), QStringLiteral("buy"), 0.57, 1.09876, 5, stops(1.08123, 1.12345)),
+        positionJson(502, QStringLiteral("EURUSD"), QStringLiteral("sell"), 0.1, 1.1, 5),
+        positionJson(503, QStringLiteral("USDJPY"), QStringLiteral("sell"), 0.2, 150.5, 3, stops(151.234, 149.876)),
+        positionJson(504, QStringLiteral("GBPUSD"), QStringLiteral("buy"), 1.0, 1.25, 5, stops(1.24567, 0)),
+        positionJson(505, QStringLiteral("GBPUSD"), QStringLiteral("sell"), 0.5, 1.26, 5),
+    };
+}
+
+QJsonArray OrderDialogFixture::sampleOrders()
+{
+    return {
+        orderJson(601, QStringLiteral("USDJPY"), 6, 0.2, 151.5, 3,
+                  { { "s_price", 151.2 }, { "sl", 150.0 }, { "tp", 153.0 } }),
+        orderJson(602, QStringLiteral("EURUSD"), 2, 0.3, 1.09, 5, { { "sl", 1.08 }, { "tp", 1.12 } }),
+    };
+}
+
+New_Order *OrderDialogFixture::dialog() const
+{
+    return window->findChild<New_Order *>();
+}
+
+bool OrderDialogFixture::sendTrades(const QJsonArray &positions, const QJsonArray &orders)
+{
+    server.sendJson(positionsMessage(positions));
+    server.sendJson(ordersMessage(orders));
+    return QTest::qWaitFor(
+        [&] {
+            return window->positions().openPositions().size() == positions.size()
+                && window->positions().pendingOrderList().size() == orders.size();
+        },
+        kWaitMs);
+}
+
+bool OrderDialogFixture::sendResponse(const QJsonObject &response)
+{
+    // The window sounds every verdict; the dialog's queued call was posted
+    // by the same emission, right behind the window's.
+    const auto verdicts = [&] {
+        return playsOf(window.get(), QStringLiteral(":/sound/trade.wav"))
+            + playsOf(window.get(), QStringLiteral(":/sound/error.wav"));
+    };
+    const int before = verdicts();
+    server.sendJson(response);
+    if (!QTest::qWaitFor([&] { return verdicts() > before; }, kWaitMs))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QStringList OrderDialogFixture::tradeRequests() const
+{
+    QStringList requests;
+    for (const QString &frame : server.frames()) {
+        if (isTradeRequest(frame) && !frame.contains(kLoginRequest) && !frame.contains(kMarker))
+            requests.append(frame);
+    }
+    return requests;
+}
+
+QStringList OrderDialogFixture::requestsSentSoFar()
+{
+    const int markers = server.frames().filter(kMarker).size();
+    client->sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 5 }, { "marker", 1 } });
+    if (!QTest::qWaitFor([&] { return server.frames().filter(kMarker).size() > markers; }, kWaitMs))
+        return { QStringLiteral("the marker request never arrived") };
+    return tradeRequests();
+}
+
+LoggedLines::LoggedLines(const QString &title)
+    : spy(Logger::instance(), &Logger::logMessage)
+    , title(title)
+{
+}
+
+QStringList LoggedLines::lines() const
+{
+    QStringList found;
+    for (const QList<QVariant> &line : spy) {
+        if (line.at(1).toString() == title)
+            found.append(line.at(2).toString());
+    }
+    return found;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,67 @@
+#ifndef ORDERDIALOGFIXTURE_H
+#define ORDERDIALOGFIXTURE_H
+
+#include "loggedinterminal.h"
+#include "new_order.h"
+#include "tradeviewsfixture.h"
+
+#include <QList>
+#include <QSignalSpy>
+#include <QStringList>
+
+namespace TestSupport {
+
+// A logged-in window whose catalogue holds EURUSD (5 digits), USDJPY (3) and
+// GBPUSD (5, never ticking), with one tick of EURUSD and USDJPY taken: the
+// ground of the New Order dialog's tests.
+struct OrderDialogFixture : LoggedInTerminal
+{
+    static constexpr qint64 kAccount = 1001;
+
+    bool setUp();
+    New_Order *dialog() const;
+
+    // An account's trades: EURUSD positions 501 (buy, with stops) and 502
+    // (sell), USDJPY 503 (sell), GBPUSD 504 (buy) and 505 (sell); a USDJPY
+    // buy stop limit 601 and a EURUSD buy limit 602.
+    static QJsonArray samplePositions();
+    static QJsonArray sampleOrders();
+
+    // Sends the account's positions and pending orders and waits until the
+    // store holds them.
+    bool sendTrades(const QJsonArray &positions, const QJsonArray &orders = {});
+
+    // The dialog's widget of that object name.
+    template<class T>
+    T *widget(const char *name) const
+    {
+        return dialog()->findChild<T *>(QLatin1String(name));
+    }
+
+    // Sends a trade response and returns once the window and the dialog,
+    // whose slots it reaches in that order, have both taken it.
+    bool sendResponse(const QJsonObject &response);
+
+    // The trade requests ("req_code" 4) the server received, in order,
+    // without the open-trades request of the login.
+    QStringList tradeRequests() const;
+    // Every trade request the window sent until now, once the server has
+    // them all: a marker request goes after them and is waited for.
+    QStringList requestsSentSoFar();
+};
+
+// The log lines of one title written while it lives.
+class LoggedLines
+{
+public:
+    explicit LoggedLines(const QString &title);
+    QStringList lines() const;
+
+private:
+    QSignalSpy spy;
+    QString title;
+};
+
+} // namespace TestSupport
+
+#endif // ORDERDIALOGFIXTURE_H

@@ -1,0 +1,194 @@
+#include "new_order.h"
+
+#include "orderdialogfixture.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using TestSupport::OrderDialogFixture;
+
+namespace {
+
+const QJsonArray kPositions = OrderDialogFixture::samplePositions();
+const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
+} // namespace
+
+// What the order dialog's three buttons send, exactly as the trade server
+// receives it, and what is logged for it.
+class tst_NewOrderRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("QUOLBIN_BROKER_HOST", "127.0.0.132"); }
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void eachButtonSendsItsRequest_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("ticket");
+        QTest::addColumn<QVariantMap>("form"); // what the trader sets, by widget
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("request");
+
+        QTest::newRow("sell 0.57 lot at the bid, take profit only")
+            << "EURUSD" << 0 << qint64(0)
+            << QVariantMap{ { "volumeSpinBox", 0.57 }, { "priceSpinBox", 1.5 }, { "takeprofitSpinBox", 1.2 } }
+            << "sellButton"
+            << R"({"login":1001,"order_type":1,"price":1.10012,"req_code":4,"symbol":"EURUSD","tp":1.2,"type":0,"volume":5700})";
+        QTest::newRow("buy at the ask with both stops")
+            << "EURUSD" << 0 << qint64(0)
+            << QVariantMap{ { "volumeSpinBox", 1.15 }, { "stopLossSpinBox", 1.09 }, { "takeprofitSpinBox", 1.12 } }
+            << "buyButton"
+            << R"({"login":1001,"order_type":0,"price":1.10025,"req_code":4,"sl":1.09,"symbol":"EURUSD","tp":1.12,"type":0,"volume":11500})";
+        QTest::newRow("sell stop limit")
+            << "EURUSD" << 0 << qint64(0)
+            << QVariantMap{ { "orederTypeComboBox", 1 }, { "pendingOrderTypeBox", 5 }, { "volumeSpinBox", 0.57 },
+                            { "priceSpinBox", 1.099 }, { "stopLimitPriceSpinBox", 1.0995 } }
+            << "placeButton"
+            << R"({"login":1001,"order_id":0,"order_type":7,"price":1.099,"req_code":4,"s_price":1.0995,"sl":0,"symbol":"EURUSD","t_time":0,"tp":0,"type":0,"volume":5700})";
+        QTest::newRow("buy limit, good till cancelled")
+            << "EURUSD" << 0 << qint64(0)
+            << QVariantMap{ { "orederTypeComboBox", 1 }, { "pendingOrderTypeBox", 0 }, { "priceSpinBox", 1.095 },
+                            { "stopLimitPriceSpinBox", 1.0995 } }
+            << "placeButton"
+            << R"({"login":1001,"order_id":0,"order_type":2,"price":1.095,"req_code":4,"sl":0,"symbol":"EURUSD","t_time":0,"tp":0,"type":0,"volume":100})";
+        QTest::newRow("buy stop expiring in 90 minutes")
+            << "EURUSD" << 0 << qint64(0)
+            << QVariantMap{ { "orederTypeComboBox", 1 }, { "pendingOrderTypeBox", 2 }, { "priceSpinBox", 1.105 },
+                            { "expTypeBox", 2 }, { "minutesAhead", 90 } }
+            << "placeButton"
+            << R"({"exp_mins":90,"login":1001,"order_id":0,"order_type":4,"price":1.105,"req_code":4,"sl":0,"symbol":"EURUSD","t_time":2,"tp":0,"type":0,"volume":100})";
+        QTest::newRow("sell limit for today")
+            << "USDJPY" << 0 << qint64(0)
+            << QVariantMap{ { "orederTypeComboBox", 1 }, { "pendingOrderTypeBox", 1 }, { "priceSpinBox", 151.5 },
+                            { "expTypeBox", 1 } }
+            << "placeButton"
+            << R"({"login":1001,"order_id":0,"order_type":3,"price":151.5,"req_code":4,"sl":0,"symbol":"USDJPY","t_time":1,"tp":0,"type":0,"volume":100})";
+        QTest::newRow("modify a buy limit order")
+            << "EURUSD" << 1 << qint64(602) << QVariantMap{ { "priceSpinBox", 1.091 } } << "placeButton"
+            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"s_price":0,"sl":1.08,"symbol":"EURUSD","t_time":0,"tp":1.12,"type":1,"volume":3000})";
+        QTest::newRow("modify a position's stop loss")
+            << "EURUSD" << 2 << qint64(501) << QVariantMap{ { "stopLossSpinBox", 1.085 } } << "placeButton"
+            << R"({"login":1001,"order_id":501,"order_type":2,"price":1.09876,"req_code":4,"sl":1.085,"symbol":"EURUSD","t_time":0,"tp":1.12345,"type":2,"volume":5700})";
+        QTest::newRow("delete a buy stop limit order")
+            << "USDJPY" << 3 << qint64(601) << QVariantMap() << "placeButton"
+            << R"({"login":1001,"order_id":601,"order_type":6,"price":151.5,"req_code":4,"sl":150,"symbol":"USDJPY","t_time":0,"tp":153,"type":3,"volume":2000})";
+        QTest::newRow("close a position")
+            << "EURUSD" << 4 << qint64(501) << QVariantMap() << "placeButton"
+            << R"({"login":1001,"order_id":501,"req_code":4,"type":4})";
+        QTest::newRow("close by the chosen opposite position")
+            << "EURUSD" << 10 << qint64(501) << QVariantMap() << "placeButton"
+            << R"({"login":1001,"order_id":501,"order_type":2,"position_by_id":502,"position_id":501,"price":1.09876,"req_code":4,"sl":1.08123,"symbol":"EURUSD","t_time":0,"tp":1.12345,"type":10,"volume":5700})";
+    }
+    void eachButtonSendsItsRequest()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, mode);
+        QFETCH(qint64, ticket);
+        QFETCH(QVariantMap, form);
+        QFETCH(QString, button);
+        QFETCH(QString, request);
+
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions, kOrders));
+        New_Order *dialog = t.dialog();
+        dialog->setCurrentSymbol(symbol);
+        dialog->setMode(mode, ticket);
+        dialog->show();
+        for (auto it = form.cbegin(); it != form.cend(); ++it) {
+            if (auto *box = dialog->findChild<QComboBox *>(it.key()))
+                box->setCurrentIndex(it.value().toInt());
+            else if (auto *spin = dialog->findChild<QDoubleSpinBox *>(it.key()))
+                spin->setValue(it.value().toDouble());
+        }
+        // Half a minute beyond the whole minutes, so that a slow run still
+        // counts the same.
+        if (form.contains("minutesAhead"))
+            t.widget<QDateTimeEdit>("expDateTimeEdit")
+                ->setDateTime(QDateTime::currentDateTime().addSecs(form.value("minutesAhead").toInt() * 60 + 30));
+
+        TestSupport::LoggedLines orders(QStringLiteral("Order Request"));
+        QTest::mouseClick(t.widget<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), QStringLiteral("Please wait while request sending..."));
+        QVERIFY(t.widget<QLabel>("responseLabel")->isVisible());
+        QVERIFY(!t.widget<QPushButton>("placeButton")->isVisible());
+        if (button == "placeButton")
+            QCOMPARE(orders.lines(),
+                     QStringList{ QStringLiteral("Pending Order Request: %1").arg(mode == 4 ? QString() : symbol) });
+    }
+
+    void aMarketOrderIsLoggedWithItsVolume()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        t.dialog()->setMode(0, 0);
+        t.widget<QDoubleSpinBox>("volumeSpinBox")->setValue(0.57);
+        TestSupport::LoggedLines sells(QStringLiteral("Sell Order"));
+        QTest::mouseClick(t.widget<QPushButton>("sellButton"), Qt::LeftButton);
+        QCOMPARE(sells.lines(), QStringList{ QStringLiteral("Sell Order: Symbol: EURUSD, Volume: 0.57") });
+    }
+
+    void enterInTheVolumeBoxSendsNothing()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *volume = t.widget<QDoubleSpinBox>("volumeSpinBox");
+        volume->setFocus();
+        QTest::keyClick(volume, Qt::Key_Return);
+        QTest::keyClick(volume, Qt::Key_Enter);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(t.widget<QPushButton>("sellButton")->isVisible());
+    }
+
+    void aRequestCarriesTheSymbolOfItsRecord()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        // A position in a symbol the catalogue does not hold.
+        QVERIFY(t.sendTrades({ TestSupport::positionJson(701, QStringLiteral("XAUUSD"), QStringLiteral("buy"), 0.1, 2000.5,
+                                                         2, { { "sl", 1990.25 } }) }));
+        t.dialog()->setCurrentSymbol(QStringLiteral("XAUUSD"));
+        t.dialog()->setMode(2, 701);
+        QCOMPARE(t.widget<QDoubleSpinBox>("stopLossSpinBox")->value(), 1990.25);
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String(R"("symbol":"XAUUSD")")), qPrintable(sent.first()));
+        QVERIFY2(sent.first().contains(QLatin1String(R"("sl":1990.25)")), qPrintable(sent.first()));
+    }
+
+    void aFormWithoutSymbolSendsNothingAndSaysWhy()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setSymbolList({}); // no catalogue: nothing to trade
+        dialog->setMode(0, 0);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("buyButton"), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        auto *place = t.widget<QPushButton>("placeButton");
+        QCOMPARE(place->text(), QStringLiteral("OK"));
+        QVERIFY(t.widget<QLabel>("responseLabel")->text().startsWith(QLatin1String("Request not sent")));
+        QTest::mouseClick(place, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    }
+
+};
+
+QTEST_MAIN(tst_NewOrderRequests)
+#include "tst_new_order_requests.moc"

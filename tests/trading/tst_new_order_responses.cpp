@@ -1,0 +1,271 @@
+#include "new_order.h"
+
+#include "orderdialogfixture.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using TestSupport::OrderDialogFixture;
+
+namespace {
+
+const QJsonArray kPositions = OrderDialogFixture::samplePositions();
+const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
+const QString kRefresh = QStringLiteral(R"({"login":1001,"req_code":4,"type":5})");
+
+QJsonObject response(int status, int type, const QString &msg = QStringLiteral("done"),
+                     const QString &failReason = QString())
+{
+    return QJsonObject{ { "res_code", 7 }, { "status", status }, { "type", type },       { "order_type", 0 },
+                        { "price", 1.1 },  { "msg", msg },       { "fail_reason", failReason } };
+}
+
+} // namespace
+
+// How the order dialog takes the trade server's verdicts: the answer to its
+// own request and no other, shown, logged and, for a close, followed by a
+// request for the open trades.
+class tst_NewOrderResponses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("QUOLBIN_BROKER_HOST", "127.0.0.133"); }
+    void init() { TestSupport::resetConfigRoot(); }
+
+    void theVerdictIsShownAndLogged_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failReason");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("shown"); // empty: the dialog closed
+        QTest::newRow("fulfilled") << 10009 << QString()
+                                   << "Response received: Request fulfilled Type is: 0, Message: <i>msg</i>"
+                                   << QString();
+        QTest::newRow("refused without a reason")
+            << 10019 << QString() << "Response received: Not enough money Type is: 0, Message: <i>msg</i>"
+            << "<i>msg</i>";
+        QTest::newRow("refused with a reason")
+            << 10016 << "<b>sl</b> too close" << "Response received: Wrong stop levels or price Type is: 0, Message: <i>msg</i>"
+            << "<i>msg</i> - <b>sl</b> too close";
+        QTest::newRow("the last code of the table")
+            << 16002 << QString() << "Response received: Account has locked Type is: 0, Message: <i>msg</i>"
+            << "<i>msg</i>";
+        QTest::newRow("a code without a text") << 10040 << QString()
+                                               << "Response received: Unknown status code: 10040 Type is: 0, Message: <i>msg</i>"
+                                               << "<i>msg</i>";
+        QTest::newRow("status 0") << 0 << QString()
+                                  << "Response received: Unknown status code: 0 Type is: 0, Message: <i>msg</i>"
+                                  << "<i>msg</i>";
+    }
+    void theVerdictIsShownAndLogged()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, failReason);
+        QFETCH(QString, logged);
+        QFETCH(QString, shown);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("buyButton"), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        QVERIFY(t.sendResponse(response(status, 0, QStringLiteral("<i>msg</i>"), failReason)));
+        QTRY_COMPARE(responses.lines(), QStringList{ logged });
+        auto *label = t.widget<QLabel>("responseLabel");
+        auto *place = t.widget<QPushButton>("placeButton");
+        if (shown.isEmpty()) {
+            QVERIFY(!dialog->isVisible());
+            // Reset for the next use: Sell and Buy back, no message.
+            QVERIFY(t.widget<QPushButton>("buyButton")->isVisibleTo(dialog));
+            QVERIFY(!label->isVisibleTo(dialog));
+        } else {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(label->text(), shown);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(place->text(), QStringLiteral("OK"));
+            QVERIFY(place->isVisible());
+            // OK closes the dialog and clears the message.
+            QTest::mouseClick(place, Qt::LeftButton);
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(!label->isVisibleTo(dialog));
+            QVERIFY(t.widget<QLabel>("rateLabel")->isVisibleTo(dialog));
+        }
+        // Nothing but the order went out: a new order's verdict asks for no refresh.
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+    }
+
+    void aCloseVerdictAsksForTheOpenTrades_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("fulfilled") << 10009 << true << true;
+        QTest::newRow("already closed") << 10036 << true << false;
+        QTest::newRow("status 0") << 0 << false << false;
+    }
+    void aCloseVerdictAsksForTheOpenTrades()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, refresh);
+        QFETCH(bool, closed);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions));
+        New_Order *dialog = t.dialog();
+        dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
+        dialog->setMode(4, 501);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QString close = QStringLiteral(R"({"login":1001,"order_id":501,"req_code":4,"type":4})");
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ close });
+
+        QVERIFY(t.sendResponse(response(status, 4, QStringLiteral("closed"))));
+        QCOMPARE(dialog->isVisible(), !closed);
+        const QStringList expected = refresh ? QStringList{ close, kRefresh } : QStringList{ close };
+        QCOMPARE(t.requestsSentSoFar(), expected);
+    }
+
+    void anUnansweredRequestDoesNotSwallowTheNextOne()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions, kOrders));
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("buyButton"), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+
+        // Closed while waiting, opened again for an order of the table.
+        dialog->hide();
+        dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
+        dialog->setMode(1, 602);
+        dialog->show();
+        auto *label = t.widget<QLabel>("responseLabel");
+        auto *place = t.widget<QPushButton>("placeButton");
+        QVERIFY(!label->isVisible());
+        QCOMPARE(place->text(), QStringLiteral("Modify Order #602"));
+        QTest::mouseClick(place, Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar().size(), 2);
+        QVERIFY(dialog->isVisible());
+
+        // The first request's late verdict is not the answer to this one.
+        QVERIFY(t.sendResponse(response(10019, 0, QStringLiteral("late"))));
+        QCOMPARE(label->text(), QStringLiteral("Please wait while request sending..."));
+        QVERIFY(t.sendResponse(response(10025, 1, QStringLiteral("no changes"))));
+        QCOMPARE(label->text(), QStringLiteral("no changes"));
+    }
+
+    void onlyTheAnswerToItsOwnRequestIsTaken()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions, kOrders));
+        New_Order *dialog = t.dialog();
+        dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
+        dialog->setMode(2, 501);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        auto *label = t.widget<QLabel>("responseLabel");
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        // A one-click order's and a table close's verdicts come first.
+        QVERIFY(t.sendResponse(response(10009, 0, QStringLiteral("one-click"))));
+        QVERIFY(t.sendResponse(response(10036, 4, QStringLiteral("table close"))));
+        QCOMPARE(label->text(), QStringLiteral("Please wait while request sending..."));
+        QVERIFY(t.sendResponse(response(10016, 2, QStringLiteral("stops"), QStringLiteral("too close"))));
+        QCOMPARE(label->text(), QStringLiteral("stops - too close"));
+        QVERIFY(dialog->isVisible());
+        // The failure stays on screen until the trader has seen it.
+        QVERIFY(t.sendResponse(response(10009, 2, QStringLiteral("another modify"))));
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        QCOMPARE(label->text(), QStringLiteral("stops - too close"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(responses.lines().size(), 1);
+    }
+
+    void aFulfilledOrderLeavesTheNextOneWhole()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        t.widget<QComboBox>("pendingOrderTypeBox")->setCurrentText(QStringLiteral("Sell Stop Limit"));
+        t.widget<QComboBox>("expTypeBox")->setCurrentText(QStringLiteral("Specified"));
+        t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.09);
+        t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->setValue(1.095);
+        auto *expiry = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        expiry->setDateTime(QDateTime::currentDateTime().addSecs(3630));
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        QVERIFY(t.sendResponse(response(10009, 0)));
+        QVERIFY(!dialog->isVisible());
+
+        // The same kind and expiry next time: both boxes they need are open,
+        // and the request carries what they show.
+        dialog->setMode(0, 0);
+        dialog->show();
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        QVERIFY(t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->isEnabled());
+        QVERIFY(expiry->isEnabled());
+        expiry->setDateTime(QDateTime::currentDateTime().addSecs(3630));
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1), sent.at(0));
+        QVERIFY2(sent.at(1).contains(QLatin1String(R"("exp_mins":60,)")), qPrintable(sent.at(1)));
+        QVERIFY2(sent.at(1).contains(QLatin1String(R"("s_price":1.095,)")), qPrintable(sent.at(1)));
+    }
+
+    void aLongVerdictIsShownWhole()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // The pending form leaves the message the least room.
+        t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        const QString reason = QStringLiteral("the limit price 1.09500 must lie at or above the stop price 1.10000, "
+                                              "and the stop price at or below the bid 1.10012");
+        QVERIFY(t.sendResponse(response(10015, 0, QStringLiteral("Invalid price"), reason)));
+        auto *label = t.widget<QLabel>("responseLabel");
+        QCOMPARE(label->text(), QStringLiteral("Invalid price - ") + reason);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        // Within the dialog and above the OK button.
+        QVERIFY(label->geometry().bottom() < t.widget<QPushButton>("placeButton")->geometry().top());
+        QVERIFY(label->geometry().top() > t.widget<QWidget>("commentEdit")->geometry().bottom());
+    }
+
+    void aVerdictWithoutARequestChangesNothing()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        New_Order *dialog = t.dialog();
+        dialog->setMode(0, 0);
+        dialog->show();
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        QVERIFY(t.sendResponse(response(10019, 0, QStringLiteral("not mine"))));
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+        QVERIFY(t.widget<QPushButton>("buyButton")->isVisible());
+        QCOMPARE(responses.lines(), QStringList());
+    }
+};
+
+QTEST_MAIN(tst_NewOrderResponses)
+#include "tst_new_order_responses.moc"

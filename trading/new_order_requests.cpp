@@ -1,0 +1,216 @@
+// The New Order dialog's three buttons, its send step and the trade
+// server's verdict on what it sent. Bodies come from TradeRequests.
+
+#include "new_order.h"
+#include "ui_new_order.h"
+
+#include "client_terminal.h"
+#include "jsonread.h"
+#include "logger.h"
+#include "numberformat.h"
+#include "protocol.h"
+#include "symbolchartwidget.h"
+#include "tradeclient.h"
+#include "traderequests.h"
+#include "traderesponse.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kOrderRequestTitle = QStringLiteral("Order Request");
+const QString kTradeResponseTitle = QStringLiteral("Trade Response");
+const char *const kWaiting = QT_TRANSLATE_NOOP("New_Order", "Please wait while request sending...");
+// The message's size, and the smallest it takes to fit the dialog.
+constexpr int kResponsePoints = 14;
+constexpr int kSmallestResponsePoints = 7;
+const char *const kNotSent =
+    QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
+
+} // namespace
+
+QString New_Order::requestSymbol() const
+{
+    return recordSymbol.isEmpty() ? ui->symbolComboBox->currentText() : recordSymbol;
+}
+
+double New_Order::marketPrice(const QString &symbol, int orderType) const
+{
+    // What the button shows; the hidden price box only before any tick.
+    if (!shownSymbol.isEmpty() && symbol == shownSymbol)
+        return orderType == OrderType::Sell ? shownBid : shownAsk;
+    return ui->priceSpinBox->value();
+}
+
+void New_Order::on_sellButton_clicked()
+{
+    sendMarketOrder(OrderType::Sell);
+}
+
+void New_Order::on_buyButton_clicked()
+{
+    sendMarketOrder(OrderType::Buy);
+}
+
+void New_Order::sendMarketOrder(int orderType)
+{
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->hide();
+
+    const QString symbol = requestSymbol();
+    const double lots = ui->volumeSpinBox->value();
+    const QJsonObject request =
+        TradeRequests::instantOrder(symbol, orderType, lots, marketPrice(symbol, orderType),
+                                    ui->stopLossSpinBox->value(), ui->takeprofitSpinBox->value());
+
+    const QString title = orderType == OrderType::Sell ? QStringLiteral("Sell Order") : QStringLiteral("Buy Order");
+    const double wireLots = NumberFormat::volumeToWire(lots) / kVolumeScale;
+    Logger::instance()->log(title, QStringLiteral("%1: Symbol: %2, Volume: %3")
+                                       .arg(title, symbol, QString::number(wireLots, 'g', 6)));
+    sendRequest(request);
+}
+
+void New_Order::on_placeButton_clicked()
+{
+    if (requestState != RequestState::Idle) {
+        // The button reads "OK" under a failure: the trader has seen it.
+        clearRequest();
+        hide();
+        return;
+    }
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->hide();
+
+    QJsonObject request;
+    if (orderMode == TradeAction::ClosePosition) {
+        request = TradeRequests::closePosition(orderTicket);
+    } else {
+        TradeRequests::OrderForm form;
+        form.action = orderMode;
+        form.ticket = orderTicket;
+        form.orderType = ui->pendingOrderTypeBox->currentIndex() + OrderType::BuyLimit;
+        form.price = ui->priceSpinBox->value();
+        form.withStopLimitPrice = ui->stopLimitPriceSpinBox->isEnabled();
+        form.stopLimitPrice = ui->stopLimitPriceSpinBox->value();
+        form.stopLoss = ui->stopLossSpinBox->value();
+        form.takeProfit = ui->takeprofitSpinBox->value();
+        form.lots = ui->volumeSpinBox->value();
+        form.symbol = requestSymbol();
+        form.expiration = ui->expTypeBox->currentIndex();
+        if (ui->expDateTimeEdit->isEnabled())
+            form.expirationMinutes = TradeRequests::expirationMinutes(
+                QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()));
+        if (orderMode == TradeAction::CloseBy)
+            form.oppositeTicket = ui->cmbOppositePositions->currentText().toLongLong();
+        request = TradeRequests::placeOrder(form);
+    }
+    sendRequest(request);
+}
+
+void New_Order::sendRequest(const QJsonObject &request)
+{
+    if (request.isEmpty()) {
+        Logger::instance()->log(kOrderRequestTitle,
+                                QStringLiteral("Request not sent: no valid symbol, ticket or order type "
+                                               "(mode %1, ticket %2, symbol \"%3\")")
+                                    .arg(orderMode)
+                                    .arg(orderTicket)
+                                    .arg(requestSymbol()));
+        requestState = RequestState::Answered;
+        showVerdict(tr(kNotSent));
+        return;
+    }
+    if (request.contains(QLatin1String("order_id")))
+        Logger::instance()->log(kOrderRequestTitle, QStringLiteral("Pending Order Request: %1")
+                                                        .arg(JsonRead::string(request, QLatin1String("symbol"))));
+    requestState = RequestState::Waiting;
+    requestAction = JsonRead::int32(request, QLatin1String("type"));
+    requestedSymbol = requestSymbol();
+    ui->responseLabel->setText(tr(kWaiting));
+    ui->responseLabel->show();
+    ui->rateLabel->hide();
+    fitResponseText();
+    if (tradeClient)
+        tradeClient->sendRequest(request);
+}
+
+void New_Order::showVerdict(const QString &text)
+{
+    ui->responseLabel->setText(text);
+    ui->responseLabel->show();
+    ui->rateLabel->hide();
+    ui->placeButton->setText(tr("OK"));
+    ui->placeButton->setEnabled(true);
+    ui->placeButton->show();
+    fitResponseText();
+}
+
+void New_Order::fitResponseText()
+{
+    // The dialog's size is fixed: a long message gets a smaller font rather
+    // than losing its first and last lines.
+    QLabel *label = ui->responseLabel;
+    for (int points = kResponsePoints; points >= kSmallestResponsePoints; --points) {
+        label->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(points));
+        layout()->activate();
+        if (label->heightForWidth(label->width()) <= label->height())
+            return;
+    }
+}
+
+void New_Order::clearRequest()
+{
+    requestState = RequestState::Idle;
+    requestAction = -1;
+    requestedSymbol.clear();
+    ui->responseLabel->clear();
+    ui->responseLabel->hide();
+    ui->rateLabel->show();
+}
+
+void New_Order::handleTradeResponse(QJsonObject json)
+{
+    if (requestState != RequestState::Waiting)
+        return;
+    const TradeResponse response = TradeResponse::fromJson(json);
+    // Another request's verdict (a one-click order, a close from the trade
+    // table) is the main window's, not this dialog's.
+    if (response.type != requestAction)
+        return;
+
+    if (response.status == 0)
+        addTradeLineToChart(requestedSymbol, response.orderType == OrderType::Buy, response.price);
+
+    const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
+                                                                          : QString::number(response.type);
+    Logger::instance()->log(kTradeResponseTitle, QStringLiteral("Response received: %1 Type is: %2, Message: %3")
+                                                     .arg(TradeResponse::statusText(response.status), typeText,
+                                                          response.msg));
+
+    if (response.fulfilled()) {
+        clearRequest();
+        hide();
+        resetForm();
+    } else {
+        requestState = RequestState::Answered;
+        showVerdict(response.failReason.isEmpty() ? response.msg
+                                                  : QStringLiteral("%1 - %2").arg(response.msg, response.failReason));
+    }
+
+    // A close changes the open trades: ask for them again. Bulk closes (9) are
+    // sent by the main window, so the dialog never takes their answer.
+    if (response.status > 0 && response.type == TradeAction::ClosePosition && tradeClient) {
+        const QJsonObject refresh = TradeRequests::refreshOpenTrades(tradeClient->login());
+        if (!refresh.isEmpty())
+            tradeClient->sendRequest(refresh);
+    }
+}
+
+void New_Order::addTradeLineToChart(const QString &symbol, bool buy, double price)
+{
+    Client_Terminal *terminal = mainWindow();
+    if (SymbolChartWidget *chart = terminal ? terminal->findChartBySymbol(symbol) : nullptr)
+        chart->addTradeLine(buy, price);
+}
