@@ -126,9 +126,13 @@ private slots:
         QCOMPARE(field(dealsFooter, "Withdraw"), QStringLiteral("-500.00"));
         QVERIFY(footerText(orders).startsWith(QLatin1String("Filled: ")));
         QVERIFY(footerText(positions).startsWith(QLatin1String("Proft: ")));
-        // With no trade open, what the history adds up to is the balance.
+        // With no trade open, what the history adds up to is the balance, up
+        // to the broker's rounding: it keeps its ledger unrounded and sends
+        // each profit and swap to the cent.
         const QString line = accountLine(t.window.get())->text();
-        QCOMPARE(field(dealsFooter, "Balance"), field(line, "Balance"));
+        const double drift = field(dealsFooter, "Balance").toDouble() - field(line, "Balance").toDouble();
+        QVERIFY2(qAbs(drift) <= 0.01 * (positions->rowCount() - 1) + 1e-9,
+                 qPrintable(dealsFooter + " / " + line));
         lookAt(t.window.get(), "all");
 
         QTemporaryDir folder;
