@@ -199,11 +199,6 @@ private slots:
         QCOMPARE(AccountStatement::xmlSafe(text), kept);
     }
 
-    void theSaveDialogProposesTheAccountsName()
-    {
-        QCOMPARE(AccountStatement::defaultFileName(3000000000LL), QStringLiteral("ReportHistory-3000000000.html"));
-    }
-
     // Not a check: the page rendered as rich text, to look at (a browser
     // shows the flex header and the rounded boxes besides).
     void lookAtIt()

@@ -154,7 +154,6 @@ private slots:
             { "Swap", field(dealsFooter, "Swap") },
         };
         QCOMPARE(page.boxes, expected);
-        QFile::copy(path, QDir::temp().filePath(QStringLiteral("quolbin-statement-refserver.html")));
         t.window->close();
     }
 

@@ -213,7 +213,7 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         HistoryOnScreen t;
-        QVERIFY(t.load());
+        QVERIFY(t.start());
         QVERIFY(t.choosePeriod(QStringLiteral("All")));
         const int before = historyRequests(t.server).size();
 
