@@ -48,6 +48,12 @@ enum Value : int {
 };
 }
 
+// Buy, buy limit, buy stop and buy stop limit are the buy side.
+constexpr bool isBuyOrderType(int type)
+{
+    return type >= OrderType::Buy && type <= OrderType::SellStopLimit && type % 2 == 0;
+}
+
 namespace ExpirationType {
 enum Value : int { GoodTillCancelled = 0, Today = 1, Specified = 2 };
 }

@@ -181,7 +181,7 @@ void New_Order::handleTradeResponse(QJsonObject json)
         return;
 
     if (response.status == 0)
-        addTradeLineToChart(requestedSymbol, response.orderType == OrderType::Buy, response.price);
+        addTradeLineToChart(requestedSymbol, isBuyOrderType(response.orderType), response.price);
 
     const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
                                                                           : QString::number(response.type);

@@ -1,6 +1,7 @@
 #include "new_order.h"
 
 #include "orderdialogfixture.h"
+#include "symbolchartwidget.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -101,6 +102,47 @@ private slots:
         }
         // Nothing but the order went out: a new order's verdict asks for no refresh.
         QCOMPARE(t.requestsSentSoFar().size(), 1);
+    }
+
+    // A verdict of status 0 draws the order on its chart at once; pending
+    // buy kinds are the buy side as much as a market buy.
+    void aStatusZeroVerdictDrawsTheOrderOnItsSide_data()
+    {
+        QTest::addColumn<int>("orderType");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("buy") << 0 << "Buy ";
+        QTest::newRow("sell") << 1 << "Sell ";
+        QTest::newRow("buy limit") << 2 << "Buy ";
+        QTest::newRow("sell stop") << 5 << "Sell ";
+        QTest::newRow("buy stop limit") << 6 << "Buy ";
+    }
+    void aStatusZeroVerdictDrawsTheOrderOnItsSide()
+    {
+        QFETCH(int, orderType);
+        QFETCH(QString, side);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QVERIFY(chart);
+        New_Order *dialog = t.dialog();
+        dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
+        dialog->setMode(0, 0);
+        dialog->show();
+        QTest::mouseClick(t.widget<QPushButton>("buyButton"), Qt::LeftButton);
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+
+        const int before = chart->tradeLineCount();
+        QJsonObject verdict = response(0, 0);
+        verdict.insert(QStringLiteral("order_type"), orderType);
+        QVERIFY(t.sendResponse(verdict));
+        QCOMPARE(chart->tradeLineCount(), before + 1);
+        QStringList labels;
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto *text = qobject_cast<QCPItemText *>(chart->item(i)))
+                labels << text->text();
+        }
+        QVERIFY2(labels.filter(QRegularExpression(QStringLiteral("^%1\\d").arg(side))).size() == 1,
+                 qPrintable(labels.join(QStringLiteral(" | "))));
     }
 
     void aCloseVerdictAsksForTheOpenTrades_data()
