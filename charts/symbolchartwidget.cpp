@@ -26,6 +26,11 @@ constexpr int kAxisFontPoints = 8;
 // The price axis keeps room for this text, so that every pane lines up.
 const char *const kPriceAxisWidthText = "000000000";
 const char *const kTimeLabelFormat = "dd MMM HH:mm";
+// Room one time label needs, and the axis's own width beside the plot: five
+// labels fit from about 600 pixels on.
+constexpr int kTimeLabelSpacingPx = 110;
+constexpr int kPriceAxisWidthPx = 60;
+constexpr int kMostTimeTicks = 5;
 const char *const kObjectCounterKey = "%1_objects";
 
 // The platform settings that keep the object counter of each symbol.
@@ -353,6 +358,7 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
         m_liveClose = newest.close;
     }
     xAxis->setTicker(m_ticker);
+    fitTimeTicks();
     xAxis->setTickLabelRotation(0);
     xAxis->setTickLabelPadding(4);
     m_candles->setData(m_key, m_open, m_high, m_low, m_close, true);
@@ -462,4 +468,12 @@ void SymbolChartWidget::saveChartState()
         m_chartManager->setChartTags(m_symbol, m_period, objectTagValues(), false);
     }
     m_chartManager->saveChartSettings(m_symbol, m_period);
+}
+
+void SymbolChartWidget::fitTimeTicks()
+{
+    // Tiled charts are narrow: fewer labels rather than labels written over
+    // each other.
+    if (m_ticker)
+        m_ticker->setTickCount(qBound(2, (width() - kPriceAxisWidthPx) / kTimeLabelSpacingPx, kMostTimeTicks));
 }

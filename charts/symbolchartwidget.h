@@ -221,6 +221,7 @@ private:
     void switchIndicator(int indicator);            // by its place in the menu
     void syncIndicatorActions();                    // check marks from what is shown
     void keepPricePaneHalf();                       // the candles' room beside the panes
+    void fitTimeTicks();                            // fewer time labels on a narrow chart
     void loadIndicatorSettings();
     void saveIndicatorSettings() const;
     void clearIndicatorResults();                   // before a history load

@@ -298,6 +298,7 @@ void SymbolChartWidget::resizeEvent(QResizeEvent *event)
     // was chosen or read back.
     if (axisRect()->minimumSize().height() > 0)
         keepPricePaneHalf();
+    fitTimeTicks();
     QCustomPlot::resizeEvent(event);
 }
 

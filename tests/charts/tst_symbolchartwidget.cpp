@@ -125,6 +125,8 @@ private slots:
     void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
     void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
     void aChartOfAnAccountThatLoggedOutSavesNothing();
+    void timeLabelsNeverOverlap_data();
+    void timeLabelsNeverOverlap();
     void theChartLooksAsATraderExpects_data();
     void theChartLooksAsATraderExpects();
 };
@@ -359,6 +361,42 @@ void tst_SymbolChartWidget::aChartOfAnAccountThatLoggedOutSavesNothing()
     chart.reset();
     QVERIFY(!QFile::exists(settingsPath(60, kLogin + 1)));
     QVERIFY(!QFile::exists(settingsPath(60, kLogin)));
+}
+
+void tst_SymbolChartWidget::timeLabelsNeverOverlap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("one of four tiled charts") << 320;
+    QTest::newRow("half a laptop screen") << 560;
+    QTest::newRow("a whole screen") << 1600;
+}
+
+void tst_SymbolChartWidget::timeLabelsNeverOverlap()
+{
+    QFETCH(int, width);
+    ChartManager manager(nullptr);
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    chart.resize(width, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.setCandleStickData(hourlyBars(400));
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+
+    const QVector<double> ticks = chart.xAxis->tickVector();
+    const QVector<QString> labels = chart.xAxis->tickVectorLabels();
+    const QFontMetrics metrics(chart.xAxis->tickLabelFont());
+    double previousRight = -1e9;
+    int shown = 0;
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (labels.at(i).isEmpty())
+            continue;
+        const double centre = chart.xAxis->coordToPixel(ticks.at(i));
+        const double half = metrics.boundingRect(QRect(), Qt::AlignCenter, labels.at(i)).width() / 2.0;
+        QVERIFY2(centre - half > previousRight, qPrintable(QStringList(labels.toList()).join(QStringLiteral(" | "))));
+        previousRight = centre + half;
+        ++shown;
+    }
+    QVERIFY(shown >= 2);
 }
 
 void tst_SymbolChartWidget::theChartLooksAsATraderExpects_data()
