@@ -211,7 +211,7 @@ private slots:
         QPainter painter(&image);
         document.drawContents(&painter);
         painter.end();
-        QVERIFY(image.save(QDir::temp().filePath(QStringLiteral("quolbin-statement-textdocument.png"))));
+        QVERIFY(image.save(QStringLiteral("statement-textdocument.png")));
     }
 };
 
