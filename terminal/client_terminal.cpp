@@ -9,6 +9,7 @@
 #include "chartmanager.h"
 #include "clientlanguage.h"
 #include "endpoints.h"
+#include "historyviews.h"
 #include "journalwidget.h"
 #include "logger.h"
 #include "logindialog.h"
@@ -269,30 +270,22 @@ void Client_Terminal::setUpTables()
 void Client_Terminal::setUpHistoryTables()
 {
     const QList<QPair<QTableWidget *, QStringList>> history = {
-        { ui->positionTableWidget,
-          { QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
-            QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price (open)"),
-            QStringLiteral("price"), QStringLiteral("swap"), QStringLiteral("commission"), QStringLiteral("profit") } },
-        { ui->orderTableWidget,
-          { QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
-            QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price"),
-            QStringLiteral("price"), QStringLiteral("state") } },
-        { ui->dealTableWidget,
-          { QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("order"), QStringLiteral("time"),
-            QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
-            QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment") } },
+        { ui->positionTableWidget, HistoryViews::positionHeaders() },
+        { ui->orderTableWidget, HistoryViews::orderHeaders() },
+        { ui->dealTableWidget, HistoryViews::dealHeaders() },
     };
     for (const auto &entry : history) {
         QTableWidget *table = entry.first;
         setUpTableHeader(table, entry.second);
         table->setAlternatingRowColors(true);
+        table->setSortingEnabled(false);
         table->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
         selectWholeRows(table);
         applyTableHeaderLook(table);
     }
-    ui->orderTableWidget->hide();
-    ui->dealTableWidget->hide();
+    historyPeriod = HistoryViews::Today;
+    showPositionHistory();
 }
 
 void Client_Terminal::updateComponents(bool isLogin)

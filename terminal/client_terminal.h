@@ -1,6 +1,7 @@
 #ifndef CLIENT_TERMINAL_H
 #define CLIENT_TERMINAL_H
 
+#include "accountstatement.h"
 #include "marketdata.h"
 #include "pairwisesum.h"
 #include "positiondatastore.h"
@@ -55,7 +56,9 @@ class Ui_Client_Terminal;
 // in charts/client_terminal_charts.cpp; the market watch and the shared table
 // look in trading/client_terminal_marketwatch.cpp, the trade requests and
 // responses in trading/client_terminal_trading.cpp, the trade and exposure
-// tables and the account line in trading/client_terminal_tradetable.cpp.
+// tables and the account line in trading/client_terminal_tradetable.cpp, the
+// history tables, their menu and the account statement in
+// trading/client_terminal_history.cpp.
 // Everything runs in the window thread; the client's signals arrive queued.
 class Client_Terminal : public QMainWindow
 {
@@ -180,6 +183,7 @@ public slots:
     void doInstantBuy(QString symbol, double volume);
     void onCloseTrade(qint64 ticket, int type);
     void handleTradeResponse(QJsonObject response);
+    void symbolContext(QPoint pos);
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
     void onPosition(QJsonObject obj);
@@ -194,11 +198,13 @@ public slots:
     void tradeItemDoubleClicked(QTableWidgetItem *item);
     void contextTradeMenu(QPoint pos);
 
-    // History tables (trading/client_terminal_trading.cpp).
-    void symbolContext(QPoint pos);
-    void historyTableContext(QPoint);
+    // History tables, their menu and the statement (trading/client_terminal_history.cpp).
     void historyTableLoad(QJsonObject response);
+    // 0 positions, 1 orders, 2 deals; any other index changes nothing.
     void historySwitch(int index);
+    void showPositionHistory();
+    void colorDealRows();
+    void historyTableContext(QPoint pos);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -271,6 +277,15 @@ private:
     void refreshNetVolumeLabels(const QSet<QString> &symbols);
     void rebuildChartTradeLines();
 
+    // History tables, their menu and the statement (trading/client_terminal_history.cpp).
+    // The footer: the table's last row, its text spanning `span` columns.
+    void writeHistoryFooter(QTableWidget *table, int span, const QString &text);
+    // period: a HistoryViews::Period.
+    void requestHistoryPeriod(int period);
+    void requestCustomHistory();
+    AccountStatement::Input statementInput() const;
+    void saveAccountStatement();
+
     TradeClient *tradeClient = nullptr;
     ChartManager *chartManager = nullptr;
     // The net-volume label of each symbol by name ("netVolume"). The charts'
@@ -336,6 +351,11 @@ private:
     PairwiseSum exposureSellVolume;
     PairwiseSum exposureProfit;
     QList<ServerInfo> serverList;
+
+    // History: the period last chosen in its menu (a HistoryViews::Period).
+    // The refreshes at login and on every change of the open positions ask
+    // for "Today" without changing it.
+    int historyPeriod = 0;
 
     // Market watch.
     QStringList marketSymbols; // as the symbol store last listed them

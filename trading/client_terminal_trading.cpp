@@ -1,6 +1,5 @@
 // The main window's trade requests and the trade server's responses to them,
-// the read access the New Order dialog has to the stores, and the first form
-// of the history tables (the history views replace it).
+// and the read access the New Order dialog has to the stores.
 
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
@@ -13,9 +12,7 @@
 #include "traderesponse.h"
 #include "tradeviews.h"
 
-#include <QDebug>
 #include <QMessageBox>
-#include <QTableWidget>
 
 namespace {
 
@@ -116,29 +113,7 @@ PendingOrder Client_Terminal::getPendingOrder(qint64 ticket) const
     return positionStore.pendingOrder(ticket);
 }
 
-// ---------------------------------------------------------------------------
-// First form of the history tables; the history views replace it.
-// ---------------------------------------------------------------------------
-
-void Client_Terminal::historyTableLoad(QJsonObject response)
-{
-    Q_UNUSED(response)
-    qDebug() << "Client_Terminal: the history tables are not built yet";
-}
-
-void Client_Terminal::historySwitch(int index)
-{
-    ui->positionTableWidget->setVisible(index == 0);
-    ui->orderTableWidget->setVisible(index == 1);
-    ui->dealTableWidget->setVisible(index == 2);
-}
-
 void Client_Terminal::symbolContext(QPoint pos)
 {
     Q_UNUSED(pos)
-}
-
-void Client_Terminal::historyTableContext(QPoint)
-{
-    qDebug() << "Client_Terminal: the history menu is not built yet";
 }

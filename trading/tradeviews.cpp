@@ -3,6 +3,8 @@
 #include "numberformat.h"
 #include "timeformat.h"
 
+#include <cmath>
+
 namespace TradeViews {
 
 namespace {
@@ -159,6 +161,25 @@ QString accountLine(double balance, double credit, double margin, double swapTot
     if (freeMargin < 0)
         text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
     return text;
+}
+
+std::optional<double> equityOf(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(','));
+    if (fields.size() < 3)
+        return std::nullopt;
+    const QString &field = fields.at(2);
+    const QLatin1String label("Equity: ");
+    const int start = field.indexOf(label);
+    const int end = field.indexOf(QLatin1String(" USD"), start);
+    if (start < 0 || end < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int from = start + label.size();
+    const double value = field.mid(from, end - from).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace TradeViews

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <optional>
+
 // The layout and the texts of the trade table, the exposure table and the
 // account line, without widgets. Other views read these texts back (a
 // chart's trade lines read the trade table's cells, the account statement
@@ -87,6 +89,10 @@ QString summaryText(int column, const Exposure &totals);
 // credit when there is one, used and free margin (without the swaps); red
 // rich text with "(soft margin call)" when the free margin is below 0.
 QString accountLine(double balance, double credit, double margin, double swapTotal, double netProfit);
+// The equity read back from the line's text, plain or red: the third
+// comma-separated field, between "Equity: " and " USD". Nothing when the
+// line has no such field or its amount is not a number.
+std::optional<double> equityOf(const QString &accountLine);
 
 } // namespace TradeViews
 
