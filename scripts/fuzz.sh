@@ -5,6 +5,7 @@
 #   bash scripts/fuzz.sh                      # lists the targets
 #   bash scripts/fuzz.sh tickreader           # runs until a finding or Ctrl+C
 #   bash scripts/fuzz.sh tickreader -runs=10000000 -jobs=2 -workers=2
+#   QUOLBIN_FUZZ_RUN=2 bash scripts/fuzz.sh window   # a second run beside the first
 #
 # Extra arguments go to libFuzzer. New inputs that reach new code are written
 # to build-fuzz/corpus/<target>/ (the seed corpus stays untouched); a finding
@@ -40,16 +41,19 @@ target=$1
 shift
 cmake --build "$build" --target "fuzz_$target" --parallel 4
 flock -u 9
-mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/run/$target"
+# Runs of one target side by side share the corpus and findings but not the
+# data folder: -jobs workers would save into each other's files.
+run=$target${QUOLBIN_FUZZ_RUN:+-$QUOLBIN_FUZZ_RUN}
+mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/run/$run"
 root=$PWD
 seeds=$root/tests/fuzz/corpus/$target
 # The core's logger writes its day files under the current folder; targets
 # that save the user's files write them into a data folder of their own, in
 # memory where the system has a memory file system (a run saves thousands of
 # files a second).
-cd "$build/run/$target"
+cd "$build/run/$run"
 home=$PWD/home
-[ -d /dev/shm ] && [ -w /dev/shm ] && home=/dev/shm/quolbin-fuzz-$(id -u)-$target
+[ -d /dev/shm ] && [ -w /dev/shm ] && home=/dev/shm/quolbin-fuzz-$(id -u)-$run
 mkdir -p "$home/data" "$home/config" "$home/runtime"
 chmod 700 "$home/runtime"
 export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
