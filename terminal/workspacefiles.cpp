@@ -134,8 +134,18 @@ constexpr uchar kFloatingDockWidgetTabMarker = 0xf9;
 constexpr uchar kSequenceMarker = 0xfc;
 constexpr uchar kTabMarker = 0xfa;
 constexpr uchar kWidgetMarker = 0xfb;
+constexpr uchar kFloatingFlag = 0x02;
 constexpr int kDockAreas = 4;
 constexpr int kMaxDockNesting = 16;
+// Qt sizes a floating dock's window to the saved rectangle unchecked: a
+// damaged one would ask for a backing store of gigabytes. No screen is
+// wider or higher.
+constexpr qint32 kMaxFloatingSide = 16384;
+
+bool isFloatingSize(qint32 width, qint32 height)
+{
+    return width >= 0 && width <= kMaxFloatingSide && height >= 0 && height <= kMaxFloatingSide;
+}
 
 class WindowStateReader
 {
@@ -164,7 +174,8 @@ public:
                     return false;
             } else if (section == kFloatingDockWidgetTabMarker) {
                 qint32 rect[4];
-                if (!(in >> rect[0] >> rect[1] >> rect[2] >> rect[3]) || !dockArea(0))
+                if (!(in >> rect[0] >> rect[1] >> rect[2] >> rect[3]) || !isFloatingSize(rect[2], rect[3])
+                    || !dockArea(0))
                     return false;
             } else {
                 return false;
@@ -268,6 +279,8 @@ private:
                     return false;
                 taken.insert(name);
                 if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]))
+                    return false;
+                if ((flags & kFloatingFlag) && !isFloatingSize(numbers[2], numbers[3]))
                     return false;
             } else if (kind == kSequenceMarker) {
                 if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]) || !dockArea(depth + 1))

@@ -121,6 +121,13 @@ private slots:
         QVERIFY(otherDock->isHidden());
         // Another version number is not this window's state.
         QVERIFY(!restoreWindowState(&other, state, 1));
+
+        auto *toolbox = window.findChild<QDockWidget *>(QStringLiteral("toolboxDockWidget"));
+        toolbox->setFloating(true);
+        toolbox->resize(640, 300);
+        QVERIFY(restoreWindowState(&other, window.saveState(0), 0));
+        auto *otherToolbox = other.findChild<QDockWidget *>(QStringLiteral("toolboxDockWidget"));
+        QVERIFY(otherToolbox->isFloating());
     }
 
     void damagedStatesAreRefused_data()
@@ -150,6 +157,17 @@ private slots:
             out << quint8(0xfc) << quint8(2) << qint32(0);
             for (int i = 0; i < 6; ++i)
                 out << qint32(0);
+        });
+        // Qt would size the floating dock's window to it: gigabytes of backing store.
+        QTest::newRow("a floating dock a million pixels wide") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1) << qint32(100) << qint32(100) << quint8(0xfc) << quint8(2)
+                << qint32(1) << quint8(0xfb) << QStringLiteral("marketDockWidget") << quint8(3) << qint32(0)
+                << qint32(0) << qint32(1000000) << qint32(300) << qint32(0) << qint32(0) << qint32(0) << qint32(0)
+                << qint32(0) << qint32(0);
+        });
+        QTest::newRow("floating tabs of a negative height") << stateWith([](QDataStream &out) {
+            out << quint8(0xf9) << qint32(0) << qint32(0) << qint32(300) << qint32(-5) << quint8(0xfc) << quint8(2)
+                << qint32(0);
         });
         QTest::newRow("an unknown section") << stateWith([](QDataStream &out) { out << quint8(0x01); });
     }
