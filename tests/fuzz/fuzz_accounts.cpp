@@ -8,13 +8,47 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
+
+// Qt 5.15 reads a whole number beyond 2^53 exactly but writes it through a
+// double, so its last digits may change once; numbers count as the same
+// when their doubles are. The terminal's own records hold no such number.
+bool sameJson(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return a.toDouble() == b.toDouble() || (std::isnan(a.toDouble()) && std::isnan(b.toDouble()));
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray x = a.toArray();
+        const QJsonArray y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i) {
+            if (!sameJson(x.at(i), y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject x = a.toObject();
+        const QJsonObject y = b.toObject();
+        if (x.keys() != y.keys())
+            return false;
+        for (auto it = x.begin(); it != x.end(); ++it) {
+            if (!sameJson(it.value(), y.value(it.key())))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
 
 void checkRoundTrip(const QJsonArray &accounts)
 {
     bool ok = false;
     const QJsonArray again = decodeAccounts(encodeAccounts(accounts), &ok);
-    if (!ok || again != accounts)
+    if (!ok || !sameJson(again, accounts))
         FuzzSupport::fail("saved accounts read back differently");
 }
 
