@@ -48,8 +48,15 @@ JournalWidget::JournalWidget(QWidget *parent)
     table->horizontalHeader()->setSectionResizeMode(MessageColumn, QHeaderView::Stretch);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setSortIndicator(TimeColumn, Qt::AscendingOrder);
-    table->setSortingEnabled(true);
+    // The table sorts itself only when the trader clicks a header: a view
+    // with sorting on sorts the whole table on every line, which a flood of
+    // lines turns into minutes of a frozen window.
+    QHeaderView *header = table->horizontalHeader();
+    header->setSortIndicator(TimeColumn, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, table,
+            [this](int column, Qt::SortOrder order) { table->sortItems(column, order); });
 
     table->installEventFilter(this);
 
@@ -79,27 +86,33 @@ void JournalWidget::clear()
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)
 {
-    // With sorting on, each setItem would move the row under our hands.
-    table->setSortingEnabled(false);
-    const int row = table->rowCount();
-    table->insertRow(row);
+    // A line after the trader sorted by another column puts the journal
+    // back in time order first.
+    QHeaderView *header = table->horizontalHeader();
+    if (header->sortIndicatorSection() != TimeColumn || header->sortIndicatorOrder() != Qt::AscendingOrder)
+        header->setSortIndicator(TimeColumn, Qt::AscendingOrder);
 
     auto *timeItem = new FooterItem(time.toString(QLatin1String(kTimeFormat)));
+    timeItem->setData(kTimeRole, time);
+    // The text form of the time sorts chronologically. The line goes after
+    // every line of its time, so lines of one millisecond keep their arrival
+    // order, and usually at the end.
+    int row = table->rowCount();
+    for (int low = 0; low < row;) {
+        const int middle = low + (row - low) / 2;
+        if (*timeItem < *table->item(middle, TimeColumn))
+            row = middle;
+        else
+            low = middle + 1;
+    }
+    table->insertRow(row);
     table->setItem(row, TimeColumn, timeItem);
     table->setItem(row, SourceColumn, new FooterItem(server));
-    timeItem->setData(kTimeRole, time);
     table->setItem(row, MessageColumn, new FooterItem(message));
     for (int column = 0; column < ColumnCount; ++column)
         table->item(row, column)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     widenToFit(table, TimeColumn, timeItem->text());
     widenToFit(table, SourceColumn, server);
-
-    // The text form of the time sorts chronologically, and the sort is
-    // stable, so lines of the same millisecond keep their arrival order.
-    // Turning sorting on sorts by the indicator: one sort per line, by time,
-    // also after the trader sorted by another column.
-    table->horizontalHeader()->setSortIndicator(TimeColumn, Qt::AscendingOrder);
-    table->setSortingEnabled(true);
     table->scrollToBottom();
 }
 

@@ -194,7 +194,8 @@ void tst_Journal::eachLineShowsItsTimeSourceAndMessage()
     QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
-    QVERIFY(table->isSortingEnabled());
+    QVERIFY(table->horizontalHeader()->isSortIndicatorShown());
+    QVERIFY(table->horizontalHeader()->sectionsClickable());
 
     const QDateTime time = at(21, 7, 3, 45);
     logAt(time, QStringLiteral("Network"), QStringLiteral("Connected to 127.0.0.1:9001"));
