@@ -137,14 +137,19 @@ constexpr uchar kWidgetMarker = 0xfb;
 constexpr uchar kFloatingFlag = 0x02;
 constexpr int kDockAreas = 4;
 constexpr int kMaxDockNesting = 16;
-// Qt sizes a floating dock's window to the saved rectangle unchecked: a
-// damaged one would ask for a backing store of gigabytes. No screen is
-// wider or higher.
-constexpr qint32 kMaxFloatingSide = 16384;
+// Qt takes the saved sizes unchecked: a dock sized from a damaged one, once
+// floating, asks for a backing store of gigabytes. No screen is wider or
+// higher; -1 stands for a size not set.
+constexpr qint32 kMaxSide = 16384;
+
+bool isExtent(qint32 pixels)
+{
+    return pixels >= -1 && pixels <= kMaxSide;
+}
 
 bool isFloatingSize(qint32 width, qint32 height)
 {
-    return width >= 0 && width <= kMaxFloatingSide && height >= 0 && height <= kMaxFloatingSide;
+    return width >= 0 && width <= kMaxSide && height >= 0 && height <= kMaxSide;
 }
 
 class WindowStateReader
@@ -241,12 +246,14 @@ private:
             qint32 area = 0;
             qint32 width = 0;
             qint32 height = 0;
-            if (!(in >> area >> width >> height) || area < 0 || area >= kDockAreas || !dockArea(0))
+            if (!(in >> area >> width >> height) || area < 0 || area >= kDockAreas || !isExtent(width)
+                || !isExtent(height) || !dockArea(0))
                 return false;
         }
         qint32 central[2];
         qint32 corners[4];
-        return bool(in >> central[0] >> central[1] >> corners[0] >> corners[1] >> corners[2] >> corners[3]);
+        return (in >> central[0] >> central[1] >> corners[0] >> corners[1] >> corners[2] >> corners[3])
+            && isExtent(central[0]) && isExtent(central[1]);
     }
 
     bool dockArea(int depth)
@@ -280,10 +287,13 @@ private:
                 taken.insert(name);
                 if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]))
                     return false;
-                if ((flags & kFloatingFlag) && !isFloatingSize(numbers[2], numbers[3]))
+                // Floating: its rectangle; docked: its place and size in the row.
+                if ((flags & kFloatingFlag) ? !isFloatingSize(numbers[2], numbers[3])
+                                            : !isExtent(numbers[0]) || !isExtent(numbers[1]))
                     return false;
             } else if (kind == kSequenceMarker) {
-                if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]) || !dockArea(depth + 1))
+                if (!(in >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]) || !isExtent(numbers[0])
+                    || !isExtent(numbers[1]) || !dockArea(depth + 1))
                     return false;
             } else {
                 return false;

@@ -165,6 +165,18 @@ private slots:
                 << qint32(0) << qint32(1000000) << qint32(300) << qint32(0) << qint32(0) << qint32(0) << qint32(0)
                 << qint32(0) << qint32(0);
         });
+        // Docked at that size, then made floating by a later state: the same.
+        QTest::newRow("a dock area two billion pixels wide") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1) << qint32(0x7e000123) << qint32(300) << quint8(0xfc)
+                << quint8(2) << qint32(0) << qint32(0) << qint32(0) << qint32(0) << qint32(0) << qint32(0)
+                << qint32(0);
+        });
+        QTest::newRow("a docked dock two billion pixels high") << stateWith([](QDataStream &out) {
+            out << quint8(0xfd) << qint32(1) << qint32(1) << qint32(100) << qint32(100) << quint8(0xfc) << quint8(2)
+                << qint32(1) << quint8(0xfb) << QStringLiteral("marketDockWidget") << quint8(1) << qint32(0)
+                << qint32(0x7e000123) << qint32(-1) << qint32(-1) << qint32(0) << qint32(0) << qint32(0) << qint32(0)
+                << qint32(0) << qint32(0);
+        });
         QTest::newRow("floating tabs of a negative height") << stateWith([](QDataStream &out) {
             out << quint8(0xf9) << qint32(0) << qint32(0) << qint32(300) << qint32(-5) << quint8(0xfc) << quint8(2)
                 << qint32(0);
