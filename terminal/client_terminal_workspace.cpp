@@ -147,8 +147,8 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
 
     // A layout read in part is no layout.
     const auto layout = readWorkspaceFile(dir.filePath(QLatin1String(kLayoutFile)), kMaxLayoutFileBytes, &truncated);
-    if (layout && !truncated)
-        restoreGeometry(*layout);
+    if (layout && !truncated && !restoreWindowGeometry(this, *layout))
+        logTerminal(QStringLiteral("Workspace of %1: the saved window size is damaged and was not restored").arg(login));
     const auto state = readWorkspaceFile(dir.filePath(QLatin1String(kWindowStateFile)), kMaxLayoutFileBytes, &truncated);
     if (state && !truncated && !restoreWindowState(this, *state, 0))
         logTerminal(QStringLiteral("Workspace of %1: the saved window layout is damaged and was not restored").arg(login));

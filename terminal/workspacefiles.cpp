@@ -314,6 +314,44 @@ bool isRestorableWindowState(const QByteArray &state, int version, const QString
     return WindowStateReader(state, dockNames).read(version);
 }
 
+bool isRestorableGeometry(const QByteArray &geometry)
+{
+    // QWidget::saveGeometry: magic, version, then rectangles as left, top,
+    // right, bottom; version 2 adds the screen width, version 3 one more
+    // rectangle. What follows the rectangles is Qt's to judge.
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    in >> magic >> major >> minor;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3)
+        return false;
+    const auto saneRect = [&in] {
+        qint32 left = 0, top = 0, right = 0, bottom = 0;
+        in >> left >> top >> right >> bottom;
+        const qint64 width = qint64(right) - left + 1;
+        const qint64 height = qint64(bottom) - top + 1;
+        return in.status() == QDataStream::Ok && width >= 0 && width <= kMaxSide && height >= 0
+            && height <= kMaxSide;
+    };
+    if (!saneRect() || !saneRect())
+        return false;
+    if (major < 3)
+        return true;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    qint32 screenWidth = 0;
+    in >> screen >> maximized >> fullScreen >> screenWidth;
+    return saneRect();
+}
+
+bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
+{
+    return isRestorableGeometry(geometry) && window->restoreGeometry(geometry);
+}
+
 bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version)
 {
     QStringList docks;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QMainWindow;
+class QWidget;
 
 // One saved login found on disk: an account folder
 // "<config root>/<server name>/<login>" whose "login" file could be read.
@@ -80,6 +81,14 @@ int parseSavedPeriod(const QString &field);
 bool isRestorableWindowState(const QByteArray &state, int version, const QStringList &dockNames);
 // Restores the state into the window when it is restorable; false otherwise.
 bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version);
+
+// Whether "layout" bytes are a window geometry of sane size. Qt adds its
+// title bar's height to the saved height unchecked: a height near 2^31
+// overflows past its screen check, and the window, or a dock later floated
+// out of it, asks for a backing store of gigabytes.
+bool isRestorableGeometry(const QByteArray &geometry);
+// Restores the geometry into the window when it is restorable; false otherwise.
+bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry);
 
 // The workspace folder of one account.
 QString accountFolderPath(const QString &serverName, qint64 login);

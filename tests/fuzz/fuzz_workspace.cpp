@@ -50,7 +50,7 @@ void checkLayout(const QByteArray &bytes)
     static TradeClient *client = new TradeClient;
     static Client_Terminal *window = new Client_Terminal(client);
     const int half = bytes.size() / 2;
-    window->restoreGeometry(bytes.left(half));
+    restoreWindowGeometry(window, bytes.left(half));
     restoreWindowState(window, bytes.mid(half), 0);
 }
 

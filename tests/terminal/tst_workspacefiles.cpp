@@ -191,6 +191,48 @@ private slots:
         QVERIFY(!restoreWindowState(&window, state, 0));
     }
 
+    void theWindowsOwnGeometryIsRestorable()
+    {
+        TradeClient client;
+        Client_Terminal window(&client);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QByteArray geometry = window.saveGeometry();
+
+        Client_Terminal other(&client);
+        QVERIFY(restoreWindowGeometry(&other, geometry));
+        QCOMPARE(other.size(), window.size());
+    }
+
+    void damagedGeometriesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("geometry");
+        const auto geometry = [](quint16 major, qint32 bottom) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << quint32(0x1D9D0CB) << major << quint16(0);
+            out << qint32(0) << qint32(0) << qint32(1279) << bottom; // frame
+            out << qint32(0) << qint32(20) << qint32(1279) << bottom; // normal
+            out << qint32(0) << quint8(0) << quint8(0) << qint32(1920);
+            out << qint32(0) << qint32(20) << qint32(1279) << bottom; // restored
+            return bytes;
+        };
+        QVERIFY(isRestorableGeometry(geometry(3, 799))); // the rows below differ from a sane one in one place
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("another magic") << QByteArray(geometry(3, 799)).replace(0, 1, "\x02");
+        QTest::newRow("a version to come") << geometry(4, 799);
+        // Qt adds the title bar to it and overflows past its screen check.
+        QTest::newRow("a height near 2^31") << geometry(3, 0x7ffffff0);
+        QTest::newRow("a negative height") << geometry(3, -5);
+        QTest::newRow("cut after the first rectangle") << geometry(3, 799).left(24);
+    }
+    void damagedGeometriesAreRefused()
+    {
+        QFETCH(QByteArray, geometry);
+        QVERIFY(!isRestorableGeometry(geometry));
+    }
+
     void savedLoginsOfEveryServerNameAreFound_data()
     {
         QTest::addColumn<QString>("server");
