@@ -232,6 +232,14 @@ private:
                     return false;
                 if (extended && !(in >> numbers[3]))
                     return false;
+                if (!isExtent(numbers[0]) || !isExtent(numbers[1]))
+                    return false;
+                // A floating tool bar packs its rectangle into the last two
+                // numbers: the lowest bit floating, 15 bits of width from bit
+                // 17 of the first, 16 bits of height from bit 16 of the second.
+                if (extended && (numbers[2] & 1)
+                    && !isFloatingSize((quint32(numbers[2]) >> 17) & 0x7fff, (quint32(numbers[3]) >> 16) & 0xffff))
+                    return false;
             }
         }
         return true;

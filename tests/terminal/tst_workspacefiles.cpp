@@ -122,6 +122,13 @@ private slots:
         // Another version number is not this window's state.
         QVERIFY(!restoreWindowState(&other, state, 1));
 
+        // A floating tool bar as Qt saves it, 321 x 43 at (100, 200).
+        QByteArray floatingToolBar = stateWith([](QDataStream &out) {
+            out << quint8(0xfc) << qint32(1) << qint32(2) << qint32(1) << QStringLiteral("tools") << quint8(1)
+                << qint32(0) << qint32(-1) << qint32(0x028300c7) << qint32(0x002b80c7);
+        });
+        QVERIFY(isRestorableWindowState(floatingToolBar, 0, {}));
+
         auto *toolbox = window.findChild<QDockWidget *>(QStringLiteral("toolboxDockWidget"));
         toolbox->setFloating(true);
         toolbox->resize(640, 300);
@@ -176,6 +183,10 @@ private slots:
                 << qint32(1) << quint8(0xfb) << QStringLiteral("marketDockWidget") << quint8(1) << qint32(0)
                 << qint32(0x7e000123) << qint32(-1) << qint32(-1) << qint32(0) << qint32(0) << qint32(0) << qint32(0)
                 << qint32(0) << qint32(0);
+        });
+        QTest::newRow("a floating tool bar 32767 pixels wide and 65535 high") << stateWith([](QDataStream &out) {
+            out << quint8(0xfc) << qint32(1) << qint32(2) << qint32(1) << QStringLiteral("tools") << quint8(1)
+                << qint32(0) << qint32(-1) << qint32(0xfffe80c7u) << qint32(0xffff80c7u);
         });
         QTest::newRow("floating tabs of a negative height") << stateWith([](QDataStream &out) {
             out << quint8(0xf9) << qint32(0) << qint32(0) << qint32(300) << qint32(-5) << quint8(0xfc) << quint8(2)
