@@ -365,5 +365,5 @@ void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget
         label->setBrush(QBrush(kNetVolumeBackground));
         labels.insert(QStringLiteral("netVolume"), label);
     }
-    chart->replot(QCustomPlot::rpRefreshHint);
+    chart->replot(QCustomPlot::rpQueuedReplot);
 }

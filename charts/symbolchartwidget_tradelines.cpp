@@ -45,7 +45,7 @@ QString orderTypeLabel(const QString &type)
 void SymbolChartWidget::addTradeLine(bool buy, double price)
 {
     addTradeLine(buy, price, QStringLiteral("%1 %2").arg(buy ? tr("Buy") : tr("Sell"), NumberFormat::price(price, m_digits)));
-    replot(rpRefreshHint);
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::addTradeLine(bool buy, double price, const QString &text)
@@ -89,7 +89,7 @@ void SymbolChartWidget::clearTradeLines()
             removeItem(tradeLine.label);
     }
     m_tradeLines.clear();
-    replot(rpRefreshHint);
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::loadTradeLines()
@@ -126,7 +126,7 @@ void SymbolChartWidget::loadTradeLines()
         // the chart's first tick.
         addTradeLine(buy, value, QStringLiteral("%1 %2").arg(side, price->text()));
     }
-    replot(rpRefreshHint);
+    replot(rpQueuedReplot);
 }
 
 void SymbolChartWidget::respanTradeLines(const QCPRange &range)
