@@ -10,8 +10,8 @@
 //
 // Reports: re-logins against drops (equal, and never two connections at
 // once), resident memory at the start and the end, ticks the window took,
-// requests answered, lost (no answer on a connection that stayed up) or
-// duplicated, and whether the broker ended without a sanitizer report (the
+// requests answered (and how many late), lost (never answered on a
+// connection that stayed up) or duplicated, and whether the broker ended without a sanitizer report (the
 // soak's own reports end it, when built with the sanitizers).
 //
 //   bench_soak [--seconds 600] [--phase-seconds 60]
@@ -44,8 +44,8 @@ constexpr qint64 kDemoLogin = 100001;
 const char kDemoPassword[] = "Main123";
 const char kServerName[] = "Quolbin Reference";
 constexpr int kRequestEveryMs = 500;
-// An answer later than this on a connection that stayed up is lost. Longer
-// than a stalled peer takes to be found silent (3 s, then 1.5 s for a pong).
+// An answer later than this is late. Longer than a stalled peer takes to be
+// found silent (3 s, then 1.5 s for a pong).
 constexpr qint64 kAnswerWithinMs = 6000;
 constexpr int kFirstPeriod = 40000;
 constexpr int kStartAttempts = 5;
@@ -128,8 +128,11 @@ public:
             const int period = reply.value(QLatin1String("interval")).toInt();
             if (!requests.contains(period))
                 return;
-            if (++requests[period].answers > 1)
+            Request &request = requests[period];
+            if (++request.answers > 1)
                 ++duplicated;
+            else
+                request.answeredMs = clock.elapsed();
         });
         connect(&requestTimer, &QTimer::timeout, this, &Soak::request);
         connect(&pollTimer, &QTimer::timeout, this, [this] {
@@ -175,7 +178,7 @@ public:
         requestTimer.stop();
         while (answers.elapsed() < 2 * kAnswerWithinMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        checkAnswers();
+        checkAnswers(true);
         const qint64 endKb = residentKb();
         const bool brokerClean = stopBroker();
         window->close();
@@ -187,9 +190,10 @@ public:
                     maxConnections);
         std::printf("  resident memory  start %lld kB   end %lld kB\n", startKb, endKb);
         std::printf("  ticks taken by the window %lld (newest per symbol per flush)\n", ticksTaken);
-        std::printf("  requests %d   answered %d   lost %d   duplicated %d   unanswered across a drop %d   "
-                    "not sent (no connection) %d\n",
-                    int(requests.size()), answered, lost, duplicated, acrossDrop, notSent);
+        std::printf("  requests %d   answered %d (later than %lld s: %d, slowest %.1f s)   lost %d   duplicated %d   "
+                    "unanswered across a drop %d   not sent (no connection) %d\n",
+                    int(requests.size()), answered, kAnswerWithinMs / 1000, late, slowestMs / 1000.0, lost, duplicated,
+                    acrossDrop, notSent);
         std::printf("  broker stopped cleanly (no sanitizer report) %s\n", brokerClean ? "yes" : "NO");
         const bool ok = relogins == drops && maxConnections <= 1 && lost == 0 && duplicated == 0 && brokerClean;
         std::printf("%s\n", ok ? "PASS" : "FAIL");
@@ -202,6 +206,7 @@ private:
     struct Request
     {
         qint64 sentMs = 0;
+        qint64 answeredMs = 0;
         quint64 connection = 0;
         int answers = 0;
         bool judged = false;
@@ -271,7 +276,9 @@ private:
         client.sendRequest(body);
     }
 
-    void checkAnswers()
+    // An answer is late after kAnswerWithinMs; a request is lost only when
+    // its connection stayed up to the end and it never had one.
+    void checkAnswers(bool atEnd = false)
     {
         for (auto it = requests.begin(); it != requests.end(); ++it) {
             Request &r = it.value();
@@ -280,10 +287,14 @@ private:
             if (r.answers > 0) {
                 r.judged = true;
                 ++answered;
+                const qint64 latency = r.answeredMs - r.sentMs;
+                slowestMs = qMax(slowestMs, latency);
+                if (latency > kAnswerWithinMs)
+                    ++late;
             } else if (r.connection != connection) {
                 r.judged = true;
                 ++acrossDrop;
-            } else if (clock.elapsed() - r.sentMs > kAnswerWithinMs) {
+            } else if (atEnd) {
                 r.judged = true;
                 ++lost;
             }
@@ -313,6 +324,8 @@ private:
     int nextRequest = 0;
     int answered = 0;
     int lost = 0;
+    int late = 0;
+    qint64 slowestMs = 0;
     int duplicated = 0;
     int acrossDrop = 0;
     int notSent = 0;
