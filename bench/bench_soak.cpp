@@ -272,7 +272,7 @@ private:
         body.insert(QStringLiteral("from"), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0), Qt::UTC)
                                                 .toSecsSinceEpoch());
         body.insert(QStringLiteral("to"), -1);
-        requests.insert(period, Request{ clock.elapsed(), connection, 0, false });
+        requests.insert(period, Request{ clock.elapsed(), 0, connection, 0, false });
         client.sendRequest(body);
     }
 
