@@ -1,6 +1,7 @@
 #include "client_terminal.h"
 
 #include "historyfixture.h"
+#include "orderdialogfixture.h"
 #include "modalboxcloser.h"
 #include "popupmenuchooser.h"
 #include "testsupport.h"
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(t.choosePeriod(entry == QLatin1String("All") ? "This week" : "All"));
         const int before = historyRequests(t.server).size();
 
-        LogLines log(kHistoryTitle);
+        LoggedLines log(kHistoryTitle);
         {
             PopupMenuChooser chooser({ QStringLiteral("Period"), entry });
             t.rightClickHistory();
@@ -217,7 +218,7 @@ private slots:
         QVERIFY(t.choosePeriod(QStringLiteral("All")));
         const int before = historyRequests(t.server).size();
 
-        LogLines log(kHistoryTitle);
+        LoggedLines log(kHistoryTitle);
         QStringList dialogSaw;
         ModalBoxCloser closer(accept ? QMessageBox::Ok : QMessageBox::Cancel);
         closer.setWhileOpen([&](QWidget *box, const ModalBoxCloser::Box &) {

@@ -1,6 +1,7 @@
 #include "client_terminal.h"
 
 #include "historyfixture.h"
+#include "orderdialogfixture.h"
 #include "statementpage.h"
 #include "testsupport.h"
 #include "tradeviewsfixture.h"
@@ -53,7 +54,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("statement.html"));
         LocalFileOpener opener;
-        LogLines log(kReportTitle);
+        LoggedLines log(kReportTitle);
         QStringList dialogSaw;
         const QList<ModalBoxCloser::Box> boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Ok, &dialogSaw);
 
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(t.loadSample());
         QTemporaryDir folder;
         LocalFileOpener opener;
-        LogLines log(kReportTitle);
+        LoggedLines log(kReportTitle);
         const QList<ModalBoxCloser::Box> boxes =
             HistoryMenu::saveStatement(t.window.get(), folder.filePath(QStringLiteral("statement.html")), QMessageBox::Cancel);
         QCOMPARE(boxes.size(), 1); // the dialog, no message after it
@@ -150,7 +151,7 @@ private slots:
             file.write(before);
         }
         LocalFileOpener opener;
-        LogLines log(kReportTitle);
+        LoggedLines log(kReportTitle);
         const QList<ModalBoxCloser::Box> boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Yes);
 
         // The dialog, its question whether to replace, then the error.

@@ -1,6 +1,5 @@
 #include "historyfixture.h"
 
-#include "logger.h"
 #include "popupmenuchooser.h"
 #include "tradeclient.h"
 #include "tradeviewsfixture.h"
@@ -216,22 +215,6 @@ LocalFileOpener::~LocalFileOpener()
 void LocalFileOpener::open(const QUrl &url)
 {
     opened.append(url);
-}
-
-LogLines::LogLines(QString title)
-    : title(std::move(title))
-    , spy(Logger::instance(), &Logger::logMessage)
-{
-}
-
-QStringList LogLines::lines() const
-{
-    QStringList found;
-    for (const QList<QVariant> &line : spy) {
-        if (line.at(1).toString() == title)
-            found.append(line.at(2).toString());
-    }
-    return found;
 }
 
 } // namespace TestSupport

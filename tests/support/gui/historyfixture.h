@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QSignalSpy>
 #include <QUrl>
 
 #include <memory>
@@ -99,18 +98,6 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl &url);
-};
-
-// The log lines of one title written while it lives.
-class LogLines
-{
-public:
-    explicit LogLines(QString title);
-    QStringList lines() const;
-
-private:
-    QString title;
-    QSignalSpy spy;
 };
 
 } // namespace TestSupport
