@@ -272,7 +272,11 @@ private:
         body.insert(QStringLiteral("from"), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0), Qt::UTC)
                                                 .toSecsSinceEpoch());
         body.insert(QStringLiteral("to"), -1);
-        requests.insert(period, Request{ clock.elapsed(), 0, connection, 0, false });
+        // Set by member: a positional list shifts silently when a member is added.
+        Request request;
+        request.sentMs = clock.elapsed();
+        request.connection = connection;
+        requests.insert(period, request);
         client.sendRequest(body);
     }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the terminal need.
-# Safe to run again: it only calls apt when something is missing.
+# Safe to run again: it only calls apt when something is missing. Extra
+# package names given as arguments are installed the same way.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   qtbase5-dev libqt5websockets5-dev qtmultimedia5-dev libqt5charts5-dev libqt5svg5-dev
   qttools5-dev qttools5-dev-tools libqcustomplot-dev libsimdjson-dev
   libqt5multimedia5-plugins
+  "$@"
 )
 
 missing=()
