@@ -208,6 +208,9 @@ QString SymbolChartWidget::captionStyleSheet() const
 
 void SymbolChartWidget::setupChart()
 {
+    // The legend is never shown, yet every replot would lay out the text of
+    // each of its items: keep the plottables out of it.
+    setAutoAddPlottableToLegend(false);
     // Sub-panes and overlay switches stay outside the layout until an
     // indicator places its pane.
     for (const PaneSpec &spec : subPanes()) {

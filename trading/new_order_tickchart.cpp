@@ -62,6 +62,8 @@ void New_Order::initTickChart()
 {
     QCustomPlot *plot = ui->tickGraphWidget;
     plot->clearGraphs();
+    // No legend is shown: the graphs stay out of it, so a replot lays out no text for it.
+    plot->setAutoAddPlottableToLegend(false);
     QCPGraph *bids = plot->addGraph(plot->xAxis, plot->yAxis2);
     QCPGraph *asks = plot->addGraph(plot->xAxis, plot->yAxis2);
     bids->setPen(QPen(Qt::red));
