@@ -22,6 +22,7 @@
 #include <QRgb>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVector>
 
 #include <atomic>
@@ -260,7 +261,10 @@ private:
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
-    void colorTradeTable();
+    // Whether the trade table shows these trades as its last load took them.
+    bool tradeTableShows(const QList<Position> &positions, const QList<PendingOrder> &orders) const;
+    void loadTradeTable(const QList<Position> &positions, const QList<PendingOrder> &orders);
+    void colorTradeRow(int row);
     static void colorProfitCell(QTableWidgetItem *item);
     // The New Order dialog for a row: its symbol, a TradeAction and its ticket.
     void openTradeDialog(const QString &symbol, int mode, qint64 ticket);
@@ -325,6 +329,12 @@ private:
     std::optional<double> pendingNetProfit;
     std::optional<TradeViews::Exposure> pendingSummary;
     bool tradeViewsRefreshScheduled = false;
+    // The trades the trade table was last loaded with, and the zone of its
+    // times; the count of loads, so that a message can tell it changed them.
+    QList<Position> shownPositions;
+    QList<PendingOrder> shownOrders;
+    QTimeZone shownZone;
+    quint64 tradeTableReloads = 0;
     // Row of each position in the trade table, by ticket, so that a tick
     // finds its rows without a search.
     QHash<qint64, int> tradeRows;
@@ -342,6 +352,7 @@ private:
     {
         TradeViews::Exposure values;
         int digits = 0;
+        bool written = false; // not since the last reload
     };
     QVector<ShownExposure> exposureShown;
     // Per column the sum of what the symbol rows show, so that the Summary

@@ -10,7 +10,6 @@
 #include "footeritem.h"
 #include "jsonread.h"
 #include "logger.h"
-#include "myclosebutton.h"
 #include "new_order.h"
 #include "protocol.h"
 #include "symbolchartwidget.h"
@@ -18,11 +17,12 @@
 #include "tradeviews.h"
 
 #include <QDockWidget>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+
+#include <algorithm>
 
 using namespace TradeViews;
 
@@ -69,6 +69,13 @@ QString textAt(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+bool sameOrder(const PendingOrder &a, const PendingOrder &b)
+{
+    return a.login == b.login && a.ticket == b.ticket && a.symbol == b.symbol && a.type == b.type
+        && a.volume == b.volume && a.price == b.price && a.s_price == b.s_price && a.sl == b.sl && a.tp == b.tp
+        && a.time == b.time && a.digits == b.digits;
+}
+
 // A ticket whose text does not convert gives 0, which no request carries.
 qint64 ticketAt(const QTableWidget *table, int row)
 {
@@ -100,6 +107,7 @@ void Client_Terminal::onPosition(QJsonObject obj)
     double swaps = 0;
     for (const QJsonValue &value : *positions)
         swaps += JsonRead::real(value.toObject(), QLatin1String("swap"));
+    const quint64 reloads = tradeTableReloads;
     positionStore.onOpenPositionsReceived(positions);
     swapTotal = swaps;
     // Equity and the margin warning count the positions' floating profit at
@@ -108,19 +116,31 @@ void Client_Terminal::onPosition(QJsonObject obj)
     for (const Position &position : positionStore.openPositions())
         floating += position.profit;
     updateAccountInfo(floating);
-    rebuildChartTradeLines();
+    // The charts draw their lines from the trade table: unchanged, it gives
+    // them the lines they have.
+    if (tradeTableReloads != reloads)
+        rebuildChartTradeLines();
 }
 
 void Client_Terminal::onOrder(QJsonObject obj)
 {
+    const quint64 reloads = tradeTableReloads;
     positionStore.onPendingOrdersReceived(JsonRead::array(obj, QLatin1String("array")));
     // The charts draw pending orders too.
-    rebuildChartTradeLines();
+    if (tradeTableReloads != reloads)
+        rebuildChartTradeLines();
 }
 
 void Client_Terminal::onOpenPositionChanged()
 {
-    tradeTableLoad();
+    // The store announces every orders message, also one that repeats the
+    // orders shown: that one changes nothing and asks for nothing, however
+    // long its list.
+    const QList<Position> positions = positionStore.openPositions();
+    const QList<PendingOrder> orders = positionStore.pendingOrderList();
+    if (tradeTableShows(positions, orders))
+        return;
+    loadTradeTable(positions, orders);
     tradeClient->requestTradeHistory(-1);
 }
 
@@ -128,38 +148,86 @@ void Client_Terminal::onOpenPositionChanged()
 // Trade table
 // ---------------------------------------------------------------------------
 
+bool Client_Terminal::tradeTableShows(const QList<Position> &positions, const QList<PendingOrder> &orders) const
+{
+    // Rows emptied for a new connection show nothing, whatever was loaded.
+    const int rows = shownPositions.size() + shownOrders.size();
+    return ui->tradeTableWidget->rowCount() == rows && ui->netTableWidget->rowCount() == exposureRows.size() + 1
+        && shownZone == tradeClient->serverTimeZone() && positions == shownPositions
+        && std::equal(orders.cbegin(), orders.cend(), shownOrders.cbegin(), shownOrders.cend(), sameOrder);
+}
+
 void Client_Terminal::tradeTableLoad()
+{
+    loadTradeTable(positionStore.openPositions(), positionStore.pendingOrderList());
+}
+
+void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QList<PendingOrder> &orders)
 {
     QTableWidget *table = ui->tradeTableWidget;
     const QTimeZone zone = tradeClient->serverTimeZone();
-    const QList<Position> positions = positionStore.openPositions();
-    const QList<PendingOrder> orders = positionStore.pendingOrderList();
     // One of each, shared by every row.
     const QIcon buyIcon(QStringLiteral(":/icon/buy.png"));
     const QIcon sellIcon(QStringLiteral(":/icon/sell.png"));
     const QIcon orderIcon(QStringLiteral(":/icon/pending_order.png"));
+    const QString positionRow = positionTag();
+    const QString orderRow = orderTag();
 
+    ++tradeTableReloads;
+    shownPositions = positions;
+    shownOrders = orders;
+    shownZone = zone;
     // A chart whose symbol had positions before keeps no stale label.
     QSet<QString> labelledSymbols;
     for (auto symbol = symbolPositions.keyBegin(); symbol != symbolPositions.keyEnd(); ++symbol)
         labelledSymbols.insert(*symbol);
     symbolPositions.clear();
     tradeRows.clear();
-    table->setRowCount(0);
+    tradeRows.reserve(positions.size());
+    // The rows are written over in place: a row of the same kind keeps its
+    // items and takes the new texts (an unchanged text is no change to the
+    // model), so that a long list costs no allocation of items per message.
+    // What was selected may be another trade now.
+    table->selectionModel()->clear();
     table->setRowCount(positions.size() + orders.size());
+
+    // Returns whether the row got new items.
+    const auto writeRow = [table](int row, const QStringList &texts, int columns, const QString &tag) {
+        // Rows of the other kind, or new ones, get new items: an order's type
+        // cell is a plain item, its close column has none.
+        if (rowIs(table, row, tag)) {
+            QTableWidgetItem *items[TradeColumnCount] = {};
+            bool whole = true;
+            for (int column = 0; column < columns && whole; ++column) {
+                items[column] = table->item(row, column);
+                whole = items[column] != nullptr;
+            }
+            if (whole) {
+                for (int column = 0; column < columns; ++column)
+                    items[column]->setText(texts.at(column));
+                return false;
+            }
+        }
+        for (int column = 0; column < columns; ++column) {
+            QTableWidgetItem *item = column == TradeType && columns < TradeColumnCount
+                                         ? readOnlyItem<QTableWidgetItem>(texts.at(column))
+                                         : readOnlyItem<FooterItem>(texts.at(column));
+            if (column == TradeSymbol)
+                item->setData(RowTagRole, tag);
+            table->setItem(row, column, item);
+        }
+        for (int column = columns; column < TradeColumnCount; ++column)
+            table->setItem(row, column, nullptr);
+        return true;
+    };
 
     int row = 0;
     double totalProfit = 0;
     for (const Position &position : positions) {
-        const QStringList texts = positionCells(position, zone);
-        for (int column = 0; column < TradeColumnCount; ++column) {
-            auto *item = readOnlyItem<FooterItem>(texts.at(column));
-            if (column == TradeSymbol) {
-                item->setIcon(position.isSell() ? sellIcon : buyIcon);
-                item->setData(RowTagRole, positionTag());
-            }
-            table->setItem(row, column, item);
-        }
+        const bool wasSell = textAt(table, row, TradeType) == QLatin1String("sell");
+        if (writeRow(row, positionCells(position, zone), TradeColumnCount, positionRow) || wasSell != position.isSell())
+            table->item(row, TradeSymbol)->setIcon(position.isSell() ? sellIcon : buyIcon);
+        colorTradeRow(row);
         tradeRows.insert(position.ticket, row);
         totalProfit += position.profit;
         symbolPositions[position.symbol].append(position);
@@ -168,30 +236,15 @@ void Client_Terminal::tradeTableLoad()
     }
     refreshNetVolumeLabels(labelledSymbols);
 
+    // An order's close button is painted by the column's delegate: its
+    // profit cell holds nothing.
     for (const PendingOrder &order : orders) {
-        const QStringList texts = orderCells(order, zone);
-        for (int column = 0; column < TradeProfit; ++column) {
-            QTableWidgetItem *item = column == TradeType ? readOnlyItem<QTableWidgetItem>(texts.at(column))
-                                                         : readOnlyItem<FooterItem>(texts.at(column));
-            if (column == TradeSymbol) {
-                item->setIcon(orderIcon);
-                item->setData(RowTagRole, orderTag());
-            }
-            table->setItem(row, column, item);
-        }
-        // The table owns the holder and drops it with the row.
-        auto *holder = new QWidget;
-        auto *layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *close = new MyCloseButton(order.symbol, order.ticket, DeleteOrderKind, holder);
-        layout->addWidget(close);
-        layout->setAlignment(Qt::AlignCenter);
-        connect(close, &MyCloseButton::clicked, this, &Client_Terminal::onCloseTrade);
-        table->setCellWidget(row, TradeProfit, holder);
+        if (writeRow(row, orderCells(order, zone), TradeProfit, orderRow))
+            table->item(row, TradeSymbol)->setIcon(orderIcon);
+        colorTradeRow(row);
         ++row;
     }
 
-    colorTradeTable();
     applyTableStyle(table);
     loadExposureTable(totalProfit);
 
@@ -219,16 +272,14 @@ void Client_Terminal::postionPriceChanged(Position position)
     colorProfitCell(profitItem);
 }
 
-void Client_Terminal::colorTradeTable()
+void Client_Terminal::colorTradeRow(int row)
 {
     QTableWidget *table = ui->tradeTableWidget;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem *type = table->item(row, TradeType))
-            setForeground(type, typeColour(type->text()));
-        // An order row's profit cell holds its close button, no item.
-        if (QTableWidgetItem *profitItem = table->item(row, TradeProfit))
-            colorProfitCell(profitItem);
-    }
+    if (QTableWidgetItem *type = table->item(row, TradeType))
+        setForeground(type, typeColour(type->text()));
+    // An order row's profit cell is its close button's, with no item.
+    if (QTableWidgetItem *profitItem = table->item(row, TradeProfit))
+        colorProfitCell(profitItem);
 }
 
 void Client_Terminal::colorProfitCell(QTableWidgetItem *item)
@@ -328,8 +379,18 @@ void Client_Terminal::loadExposureTable(double totalProfit)
 {
     QTableWidget *net = ui->netTableWidget;
     const int symbols = symbolPositions.size();
-    net->setRowCount(0);
+    // Rows are written over in place, as the trade table's; only the rows
+    // that turn from a symbol's into the Summary or back get new items, in
+    // their own font.
+    const int oldSummary = net->rowCount() - 1;
+    net->selectionModel()->clear();
     net->setRowCount(symbols + 1);
+    if (oldSummary != symbols) {
+        for (const int row : { oldSummary, symbols }) {
+            for (int column = 0; row >= 0 && row <= symbols && column < ExposureColumnCount; ++column)
+                net->setItem(row, column, nullptr);
+        }
+    }
     exposureRows.clear();
     exposureShown.fill(ShownExposure(), symbols + 1);
     for (PairwiseSum *sum : { &exposurePositions, &exposureBuyVolume, &exposureSellVolume, &exposureProfit })
@@ -391,8 +452,9 @@ void Client_Terminal::showExposureRow(int row, const QString &symbol, const Expo
     const bool summary = row == exposureShown.size() - 1;
     ShownExposure &shown = exposureShown[row];
     const Exposure &was = shown.values;
-    // Between reloads a tick mostly moves the profit alone.
-    const bool fresh = !net->item(row, ExposureSymbol);
+    // Between reloads a tick mostly moves the profit alone; a reload
+    // writes every cell.
+    const bool fresh = !shown.written || !net->item(row, ExposureSymbol);
     const bool moved[ExposureColumnCount] = {
         fresh,
         fresh || e.positions != was.positions,
@@ -405,6 +467,7 @@ void Client_Terminal::showExposureRow(int row, const QString &symbol, const Expo
     };
     shown.values = e;
     shown.digits = digits;
+    shown.written = true;
 
     for (int column = 0; column < ExposureColumnCount; ++column) {
         if (!moved[column])

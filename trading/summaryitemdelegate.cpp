@@ -5,20 +5,64 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
 
 namespace {
+
 // The width of the strip at the cell's right edge that takes the click.
 constexpr int kStripWidth = 20;
+
+// The look of an order row's button: never shown, it lends the order rows
+// the style, font, palette and size a real button in the cell would have.
+class ButtonLook : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    using QPushButton::initStyleOption;
+};
+
+bool isRow(const QModelIndex &index, const QString &tag)
+{
+    return index.sibling(index.row(), TradeViews::TradeSymbol).data(TradeViews::RowTagRole) == QVariant(tag);
+}
+
 } // namespace
 
 SummaryItemDelegate::SummaryItemDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , closeIcon(QStringLiteral(":/icon/Close.ico"))
 {
+    QAbstractItemView *view = this->view();
+    if (!view)
+        return;
     // The view announces a double click before it asks the delegate, so the
     // delegate cannot refuse it there: it is held back on its way in.
-    if (auto *view = qobject_cast<QAbstractItemView *>(parent))
-        view->viewport()->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    // A child of the viewport, as a widget in a cell would be, so that it
+    // takes the same style sheet and font.
+    auto *look = new ButtonLook(tr("Close"), view->viewport());
+    look->hide();
+    buttonLook = look;
+}
+
+QAbstractItemView *SummaryItemDelegate::view() const
+{
+    return qobject_cast<QAbstractItemView *>(parent());
+}
+
+QPushButton *SummaryItemDelegate::lookOfButton() const
+{
+    QAbstractItemView *view = this->view();
+    if (!view || !buttonLook)
+        return nullptr;
+    QFont font = view->viewport()->font();
+    if (buttonLook->font() != font) {
+        // As the viewport shows it, whether set there or inherited.
+        font.resolve(QFont::AllPropertiesResolved);
+        buttonLook->setFont(font);
+    }
+    return buttonLook;
 }
 
 QRect SummaryItemDelegate::closeStrip(const QRect &cell)
@@ -26,17 +70,45 @@ QRect SummaryItemDelegate::closeStrip(const QRect &cell)
     return QRect(QPoint(cell.right() - (kStripWidth - 1), cell.top()), QPoint(cell.right(), cell.bottom()));
 }
 
-bool SummaryItemDelegate::hasCloseIcon(const QModelIndex &index)
+QRect SummaryItemDelegate::closeButton(const QRect &cell) const
 {
-    const QAbstractItemModel *model = index.model();
-    return model && index.column() == model->columnCount(index.parent()) - 1
-        && index.sibling(index.row(), TradeViews::TradeSymbol).data(TradeViews::RowTagRole)
-               == QVariant(TradeViews::positionTag());
+    QAbstractItemView *view = this->view();
+    const QPushButton *look = lookOfButton();
+    if (!look)
+        return QRect();
+    // Where a button of its own size would stand, centred in the text area
+    // of the cell, as a cell widget is placed.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = cell;
+    option.showDecorationSelected = true;
+    const QRect area = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    const QSize size = look->sizeHint().boundedTo(area.size());
+    return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
 }
 
-bool SummaryItemDelegate::hits(const QRect &cell, const QMouseEvent *event)
+int SummaryItemDelegate::closeKind(const QModelIndex &index)
 {
-    return closeStrip(cell).contains(event->localPos().toPoint());
+    const QAbstractItemModel *model = index.model();
+    if (!model || index.column() != model->columnCount(index.parent()) - 1)
+        return 0;
+    if (isRow(index, TradeViews::positionTag()))
+        return TradeViews::ClosePositionKind;
+    if (isRow(index, TradeViews::orderTag()))
+        return TradeViews::DeleteOrderKind;
+    return 0;
+}
+
+QRect SummaryItemDelegate::controlRect(const QRect &cell, int kind) const
+{
+    switch (kind) {
+    case TradeViews::ClosePositionKind:
+        return closeStrip(cell);
+    case TradeViews::DeleteOrderKind:
+        return closeButton(cell);
+    }
+    return QRect();
 }
 
 void SummaryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -45,43 +117,87 @@ void SummaryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     initStyleOption(&opt, index);
     opt.backgroundBrush = QBrush(Qt::transparent, Qt::SolidPattern);
     QStyledItemDelegate::paint(painter, opt, index);
-    if (hasCloseIcon(index))
+    switch (closeKind(index)) {
+    case TradeViews::ClosePositionKind:
         closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+        break;
+    case TradeViews::DeleteOrderKind:
+        paintCloseButton(painter, option.rect, pressed == index);
+        break;
+    }
+}
+
+void SummaryItemDelegate::paintCloseButton(QPainter *painter, const QRect &cell, bool down) const
+{
+    auto *look = static_cast<ButtonLook *>(lookOfButton());
+    if (!look)
+        return;
+    QStyleOptionButton button;
+    look->initStyleOption(&button);
+    button.rect = closeButton(cell);
+    if (down)
+        button.state = (button.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
+    painter->save();
+    painter->setFont(look->font());
+    look->style()->drawControl(QStyle::CE_PushButton, &button, painter, look);
+    painter->restore();
+}
+
+void SummaryItemDelegate::repaintCell(const QModelIndex &index) const
+{
+    QAbstractItemView *view = this->view();
+    if (view && index.isValid())
+        view->viewport()->update(view->visualRect(index));
 }
 
 bool SummaryItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                       const QModelIndex &index)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && hasCloseIcon(index)) {
+    const int kind = closeKind(index);
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && kind != 0) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool onIcon = mouse->button() == Qt::LeftButton && hits(option.rect, mouse);
+        const bool onControl =
+            mouse->button() == Qt::LeftButton && controlRect(option.rect, kind).contains(mouse->localPos().toPoint());
+        const QPersistentModelIndex was = pressed;
         if (type == QEvent::MouseButtonPress) {
-            pressed = onIcon ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            pressed = onControl ? QPersistentModelIndex(index) : QPersistentModelIndex();
         } else {
-            const bool click = onIcon && pressed == index;
             pressed = QPersistentModelIndex();
-            if (click) {
-                const qint64 ticket =
-                    index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
-                emit clicked(ticket, TradeViews::ClosePositionKind);
-                return true;
-            }
+        }
+        repaintCell(was);
+        repaintCell(pressed);
+        // A button takes its press, as a button widget does: the row is not
+        // selected by it.
+        if (type == QEvent::MouseButtonPress && onControl && kind == TradeViews::DeleteOrderKind)
+            return true;
+        if (type == QEvent::MouseButtonRelease && onControl && was == index) {
+            const qint64 ticket = index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
+            emit clicked(ticket, kind);
+            return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+QWidget *SummaryItemDelegate::createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // An order row's cell has no item, which a table takes as editable: no
+    // text may be typed where its button stands.
+    return nullptr;
+}
+
 bool SummaryItemDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *view = qobject_cast<QAbstractItemView *>(parent());
+    QAbstractItemView *view = this->view();
     if (!view || watched != view->viewport())
         return QStyledItemDelegate::eventFilter(watched, event); // an editor's events
     if (event->type() != QEvent::MouseButtonDblClick)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     const QModelIndex index = view->indexAt(mouse->pos());
-    if (!hasCloseIcon(index) || !hits(view->visualRect(index), mouse))
+    const int kind = closeKind(index);
+    if (kind == 0 || !controlRect(view->visualRect(index), kind).contains(mouse->pos()))
         return false;
     pressed = QPersistentModelIndex();
     return true;

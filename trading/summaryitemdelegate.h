@@ -3,28 +3,42 @@
 
 #include <QIcon>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
-// The trade table's last column: the close icon at the right edge of a
-// position row's cell. A click on it (press and release in the icon's
-// strip) asks to close the row's position: `clicked` with the ticket of
-// column 1 and TradeViews::ClosePositionKind. Order rows have a close button
-// of their own and are left alone, and a double click on the icon is one
-// click, not a second request nor an open of the order dialog.
+class QAbstractItemView;
+class QPushButton;
+
+// The trade table's last column and its close controls: the close icon at
+// the right edge of a position row's cell, and the "Close" button of an
+// order row, painted as a push button in the middle of the cell. A click on
+// a control (press and release on it) asks to close the row's trade:
+// `clicked` with the ticket of column 1 and the TradeViews::CloseKind of the
+// row. A double click on a control is one click, not a second request nor an
+// open of the order dialog. The column is never edited.
+//
+// No widget stands in a row: a table of any length costs one hidden button,
+// the model of the order rows' look.
 class SummaryItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    // A view as parent gets its double clicks on the icon held back.
+    // A view as parent gets its double clicks on the controls held back and
+    // its order rows' buttons painted.
     explicit SummaryItemDelegate(QObject *parent = nullptr);
 
-    // The strip of a cell that takes the click, edges included.
+    // The strip of a position row's cell that takes the click, edges
+    // included.
     static QRect closeStrip(const QRect &cell);
+    // The "Close" button of an order row's cell in the view, as painted.
+    QRect closeButton(const QRect &cell) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
 
 signals:
     void clicked(qint64 ticket, int kind);
@@ -33,11 +47,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static bool hasCloseIcon(const QModelIndex &index);
-    static bool hits(const QRect &cell, const QMouseEvent *event);
+    // The TradeViews::CloseKind of the index's control, 0 where it has none.
+    static int closeKind(const QModelIndex &index);
+    // The rectangle of the index's control within its cell.
+    QRect controlRect(const QRect &cell, int kind) const;
+    void paintCloseButton(QPainter *painter, const QRect &cell, bool down) const;
+    void repaintCell(const QModelIndex &index) const;
 
+    // The view, while it is one: null once its destruction has begun.
+    QAbstractItemView *view() const;
+    // The button's look with the font a button made now in a cell would
+    // take: the table's font can change after the look was made.
+    QPushButton *lookOfButton() const;
+
+    QPointer<QPushButton> buttonLook;
     QIcon closeIcon;
-    // The icon pressed and not yet released: only its own release closes.
+    // The control pressed and not yet released: only its own release closes.
     QPersistentModelIndex pressed;
 };
 

@@ -45,18 +45,34 @@ private slots:
 
     void aReloadSumsEachSymbolsSides_data()
     {
+        QTest::addColumn<QJsonArray>("before"); // the positions of a reload before
         QTest::addColumn<QJsonArray>("positions");
         QTest::addColumn<QList<QStringList>>("rows");
-        QTest::newRow("no positions: the Summary alone") << QJsonArray() << QList<QStringList>{ kEmptySummary };
-        QTest::newRow("two buys: their mean price, an empty sell side")
-            << QJsonArray{ positionJson(1, "EURUSD", "buy", 1, 1.1, 5, { { "profit", 10.0 } }),
-                           positionJson(2, "EURUSD", "buy", 0.5, 1.2, 5, { { "profit", -2.5 } }) }
-            << QList<QStringList>{ { "EURUSD", "2", "1.50", "1.15000", "0.00", "0.00000", "1.50", "7.50" },
-                                   { "Summary", "2", "1.50", "", "0.00", "", "1.50", "7.50" } };
+        const QJsonArray twoBuys = { positionJson(1, "EURUSD", "buy", 1, 1.1, 5, { { "profit", 10.0 } }),
+                                     positionJson(2, "EURUSD", "buy", 0.5, 1.2, 5, { { "profit", -2.5 } }) };
+        const QList<QStringList> twoBuysRows = {
+            { "EURUSD", "2", "1.50", "1.15000", "0.00", "0.00000", "1.50", "7.50" },
+            { "Summary", "2", "1.50", "", "0.00", "", "1.50", "7.50" }
+        };
+        QTest::newRow("no positions: the Summary alone")
+            << QJsonArray() << QJsonArray() << QList<QStringList>{ kEmptySummary };
+        QTest::newRow("two buys: their mean price, an empty sell side") << QJsonArray() << twoBuys << twoBuysRows;
+        // A reload writes over the rows shown: the Summary moves to the new
+        // last row, in its own font.
+        QTest::newRow("over more symbols")
+            << QJsonArray{ positionJson(7, "AUDUSD", "sell", 2, 0.6, 5), positionJson(8, "GBPUSD", "buy", 1, 1.3, 5),
+                           positionJson(9, "USDJPY", "buy", 1, 150, 3, { { "profit", 4.0 } }) }
+            << twoBuys << twoBuysRows;
+        QTest::newRow("over fewer symbols")
+            << QJsonArray{ positionJson(7, "USDJPY", "sell", 3, 151.0, 3) }
+            << QJsonArray{ positionJson(1, "EURUSD", "buy", 1, 1.1, 5), positionJson(2, "USDJPY", "sell", 1, 150, 3) }
+            << QList<QStringList>{ { "EURUSD", "1", "1.00", "1.10000", "0.00", "0.00000", "1.00", "0.00" },
+                                   { "USDJPY", "1", "0.00", "0.000", "1.00", "150.000", "-1.00", "0.00" },
+                                   { "Summary", "2", "1.00", "", "1.00", "", "0.00", "0.00" } };
         // Rows in symbol order, prices with the digits of the newest
         // position, and only "sell" exactly on the sell side.
         QTest::newRow("symbols in order, both sides")
-            << QJsonArray{ positionJson(5, "USDJPY", "sell", 0.3, 150.0, 3, { { "profit", 1.0 } }),
+            << QJsonArray() << QJsonArray{ positionJson(5, "USDJPY", "sell", 0.3, 150.0, 3, { { "profit", 1.0 } }),
                            positionJson(6, "EURUSD", "Sell", 0.2, 1.1, 4),
                            positionJson(7, "EURUSD", "sell", 0.1, 1.105, 5, { { "profit", -4.0 } }),
                            positionJson(8, "USDJPY", "buy", 1, 149.5, 2) }
@@ -66,6 +82,7 @@ private slots:
     }
     void aReloadSumsEachSymbolsSides()
     {
+        QFETCH(QJsonArray, before);
         QFETCH(QJsonArray, positions);
         QFETCH(QList<QStringList>, rows);
         Exposure t;
@@ -74,6 +91,8 @@ private slots:
         // always reloads, brings the Summary row.
         t.server.sendJson(ordersMessage({}));
         QTRY_COMPARE(t.table()->rowCount(), 1);
+        if (!before.isEmpty())
+            QVERIFY(t.loadPositions(before));
         if (!positions.isEmpty())
             QVERIFY(t.loadPositions(positions));
         QCOMPARE(cellTexts(t.table()), rows);

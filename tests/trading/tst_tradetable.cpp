@@ -10,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -55,23 +54,83 @@ const QList<QStringList> kGoldenCells = {
     { "XAUUSD", "3000000050", kOpenTime, "9", "0.01", "1900.50", "", "", "", "Placed", kNone },
 };
 
+// What the table may show before the rows above are loaded over it (the
+// positions first, then the orders, each a reload): a reload writes over
+// the rows it has, turning rows of one kind into the other where it must.
+struct Before
+{
+    QJsonArray positions;
+    QJsonArray orders;
+};
+
+Before before(const QString &name)
+{
+    if (name == QLatin1String("more positions")) {
+        QJsonArray positions;
+        for (int i = 1; i <= 5; ++i)
+            positions.append(positionJson(i, "EURUSD", i % 2 ? "sell" : "buy", 0.5, 1.2, 5, { { "profit", -9.0 } }));
+        // Kept while the positions change: rows of positions turn into its.
+        return { positions, { orderJson(99, "GBPUSD", 5, 1, 1.2, 5) } };
+    }
+    if (name == QLatin1String("more orders")) {
+        QJsonArray orders;
+        for (int i = 1; i <= 7; ++i)
+            orders.append(orderJson(i, "USDJPY", 3, 2, 151.5, 3, { { "sl", 152.0 } }));
+        return { {}, orders };
+    }
+    if (name == QLatin1String("the same kinds, other values")) {
+        // A "sell" where the "Sell" is, a "buy" where the sell is.
+        return { { positionJson(17, "USDJPY", "sell", 0.25, 150.123, 3),
+                   positionJson(kBigBuy, "EURUSD", "buy", 1.0, 1.1, 5, { { "profit", -1.0 } }),
+                   positionJson(kBigSell, "EURUSD", "buy", 0.7, 1.0, 4, { { "sl", 1.3 }, { "tp", 1.4 } }) },
+                 { orderJson(40, "GBPUSD", 4, 1.0, 1.25, 5, { { "s_price", 1.2 } }),
+                   orderJson(41, "EURUSD", 7, 0.1, 1.09, 5),
+                   orderJson(kBigOrder, "XAUUSD", 2, 0.01, 1900.5, 2, { { "tp", 2000.0 } }) } };
+    }
+    return {};
+}
+
+void addBeforeRows()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("a first load") << QString();
+    QTest::newRow("over more positions") << "more positions";
+    QTest::newRow("over more orders") << "more orders";
+    QTest::newRow("over the same kinds, other values") << "the same kinds, other values";
+}
+
 // A window logged in to its own server, its trade table loaded with the
 // positions and orders above and shown on the "Trade" tab.
 struct TradesOnScreen : LoggedInTerminal
 {
-    bool load(bool investor = false)
+    bool load(bool investor = false, const Before &shownBefore = {})
     {
         if (!logIn(kAccount, investor) || !sendCatalogue({ { "EURUSD", 5 }, { "USDJPY", 3 }, { "GBPUSD", 5 } }))
             return false;
+        const int rowsBefore = shownBefore.positions.size() + shownBefore.orders.size();
+        if (rowsBefore > 0) {
+            server.sendJson(positionsMessage(shownBefore.positions));
+            server.sendJson(ordersMessage(shownBefore.orders));
+            if (!QTest::qWaitFor([&] { return table()->rowCount() == rowsBefore; }, 5000))
+                return false;
+        }
         server.sendJson(positionsMessage(threePositions()));
         server.sendJson(ordersMessage(threeOrders()));
-        if (!QTest::qWaitFor([this] { return table()->rowCount() == 6; }, 5000) || !showWindow())
+        if (!messagesTaken(*this) || table()->rowCount() != 6 || !showWindow())
             return false;
         window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
         return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
     }
     QTableWidget *table() const { return tradeTable(window.get()); }
     New_Order *dialog() const { return window->findChild<New_Order *>(); }
+    // The trade-history requests the window has sent so far.
+    int historyRequests()
+    {
+        int count = 0;
+        for (const QJsonObject &request : requestsSentSoFar(*this))
+            count += request.value(QStringLiteral("req_code")).toInt() == 5;
+        return count;
+    }
 };
 
 QString colourName(const QTableWidgetItem *item)
@@ -106,10 +165,12 @@ private slots:
         readOnlyMode = false;
     }
 
+    void everyCellShowsTheServersValueInItsColumn_data() { addBeforeRows(); }
     void everyCellShowsTheServersValueInItsColumn()
     {
+        QFETCH(QString, before);
         TradesOnScreen t;
-        QVERIFY(t.load());
+        QVERIFY(t.load(false, ::before(before)));
         const QList<QStringList> cells = cellTexts(t.table());
         for (int row = 0; row < kGoldenCells.size(); ++row)
             QCOMPARE(cells.value(row), kGoldenCells.at(row));
@@ -121,10 +182,12 @@ private slots:
                                         "current price", "swap", "profit" }));
     }
 
+    void rowsTellTheirKindAndCannotBeEdited_data() { addBeforeRows(); }
     void rowsTellTheirKindAndCannotBeEdited()
     {
+        QFETCH(QString, before);
         TradesOnScreen t;
-        QVERIFY(t.load());
+        QVERIFY(t.load(false, ::before(before)));
         QTableWidget *table = t.table();
         const QStringList tags = { "position", "position", "position", "order", "order", "order" };
         // The icon follows the exact type text: "Sell" is no sell.
@@ -138,18 +201,17 @@ private slots:
                 if (const QTableWidgetItem *item = table->item(row, column))
                     QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             }
-            auto *button = table->cellWidget(row, 10) ? table->cellWidget(row, 10)->findChild<QPushButton *>()
-                                                      : nullptr;
-            QCOMPARE(button != nullptr, tags.at(row) == QLatin1String("order"));
-            if (button)
-                QCOMPARE(button->text(), QStringLiteral("Close"));
+            // The close controls are painted, not widgets of the row.
+            QVERIFY(!table->cellWidget(row, 10));
         }
     }
 
+    void typesAndProfitsHaveTheirColours_data() { addBeforeRows(); }
     void typesAndProfitsHaveTheirColours()
     {
+        QFETCH(QString, before);
         TradesOnScreen t;
-        QVERIFY(t.load());
+        QVERIFY(t.load(false, ::before(before)));
         QStringList types;
         QStringList profits;
         for (int row = 0; row < t.table()->rowCount(); ++row) {
@@ -202,6 +264,82 @@ private slots:
                 counts.append(line.at(2).toString());
         }
         QCOMPARE(counts, (QStringList{ "Number of open trades: 0", "Number of open trades: 1" }));
+    }
+
+    void aMessageThatRepeatsTheTableChangesNothing_data()
+    {
+        QTest::addColumn<bool>("orders");
+        QTest::newRow("the positions again") << false;
+        QTest::newRow("the orders again") << true;
+    }
+    void aMessageThatRepeatsTheTableChangesNothing()
+    {
+        QFETCH(bool, orders);
+        TradesOnScreen t;
+        QVERIFY(t.load());
+        QTableWidget *table = t.table();
+        QList<const QTableWidgetItem *> items;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                items.append(table->item(row, column));
+        }
+        const QList<QStringList> cells = cellTexts(table);
+        const int historyRequests = t.historyRequests();
+        QAbstractItemModel *model = table->model();
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+
+        t.server.sendJson(orders ? ordersMessage(threeOrders()) : positionsMessage(threePositions()));
+        QVERIFY(messagesTaken(t));
+        QList<const QTableWidgetItem *> after;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                after.append(table->item(row, column));
+        }
+        QCOMPARE(after, items);
+        QCOMPARE(cellTexts(table), cells);
+        QCOMPARE(changes.count() + removals.count() + insertions.count() + resets.count() + layouts.count(), 0);
+        QCOMPARE(t.historyRequests(), historyRequests);
+
+        // One order changed is a new list: the table shows it and the
+        // history is asked for again.
+        QJsonArray changed = threeOrders();
+        changed[1] = orderJson(41, "EURUSD", 7, 0.1, 1.08, 5, { { "s_price", 1.095 } });
+        t.server.sendJson(ordersMessage(changed));
+        QTRY_COMPARE(table->item(4, 5)->text(), QStringLiteral("1.08000"));
+        QCOMPARE(t.historyRequests(), historyRequests + 1);
+    }
+
+    void aLongOrderListTakesNoWidgetPerRow()
+    {
+        // A list no trader has: the server's message alone must not cost the
+        // window a widget, a layout and a button per row.
+        constexpr int kOrders = 100000;
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(kAccount));
+        QVERIFY(t.showWindow());
+        t.window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
+        QTableWidget *table = tradeTable(t.window.get());
+        QTRY_VERIFY(table->isVisible());
+        const int widgets = t.window->findChildren<QWidget *>().size();
+        QJsonArray orders;
+        for (int i = 0; i < kOrders; ++i)
+            orders.append(orderJson(kBigOrder + i, "XAGUSD", 2 + i % 6, 0.1, 23.5, 3));
+        t.server.sendJson(ordersMessage(orders));
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kOrders, 60000);
+        const int added = t.window->findChildren<QWidget *>().size() - widgets;
+        QVERIFY2(added < 10, qPrintable(QStringLiteral("%1 widgets more").arg(added)));
+
+        // The last row's button still deletes its order.
+        table->scrollToBottom();
+        QTRY_VERIFY(table->viewport()->rect().contains(closeButtonPoint(table, kOrders - 1)));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, closeButtonPoint(table, kOrders - 1));
+        const QJsonObject deletion{ { "req_code", 4 }, { "type", 3 }, { "order_id", kBigOrder + kOrders - 1 },
+                                    { "login", kAccount } };
+        QTRY_VERIFY(t.server.objects().contains(deletion));
     }
 
     void aDoubleClickOpensTheOrderDialogForTheRow_data()

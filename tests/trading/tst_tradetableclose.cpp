@@ -7,7 +7,7 @@
 #include "testsupport.h"
 #include "tradeviewsfixture.h"
 
-#include <QPushButton>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -23,7 +23,6 @@ constexpr int kPositionRow = 0;
 constexpr int kOrderRow = 1;
 constexpr int kClosePosition = 4;
 constexpr int kDeleteOrder = 3;
-const QString kMarker = QStringLiteral(R"({"is_last":1,"login":1001,"req_code":4,"type":5})");
 
 // A window with one position and one order on screen, on the "Trade" tab.
 struct CloseControls : LoggedInTerminal
@@ -40,22 +39,16 @@ struct CloseControls : LoggedInTerminal
         return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
     }
     QTableWidget *table() const { return tradeTable(window.get()); }
-    QPushButton *orderButton() const
-    {
-        QWidget *holder = table()->cellWidget(kOrderRow, 10);
-        return holder ? holder->findChild<QPushButton *>() : nullptr;
-    }
 
-    // The requests of `type` for `ticket` the server holds once every
-    // request sent before now has arrived (requests leave in order).
+    // The requests of `type` for `ticket` the window has sent so far; -1
+    // when they cannot be told.
     int requestsArrived(int type, qint64 ticket)
     {
-        const int markers = server.frames().count(kMarker);
-        window->requestOpenTrades(kAccount);
-        if (!QTest::qWaitFor([&] { return server.frames().count(kMarker) > markers; }, 5000))
+        const QList<QJsonObject> requests = requestsSentSoFar(*this);
+        if (requests.isEmpty())
             return -1;
         int count = 0;
-        for (const QJsonObject &request : server.objects()) {
+        for (const QJsonObject &request : requests) {
             if (request.value("req_code").toInt() == 4 && request.value("type").toInt() == type
                 && request.value("order_id").toVariant().toLongLong() == ticket)
                 ++count;
@@ -82,85 +75,102 @@ private slots:
         readOnlyMode = false;
     }
 
-    void theCloseIconSendsOneRequestPerClick_data()
+    void aCloseControlSendsOneRequestPerClick_data()
     {
+        QTest::addColumn<bool>("order");
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<int>("requests");
-        QTest::newRow("a click") << "click" << 1;
-        QTest::newRow("a double click") << "double click" << 1;
-        QTest::newRow("two clicks") << "two clicks" << 2;
-        QTest::newRow("a click on the strip's left edge") << "click left edge" << 1;
-        QTest::newRow("a click just left of the strip") << "click left of strip" << 0;
-        QTest::newRow("pressed on the icon, released beside it") << "press on, release off" << 0;
-        QTest::newRow("pressed beside the icon, released on it") << "press off, release on" << 0;
+        for (const bool order : { false, true }) {
+            const char *control = order ? "the button" : "the icon";
+            const QList<QPair<QString, int>> gestures = {
+                { "click", 1 },           { "double click", 1 },         { "two clicks", 2 },
+                { "click left edge", 1 }, { "click left of it", 0 },     { "press on, release off", 0 },
+                { "press off, release on", 0 },
+            };
+            for (const auto &gesture : gestures)
+                QTest::addRow("%s: %s", control, qPrintable(gesture.first)) << order << gesture.first << gesture.second;
+        }
     }
-    void theCloseIconSendsOneRequestPerClick()
+    void aCloseControlSendsOneRequestPerClick()
     {
+        QFETCH(bool, order);
         QFETCH(QString, gesture);
         QFETCH(int, requests);
         CloseControls t;
         QVERIFY(t.load());
         QWidget *viewport = t.table()->viewport();
-        const QPoint icon = closeIconPoint(t.table(), kPositionRow);
-        const QRect strip =
-            SummaryItemDelegate::closeStrip(t.table()->visualRect(t.table()->model()->index(kPositionRow, 10)));
-        const QPoint beside(strip.left() - 1, icon.y());
+        const int row = order ? kOrderRow : kPositionRow;
+        const QRect cell = t.table()->visualRect(t.table()->model()->index(row, 10));
+        const auto *delegate = qobject_cast<SummaryItemDelegate *>(t.table()->itemDelegateForColumn(10));
+        const QRect control = order ? delegate->closeButton(cell) : SummaryItemDelegate::closeStrip(cell);
+        const QPoint on = order ? closeButtonPoint(t.table(), row) : closeIconPoint(t.table(), row);
+        QVERIFY(cell.contains(control) && control.contains(on));
+        const QPoint beside(control.left() - 1, on.y());
         if (gesture == QLatin1String("click")) {
-            clickAt(viewport, icon);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, on);
         } else if (gesture == QLatin1String("double click")) {
-            doubleClickAt(viewport, icon);
+            doubleClickAt(viewport, on);
         } else if (gesture == QLatin1String("two clicks")) {
-            clickAt(viewport, icon);
-            clickAt(viewport, icon);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, on);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, on);
         } else if (gesture == QLatin1String("click left edge")) {
-            clickAt(viewport, QPoint(strip.left(), icon.y()));
-        } else if (gesture == QLatin1String("click left of strip")) {
-            clickAt(viewport, beside);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(control.left(), on.y()));
+        } else if (gesture == QLatin1String("click left of it")) {
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, beside);
         } else if (gesture == QLatin1String("press on, release off")) {
-            pressAt(viewport, icon);
+            pressAt(viewport, on);
             releaseAt(viewport, beside);
         } else {
             pressAt(viewport, beside);
-            releaseAt(viewport, icon);
+            releaseAt(viewport, on);
         }
-        QCOMPARE(t.requestsArrived(kClosePosition, kPosition), requests);
-        // The icon is no way into the order dialog.
+        const qint64 ticket = order ? kOrder : kPosition;
+        QCOMPARE(t.requestsArrived(order ? kDeleteOrder : kClosePosition, ticket), requests);
+        // Neither control asks for the other kind, nor opens the order dialog.
+        QCOMPARE(t.requestsArrived(order ? kClosePosition : kDeleteOrder, ticket), 0);
         QVERIFY(!t.window->findChild<New_Order *>()->isVisible());
     }
 
-    void theCloseButtonDeletesTheOrderOncePerClick_data()
+    void pressingTheButtonLeavesTheSelectionAlone()
     {
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("a click") << false;
-        QTest::newRow("a double click") << true;
-    }
-    void theCloseButtonDeletesTheOrderOncePerClick()
-    {
-        QFETCH(bool, doubleClick);
+        // As a button widget in the cell did: it takes the press.
         CloseControls t;
         QVERIFY(t.load());
-        QPushButton *button = t.orderButton();
-        QVERIFY(button && button->isVisible());
-        const QPoint centre = button->rect().center();
-        if (doubleClick)
-            doubleClickAt(button, centre);
-        else
-            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
+        t.table()->selectRow(kPositionRow);
+        pressAt(t.table()->viewport(), closeButtonPoint(t.table(), kOrderRow));
+        QCOMPARE(t.table()->selectionModel()->selectedRows().value(0).row(), kPositionRow);
+        releaseAt(t.table()->viewport(), closeButtonPoint(t.table(), kOrderRow));
         QCOMPARE(t.requestsArrived(kDeleteOrder, kOrder), 1);
-        QCOMPARE(t.requestsArrived(kClosePosition, kOrder), 0);
-        QVERIFY(!t.window->findChild<New_Order *>()->isVisible());
+    }
+
+    void noTextCanBeTypedWhereTheButtonStands()
+    {
+        // The order row's last cell has no item, which a table would open
+        // an editor on.
+        CloseControls t;
+        QVERIFY(t.load());
+        QTableWidget *table = t.table();
+        const QPoint beside(table->visualRect(table->model()->index(kOrderRow, 10)).left() + 2,
+                            closeButtonPoint(table, kOrderRow).y());
+        doubleClickAt(table->viewport(), beside);
+        table->setCurrentCell(kOrderRow, 10);
+        QTest::keyClicks(table, QStringLiteral("12"));
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(!table->item(kOrderRow, 10));
+        QVERIFY(!table->findChild<QLineEdit *>());
     }
 
     void anOrderRowNeverAsksToCloseAPosition()
     {
-        // Clicks that reach the table beneath the button, where a position
-        // row has its close icon.
+        // Clicks beside the button, where a position row has its close
+        // icon.
         CloseControls t;
         QVERIFY(t.load());
         const QPoint strip = closeIconPoint(t.table(), kOrderRow);
         clickAt(t.table()->viewport(), strip);
         doubleClickAt(t.table()->viewport(), strip);
         QCOMPARE(t.requestsArrived(kClosePosition, kOrder), 0);
+        QCOMPARE(t.requestsArrived(kDeleteOrder, kOrder), 0);
     }
 
     void aReadOnlyLoginGetsAWarningAndSendsNothing()
@@ -168,8 +178,9 @@ private slots:
         CloseControls t;
         QVERIFY(t.load(true));
         ModalBoxCloser closer;
-        clickAt(t.table()->viewport(), closeIconPoint(t.table(), kPositionRow));
-        QTest::mouseClick(t.orderButton(), Qt::LeftButton);
+        QTest::mouseClick(t.table()->viewport(), Qt::LeftButton, Qt::NoModifier, closeIconPoint(t.table(), kPositionRow));
+        QTest::mouseClick(t.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          closeButtonPoint(t.table(), kOrderRow));
         QVERIFY(closer.waitForBoxes(2));
         for (const ModalBoxCloser::Box &box : closer.boxes()) {
             QCOMPARE(box.title, QStringLiteral("Warning"));

@@ -1,5 +1,6 @@
 #include "tradeviewsfixture.h"
 
+#include "loggedinterminal.h"
 #include "summaryitemdelegate.h"
 
 #include <QApplication>
@@ -64,6 +65,30 @@ QJsonObject ordersMessage(const QJsonArray &orders)
     return QJsonObject{ { "res_code", 6 }, { "array", orders } };
 }
 
+QList<QJsonObject> requestsSentSoFar(LoggedInTerminal &terminal)
+{
+    const auto markers = [&terminal] {
+        int count = 0;
+        for (const QJsonObject &request : terminal.server.objects())
+            count += request.value(QStringLiteral("req_code")).toInt() == 4
+                  && request.value(QStringLiteral("type")).toInt() == 5;
+        return count;
+    };
+    const int before = markers();
+    terminal.window->requestOpenTrades(terminal.window->loggedInAccount());
+    if (!QTest::qWaitFor([&] { return markers() > before; }, 5000))
+        return {};
+    return terminal.server.objects();
+}
+
+bool messagesTaken(LoggedInTerminal &terminal)
+{
+    const QString errorSound = QStringLiteral(":/sound/error.wav");
+    const int plays = playsOf(terminal.window.get(), errorSound);
+    terminal.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 0 } });
+    return QTest::qWaitFor([&] { return playsOf(terminal.window.get(), errorSound) > plays; }, 5000);
+}
+
 QTableWidget *tradeTable(const QWidget *window)
 {
     return window->findChild<QTableWidget *>(QStringLiteral("tradeTableWidget"));
@@ -108,6 +133,13 @@ QPoint closeIconPoint(const QTableWidget *table, int row)
 {
     const QRect cell = table->visualRect(table->model()->index(row, kCloseColumn));
     return SummaryItemDelegate::closeStrip(cell).center();
+}
+
+QPoint closeButtonPoint(const QTableWidget *table, int row)
+{
+    const auto *delegate = qobject_cast<const SummaryItemDelegate *>(table->itemDelegateForColumn(kCloseColumn));
+    const QRect cell = table->visualRect(table->model()->index(row, kCloseColumn));
+    return delegate ? delegate->closeButton(cell).center() : QPoint(-1, -1);
 }
 
 QPoint cellCentre(const QTableWidget *table, int row, int column)

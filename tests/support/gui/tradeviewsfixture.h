@@ -27,6 +27,17 @@ QJsonObject positionsMessage(const QJsonArray &positions, double balance = 1000,
                              double credit = 0);
 QJsonObject ordersMessage(const QJsonArray &orders);
 
+struct LoggedInTerminal;
+
+// Every request the window sent before now, once all of them have reached
+// the server: requests leave in order, so a marker request ("refresh open
+// trades") sent now arrives after them. Empty when the marker never comes.
+QList<QJsonObject> requestsSentSoFar(LoggedInTerminal &terminal);
+// Waits until the window has taken every message the server sent before
+// now: the client hands them over in order, so a trade response sent now,
+// which the window answers with a sound, is taken after them.
+bool messagesTaken(LoggedInTerminal &terminal);
+
 QTableWidget *tradeTable(const QWidget *window);
 QTableWidget *exposureTable(const QWidget *window);
 QLabel *accountLine(const QWidget *window);
@@ -36,9 +47,10 @@ QList<QStringList> cellTexts(const QTableWidget *table);
 // The row whose column 1 (the trade table's ticket) reads so, or -1.
 int rowOfTicket(const QTableWidget *table, qint64 ticket);
 
-// The middle of a row's close icon, and of a cell, in the viewport's
-// coordinates.
+// The middle of a position row's close icon, of an order row's "Close"
+// button, and of a cell, in the viewport's coordinates.
 QPoint closeIconPoint(const QTableWidget *table, int row);
+QPoint closeButtonPoint(const QTableWidget *table, int row);
 QPoint cellCentre(const QTableWidget *table, int row, int column);
 // Left-button events on a widget (a table's viewport, a button) at `pos`, as
 // the window system delivers them: a double click is press, release, double
