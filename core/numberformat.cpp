@@ -7,6 +7,17 @@
 
 namespace NumberFormat {
 
+namespace {
+
+QString bounded(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString();
+    return QString::number(value, std::fabs(value) < kMaxFixed ? 'f' : 'e', decimals);
+}
+
+} // namespace
+
 int displayDigits(int digits)
 {
     return qBound(0, digits, kMaxDigits);
@@ -14,24 +25,22 @@ int displayDigits(int digits)
 
 QString price(double value, int digits)
 {
-    if (!std::isfinite(value))
-        return QString();
-    return QString::number(value, 'f', displayDigits(digits));
+    return bounded(value, displayDigits(digits));
 }
 
 QString money(double value)
 {
-    return std::isfinite(value) ? QString::number(value, 'f', 2) : QString();
+    return bounded(value, 2);
 }
 
 QString volume(double lots)
 {
-    return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QString();
+    return bounded(lots, 2);
 }
 
 QString percent(double value)
 {
-    return std::isfinite(value) ? QString::number(value, 'f', 2) + QLatin1Char('%') : QString();
+    return std::isfinite(value) ? bounded(value, 2) + QLatin1Char('%') : QString();
 }
 
 int roundToInt(double value)

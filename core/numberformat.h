@@ -11,6 +11,10 @@ namespace NumberFormat {
 
 // The decimals a price may be shown with.
 constexpr int kMaxDigits = 10;
+// No account holds money, lots or prices this large (doubles no longer keep
+// its cents): such a number is shown with an exponent ("1.00e+308"), so
+// that a server's absurd figure cannot print hundreds of digits.
+constexpr double kMaxFixed = 1e15;
 
 // Digits taken into 0..kMaxDigits.
 int displayDigits(int digits);
@@ -23,6 +27,8 @@ QString money(double value);
 QString volume(double lots);
 // A percentage with two decimals and "%"; empty when not finite.
 QString percent(double value);
+// Each of them beyond kMaxFixed: the same decimals after an exponent's
+// leading digit.
 
 // The nearest whole number, clamped to the int range; 0 for NaN.
 int roundToInt(double value);

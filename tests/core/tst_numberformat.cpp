@@ -40,6 +40,27 @@ private slots:
         QCOMPARE(NumberFormat::percent(std::numeric_limits<double>::infinity()), QString());
     }
 
+    void numbersNoAccountHoldsStayShort_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const double max = std::numeric_limits<double>::max();
+        QTest::newRow("a balance of 1e308") << NumberFormat::money(1e308) << "1.00e+308";
+        QTest::newRow("the largest double, negative") << NumberFormat::money(-max) << "-1.80e+308";
+        QTest::newRow("just below the bound stays fixed") << NumberFormat::money(999999999999999.0)
+                                                           << "999999999999999.00";
+        QTest::newRow("the bound itself") << NumberFormat::money(1e15) << "1.00e+15";
+        QTest::newRow("a price with ten digits") << NumberFormat::price(-1.5e300, 99) << "-1.5000000000e+300";
+        QTest::newRow("lots") << NumberFormat::volume(2e20) << "2.00e+20";
+        QTest::newRow("a percentage") << NumberFormat::percent(3e17) << "3.00e+17%";
+    }
+    void numbersNoAccountHoldsStayShort()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
     void wireVolumeRoundsToNearest_data()
     {
         QTest::addColumn<double>("lots");
