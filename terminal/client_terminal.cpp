@@ -8,6 +8,7 @@
 #include "changepassworddlg.h"
 #include "chartmanager.h"
 #include "clientlanguage.h"
+#include "elidedlabel.h"
 #include "endpoints.h"
 #include "historyviews.h"
 #include "journalwidget.h"
@@ -29,7 +30,6 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QNetworkAccessManager>
@@ -86,8 +86,9 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
         dock->toggleViewAction()->setEnabled(true);
         ui->menuView->addAction(dock->toggleViewAction());
     }
-    // The account line stands where the toolbox's title would be.
-    auto *accountLine = new QLabel(ui->toolboxDockWidget);
+    // The account line stands where the toolbox's title would be. However
+    // long it grows, it never widens the window: it is cut to the width.
+    auto *accountLine = new ElidedLabel(ui->toolboxDockWidget);
     QFont accountFont = accountLine->font();
     accountFont.setWeight(QFont::Bold);
     accountFont.setPointSize(12);

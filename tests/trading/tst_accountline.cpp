@@ -1,11 +1,15 @@
 #include "client_terminal.h"
 
+#include "elidedlabel.h"
 #include "loggedinterminal.h"
 #include "testsupport.h"
 #include "tradeviews.h"
 #include "tradeviewsfixture.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -97,6 +101,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(line->text(), QStringLiteral(" Balance: 500.00 USD, Net profit: 4.00, Equity: 504.00 USD, "
                                               "Used margin: 0.00, Free margin: 504.00"));
+    }
+
+    void aLineWiderThanTheWindowIsCutWithTheWholeLineAsTooltip_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a balance and a credit no account holds")
+            << 1e308 << 0.0 << 1e307
+            << "Balance: 1.00e+308 USD, Net profit: 0.00, Equity: 1.10e+308 USD, Credit: 1.00e+307, "
+               "Used margin: 0.00, Free margin: 1.10e+308";
+        QTest::newRow("a margin no account holds, in red")
+            << 0.0 << 1e308 << 0.0
+            << "Balance: 0.00 USD, Net profit: 0.00, Equity: 0.00 USD, Used margin: 1.00e+308, "
+               "Free margin: -1.00e+308 (soft margin call)";
+    }
+    void aLineWiderThanTheWindowIsCutWithTheWholeLineAsTooltip()
+    {
+        QFETCH(double, balance);
+        QFETCH(double, margin);
+        QFETCH(double, credit);
+        QFETCH(QString, line);
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(kAccount));
+        // On the offscreen screen, 800 pixels wide.
+        t.window->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        auto *label = qobject_cast<ElidedLabel *>(accountLine(t.window.get()));
+        QVERIFY(label);
+        t.server.sendJson(positionsMessage({}, balance, margin, credit));
+        QTRY_VERIFY(!label->text().isEmpty());
+        // The statement reads the whole line, the trader what fits of it.
+        QCOMPARE(label->text(), TradeViews::accountLine(balance, credit, margin, 0, 0));
+        QVERIFY(label->isElided());
+        const QString shown = label->shownText().trimmed();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY2(line.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(label->width() <= t.window->width());
+
+        QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        // The tip shows the text as it is, markup of none of its own.
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().trimmed(), line);
+
+        // A line that fits is neither cut nor explained.
+        t.server.sendJson(positionsMessage({}, 1000.0));
+        QTRY_VERIFY(label->text().startsWith(QLatin1String(" Balance: 1000.00 USD")));
+        QVERIFY(!label->isElided());
+        QCOMPARE(label->shownText(), label->text());
+        QApplication::sendEvent(label, &help);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void onlyNumericSwapsOfACompleteMessageCount()
