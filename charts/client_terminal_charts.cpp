@@ -126,7 +126,7 @@ void Client_Terminal::showChartGraph(QString symbol)
     }
     createNewChart(symbol, ChartPeriod::kDefault);
     adjustFontAndUI();
-    ui->graphArea->tileSubWindows();
+    tileChartWindows();
 }
 
 void Client_Terminal::openDefaultCharts()
@@ -134,7 +134,7 @@ void Client_Terminal::openDefaultCharts()
     const QStringList visible = symbolStorage.visibleSymbols();
     for (const QString &symbol : visible.mid(0, kDefaultChartCount))
         createNewChart(symbol, ChartPeriod::kDefault);
-    ui->graphArea->tileSubWindows();
+    tileChartWindows();
 }
 
 void Client_Terminal::onSymbolSettingChanged()
@@ -162,7 +162,20 @@ void Client_Terminal::viewCopyTradingAction()
 
 void Client_Terminal::on_actionTile_Windows_triggered()
 {
+    tileChartWindows();
+}
+
+void Client_Terminal::tileChartWindows()
+{
+    // The area's tiling widens the whole window until every chart has its
+    // minimum width in its column (three columns from five charts on): past
+    // the screen's edge with a few charts on a small screen. Held at its
+    // size, the window keeps it, and the area scrolls to the tiles it
+    // cannot show.
+    const QSize maximum = maximumSize();
+    setMaximumSize(size());
     ui->graphArea->tileSubWindows();
+    setMaximumSize(maximum);
 }
 
 void Client_Terminal::on_actionCascade_triggered()

@@ -66,6 +66,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     login_dlg = new LoginDialog(this);
     aboutDlg = new AboutDialog(this);
     ui->setupUi(this);
+    toolboxFormWidth = ui->toolboxDockWidget->minimumWidth();
     Logger::instance();
     clientLanguage = new ClientLanguage(this);
 
@@ -305,6 +306,10 @@ void Client_Terminal::adjustFontAndUI()
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
+    // The window takes the width its docks ask for whenever its layout
+    // changes (a chart opening): on a screen narrower than the form's
+    // toolbox, the toolbox asks only for what the screen holds.
+    ui->toolboxDockWidget->setMinimumWidth(qMin(toolboxFormWidth, available.width() * 3 / 4));
     const QSize chartSize(int(available.width() * 0.75), int(available.height() * 0.75));
     for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
         if (auto *chart = qobject_cast<SymbolChartWidget *>(window->widget())) {

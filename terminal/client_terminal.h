@@ -236,6 +236,8 @@ private:
     SymbolChartWidget *activeChart() const;
     void zoomActiveChart(int delta);
     void setDrawStateOfAllCharts(int state);
+    // Tiles the chart windows within the window's present size.
+    void tileChartWindows();
 
     // Market watch and the shared table look (trading/client_terminal_marketwatch.cpp).
     void setUpMarketWatch();
@@ -316,6 +318,8 @@ private:
     LoginDialog *login_dlg = nullptr;
     AboutDialog *aboutDlg = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
+    // The toolbox's minimum width in the form, which a small screen cuts.
+    int toolboxFormWidth = 0;
     double balance = 0;
     double margin = 0;
     double credit = 0;

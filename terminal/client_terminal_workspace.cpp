@@ -133,7 +133,7 @@ void Client_Terminal::loadWorkspace(qint64 login, const QString &server)
             }
         }
         if (created)
-            ui->graphArea->tileSubWindows();
+            tileChartWindows();
         if (saved.skipped > 0 || truncated) {
             logTerminal(QStringLiteral("Workspace of %1: %2 charts restored, %3 more skipped%4")
                             .arg(login)
