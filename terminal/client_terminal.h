@@ -266,7 +266,6 @@ private:
     // Whether the trade table shows these trades as its last load took them.
     bool tradeTableShows(const QList<Position> &positions, const QList<PendingOrder> &orders) const;
     void loadTradeTable(const QList<Position> &positions, const QList<PendingOrder> &orders);
-    void colorTradeRow(int row);
     static void colorProfitCell(QTableWidgetItem *item);
     // The New Order dialog for a row: its symbol, a TradeAction and its ticket.
     void openTradeDialog(const QString &symbol, int mode, qint64 ticket);

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -185,16 +186,16 @@ void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QLi
     tradeRows.clear();
     tradeRows.reserve(positions.size());
     // The rows are written over in place: a row of the same kind keeps its
-    // items and takes the new texts (an unchanged text is no change to the
-    // model), so that a long list costs no allocation of items per message.
-    // What was selected may be another trade now.
+    // items and takes the texts that changed, so that a long list costs no
+    // allocation of items per message. What was selected may be another
+    // trade now.
     table->selectionModel()->clear();
     table->setRowCount(positions.size() + orders.size());
 
-    // Returns whether the row got new items.
+    // The columns whose text the row took, all of them when it got new
+    // items: rows of the other kind, or new ones, get new items (an order's
+    // type cell is a plain item, its close column has none).
     const auto writeRow = [table](int row, const QStringList &texts, int columns, const QString &tag) {
-        // Rows of the other kind, or new ones, get new items: an order's type
-        // cell is a plain item, its close column has none.
         if (rowIs(table, row, tag)) {
             QTableWidgetItem *items[TradeColumnCount] = {};
             bool whole = true;
@@ -203,9 +204,14 @@ void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QLi
                 whole = items[column] != nullptr;
             }
             if (whole) {
-                for (int column = 0; column < columns; ++column)
-                    items[column]->setText(texts.at(column));
-                return false;
+                int changed = 0;
+                for (int column = 0; column < columns; ++column) {
+                    if (items[column]->text() != texts.at(column)) {
+                        items[column]->setText(texts.at(column));
+                        changed |= 1 << column;
+                    }
+                }
+                return changed;
             }
         }
         for (int column = 0; column < columns; ++column) {
@@ -218,32 +224,49 @@ void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QLi
         }
         for (int column = columns; column < TradeColumnCount; ++column)
             table->setItem(row, column, nullptr);
-        return true;
+        return (1 << TradeColumnCount) - 1;
     };
+    constexpr int kNewRow = (1 << TradeColumnCount) - 1;
+    constexpr int kType = 1 << TradeType;
+    constexpr int kProfit = 1 << TradeProfit;
 
     int row = 0;
     double totalProfit = 0;
-    for (const Position &position : positions) {
-        const bool wasSell = textAt(table, row, TradeType) == QLatin1String("sell");
-        if (writeRow(row, positionCells(position, zone), TradeColumnCount, positionRow) || wasSell != position.isSell())
-            table->item(row, TradeSymbol)->setIcon(position.isSell() ? sellIcon : buyIcon);
-        colorTradeRow(row);
-        tradeRows.insert(position.ticket, row);
-        totalProfit += position.profit;
-        symbolPositions[position.symbol].append(position);
-        labelledSymbols.insert(position.symbol);
-        ++row;
+    {
+        // The views learn of the rows as one change, not of every cell.
+        const QSignalBlocker quiet(table->model());
+        for (const Position &position : positions) {
+            const QStringList texts = positionCells(position, zone);
+            const int changed = writeRow(row, texts, TradeColumnCount, positionRow);
+            if (changed & kType) {
+                table->item(row, TradeSymbol)->setIcon(position.isSell() ? sellIcon : buyIcon);
+                setForeground(table->item(row, TradeType), typeColour(texts.at(TradeType)));
+            }
+            if (changed & kProfit)
+                colorProfitCell(table->item(row, TradeProfit));
+            tradeRows.insert(position.ticket, row);
+            totalProfit += position.profit;
+            symbolPositions[position.symbol].append(position);
+            labelledSymbols.insert(position.symbol);
+            ++row;
+        }
+        // An order's close button is painted by the column's delegate: its
+        // profit cell holds nothing.
+        for (const PendingOrder &order : orders) {
+            const QStringList texts = orderCells(order, zone);
+            const int changed = writeRow(row, texts, TradeProfit, orderRow);
+            if (changed == kNewRow)
+                table->item(row, TradeSymbol)->setIcon(orderIcon);
+            if (changed & kType)
+                setForeground(table->item(row, TradeType), typeColour(texts.at(TradeType)));
+            ++row;
+        }
+    }
+    if (row > 0) {
+        QAbstractItemModel *model = table->model();
+        emit model->dataChanged(model->index(0, 0), model->index(row - 1, TradeColumnCount - 1));
     }
     refreshNetVolumeLabels(labelledSymbols);
-
-    // An order's close button is painted by the column's delegate: its
-    // profit cell holds nothing.
-    for (const PendingOrder &order : orders) {
-        if (writeRow(row, orderCells(order, zone), TradeProfit, orderRow))
-            table->item(row, TradeSymbol)->setIcon(orderIcon);
-        colorTradeRow(row);
-        ++row;
-    }
 
     applyTableStyle(table);
     loadExposureTable(totalProfit);
@@ -270,16 +293,6 @@ void Client_Terminal::postionPriceChanged(Position position)
     price->setText(currentPrice(position));
     profitItem->setText(profit(position.profit));
     colorProfitCell(profitItem);
-}
-
-void Client_Terminal::colorTradeRow(int row)
-{
-    QTableWidget *table = ui->tradeTableWidget;
-    if (QTableWidgetItem *type = table->item(row, TradeType))
-        setForeground(type, typeColour(type->text()));
-    // An order row's profit cell is its close button's, with no item.
-    if (QTableWidgetItem *profitItem = table->item(row, TradeProfit))
-        colorProfitCell(profitItem);
 }
 
 void Client_Terminal::colorProfitCell(QTableWidgetItem *item)
@@ -398,18 +411,24 @@ void Client_Terminal::loadExposureTable(double totalProfit)
 
     int row = 0;
     Exposure totals;
-    for (auto it = symbolPositions.cbegin(); it != symbolPositions.cend(); ++it, ++row) {
-        const Exposure exposure = exposureOf(it.value());
-        exposureRows.insert(it.key(), row);
-        // Prices with the digits of the symbol's newest position.
-        showExposureRow(row, it.key(), exposure, it.value().constLast().digits);
-        totals.positions += exposure.positions;
-        totals.buyVolume += exposure.buyVolume;
-        totals.sellVolume += exposure.sellVolume;
+    {
+        // As the trade table's rows: one change of the whole table.
+        const QSignalBlocker quiet(net->model());
+        for (auto it = symbolPositions.cbegin(); it != symbolPositions.cend(); ++it, ++row) {
+            const Exposure exposure = exposureOf(it.value());
+            exposureRows.insert(it.key(), row);
+            // Prices with the digits of the symbol's newest position.
+            showExposureRow(row, it.key(), exposure, it.value().constLast().digits);
+            totals.positions += exposure.positions;
+            totals.buyVolume += exposure.buyVolume;
+            totals.sellVolume += exposure.sellVolume;
+        }
+        totals.profit = totalProfit;
+        pendingSummary.reset();
+        showExposureRow(row, QString(), totals, 0);
     }
-    totals.profit = totalProfit;
-    pendingSummary.reset();
-    showExposureRow(row, QString(), totals, 0);
+    QAbstractItemModel *model = net->model();
+    emit model->dataChanged(model->index(0, 0), model->index(row, ExposureColumnCount - 1));
     applyTableStyle(net);
 }
 

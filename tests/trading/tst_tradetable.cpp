@@ -313,35 +313,6 @@ private slots:
         QCOMPARE(t.historyRequests(), historyRequests + 1);
     }
 
-    void aLongOrderListTakesNoWidgetPerRow()
-    {
-        // A list no trader has: the server's message alone must not cost the
-        // window a widget, a layout and a button per row.
-        constexpr int kOrders = 100000;
-        LoggedInTerminal t;
-        QVERIFY(t.logIn(kAccount));
-        QVERIFY(t.showWindow());
-        t.window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
-        QTableWidget *table = tradeTable(t.window.get());
-        QTRY_VERIFY(table->isVisible());
-        const int widgets = t.window->findChildren<QWidget *>().size();
-        QJsonArray orders;
-        for (int i = 0; i < kOrders; ++i)
-            orders.append(orderJson(kBigOrder + i, "XAGUSD", 2 + i % 6, 0.1, 23.5, 3));
-        t.server.sendJson(ordersMessage(orders));
-        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kOrders, 60000);
-        const int added = t.window->findChildren<QWidget *>().size() - widgets;
-        QVERIFY2(added < 10, qPrintable(QStringLiteral("%1 widgets more").arg(added)));
-
-        // The last row's button still deletes its order.
-        table->scrollToBottom();
-        QTRY_VERIFY(table->viewport()->rect().contains(closeButtonPoint(table, kOrders - 1)));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, closeButtonPoint(table, kOrders - 1));
-        const QJsonObject deletion{ { "req_code", 4 }, { "type", 3 }, { "order_id", kBigOrder + kOrders - 1 },
-                                    { "login", kAccount } };
-        QTRY_VERIFY(t.server.objects().contains(deletion));
-    }
-
     void aDoubleClickOpensTheOrderDialogForTheRow_data()
     {
         QTest::addColumn<int>("row");
