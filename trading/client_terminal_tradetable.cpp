@@ -58,6 +58,21 @@ Qt::GlobalColor typeColour(const QString &text)
     return Qt::black;
 }
 
+// What the cell shows decides, so that "-0.00" is not red: the sign of a
+// text of our own formatting with a digit other than 0 before any exponent.
+// Read without a conversion to a number, which would cost a tick's cell
+// more than writing it.
+Qt::GlobalColor profitColour(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('e'))
+            break;
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return text.startsWith(QLatin1Char('-')) ? Qt::red : Qt::blue;
+    }
+    return Qt::black;
+}
+
 bool rowIs(const QTableWidget *table, int row, const QString &tag)
 {
     const QTableWidgetItem *item = table->item(row, TradeSymbol);
@@ -297,9 +312,7 @@ void Client_Terminal::postionPriceChanged(Position position)
 
 void Client_Terminal::colorProfitCell(QTableWidgetItem *item)
 {
-    // What the cell shows decides, so that "-0.00" is not red.
-    const double value = item->text().toDouble();
-    setForeground(item, value < 0 ? Qt::red : value > 0 ? Qt::blue : Qt::black);
+    setForeground(item, profitColour(item->text()));
 }
 
 void Client_Terminal::tradeItemDoubleClicked(QTableWidgetItem *item)

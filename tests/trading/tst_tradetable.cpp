@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(profits, (QStringList{ "black", "blue", "red", "-", "-", "-" }));
     }
 
+    void aProfitIsColouredAsItIsShown()
+    {
+        // A profit that shows as zero is black whatever its sign.
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(kAccount));
+        const QList<double> profits = { -0.001, 0.004, -0.006, 0.005, 1e308, -1e308 };
+        QJsonArray positions;
+        for (int i = 0; i < profits.size(); ++i)
+            positions.append(positionJson(i + 1, "EURUSD", "buy", 1, 1.1, 5, { { "profit", profits.at(i) } }));
+        t.server.sendJson(positionsMessage(positions));
+        QTRY_COMPARE(tradeTable(t.window.get())->rowCount(), profits.size());
+        QStringList shown;
+        for (int row = 0; row < profits.size(); ++row) {
+            const QTableWidgetItem *item = tradeTable(t.window.get())->item(row, 10);
+            shown.append(item->text() + QLatin1Char(' ') + colourName(item));
+        }
+        QCOMPARE(shown, (QStringList{ "-0.00 black", "0.00 black", "-0.01 red", "0.01 blue", "1.00e+308 blue",
+                                      "-1.00e+308 red" }));
+    }
+
     void aTickRewritesOnlyTheRowsOfItsSymbol()
     {
         TradesOnScreen t;
