@@ -240,7 +240,8 @@ private:
     void setUpMarketWatch();
     void reloadSymbolTable();
     void updateSymbolRow(const TickData &tick);
-    void writeChange(int row, const TickData &tick);
+    // Returns whether a shown change column was written.
+    bool writeChange(int row, const TickData &tick);
     QString marketTimeText(qint64 serverTime);
     void noteMarketText(int column, const QString &text);
     void fitMarketWatchWidth();
@@ -364,13 +365,28 @@ private:
     static constexpr int kMarketColumns = 9;
     // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
-    // What each row shows beyond its texts, so that a tick touches only what
-    // it changes. A rebuilt row has no colours and no known high or low.
+    // A price as its cell shows it: the text, the number the text reads as
+    // (read only when a comparison needs it) and the tick value it was made of.
+    struct ShownPrice
+    {
+        QString text;
+        double value = 0;
+        bool valueRead = false;
+        double made = std::numeric_limits<double>::quiet_NaN();
+        int madeDigits = -1;
+    };
+    // What each row shows, so that a tick touches only what it changes and
+    // never reads its cells back. A rebuilt row has no colours and no known
+    // high or low.
     struct MarketRowState
     {
+        ShownPrice bid;
+        ShownPrice ask;
+        int spread = 0;
         double high = std::numeric_limits<double>::quiet_NaN();
         double low = std::numeric_limits<double>::quiet_NaN();
         int digits = -1;
+        qint64 second = -1;
         QRgb colours[kMarketColumns] = {}; // 0: none set yet
     };
     QVector<MarketRowState> marketRowStates;
@@ -380,6 +396,10 @@ private:
     QString marketClockText;
     // The longest text each column has shown, in characters.
     QVector<int> marketTextChars;
+    // The markets dock's minimum from the form, and the width the trader gave
+    // the dock before the table's minimum pushed it wider (-1: none).
+    QSize marketDockFormMinimum;
+    int marketDockChosenWidth = -1;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login
