@@ -396,10 +396,8 @@ private:
     QString marketClockText;
     // The longest text each column has shown, in characters.
     QVector<int> marketTextChars;
-    // The markets dock's minimum from the form, and the width the trader gave
-    // the dock before the table's minimum pushed it wider (-1: none).
+    // The markets dock's minimum as the form sets it.
     QSize marketDockFormMinimum;
-    int marketDockChosenWidth = -1;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login

@@ -16,6 +16,7 @@
 
 #include <QColorDialog>
 #include <QCursor>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -156,6 +157,7 @@ void Client_Terminal::setUpMarketWatch()
     market->setColumnHidden(MarketChangeLow, true);
     market->setContextMenuPolicy(Qt::CustomContextMenu);
     marketTextChars.fill(0, MarketColumnCount);
+    marketDockFormMinimum = ui->marketDockWidget->minimumSize();
     chartIndex = new ChartWindowIndex(ui->graphArea, this);
     fitMarketWatchWidth();
 }
@@ -430,6 +432,12 @@ void Client_Terminal::fitMarketWatchWidth()
     }
     table->setMinimumWidth(visible * widest + 2 * table->frameWidth()
                            + table->verticalScrollBar()->sizeHint().width());
+    // A docked dock takes the minimum of its contents as its own minimum and
+    // never gives it back: a font made larger once kept the markets dock
+    // wide for good, and the charts squeezed. It starts from the form's again
+    // at each fit; the dock keeps the width the trader gave it and goes back
+    // to it once the table lets it.
+    ui->marketDockWidget->setMinimumSize(marketDockFormMinimum);
     // The tab widget between the table and the dock keeps the sizes it last
     // saw; the dock takes its minimum from them when it is laid out.
     for (QWidget *w = table->parentWidget(); w && w != this; w = w->parentWidget())
