@@ -342,6 +342,7 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
 
     m_ticker.reset(new MyDateTimeTicker);
     m_ticker->setDateTimeFormat(QLatin1String(kTimeLabelFormat));
+    m_ticker->setAxis(xAxis);
     for (int i = 0; i < data.size(); ++i) {
         const CandleStick &bar = data.at(i);
         m_key.append(i);
