@@ -171,6 +171,27 @@ private slots:
         QVERIFY2(sent.first().contains(QLatin1String(R"("sl":1990.25)")), qPrintable(sent.first()));
     }
 
+    // An order of a symbol the catalogue lacks cannot be selected in the
+    // symbol box: only its own record gives the price boxes their decimals.
+    void aModifyKeepsTheDecimalsOfItsOrder()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades({}, { TestSupport::orderJson(603, QStringLiteral("EURCHF"), 2, 0.1, 0.96123, 5,
+                                                          { { "sl", 0.95432 }, { "tp", 0.98765 } }) }));
+        QVERIFY(t.showOnScreen());
+        // The trader looked at a 3-digit symbol last.
+        QVERIFY(t.openNewOrderFor(QStringLiteral("USDJPY")));
+        QTest::keyClick(t.dialog(), Qt::Key_Escape);
+        QVERIFY(!t.dialog()->isVisible());
+
+        QVERIFY(t.openFromTradeTable(603));
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Order #603"));
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar(),
+                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
+    }
+
     void aFormWithoutSymbolSendsNothingAndSaysWhy()
     {
         OrderDialogFixture t;
