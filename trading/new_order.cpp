@@ -304,7 +304,8 @@ void New_Order::setMode(int mode, qint64 ticket)
     // A request left unanswered by an earlier use must not swallow the
     // first click of this one, nor its message stay on screen.
     clearRequest();
-    if (!mainWindow())
+    Client_Terminal *terminal = mainWindow();
+    if (!terminal)
         return;
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
@@ -314,19 +315,19 @@ void New_Order::setMode(int mode, qint64 ticket)
         prepareNewOrder();
         break;
     case TradeAction::ModifyOrder:
-        preparePendingOrder(false);
+        preparePendingOrder(*terminal, false);
         break;
     case TradeAction::ModifyPosition:
-        prepareModifyPosition();
+        prepareModifyPosition(*terminal);
         break;
     case TradeAction::DeleteOrder:
-        preparePendingOrder(true);
+        preparePendingOrder(*terminal, true);
         break;
     case TradeAction::ClosePosition:
-        prepareClosePosition(false);
+        prepareClosePosition(*terminal, false);
         break;
     case TradeAction::CloseBy:
-        prepareClosePosition(true);
+        prepareClosePosition(*terminal, true);
         break;
     default:
         break;
@@ -356,9 +357,9 @@ void New_Order::prepareNewOrder()
     setWindowTitle(tr("New Order"));
 }
 
-void New_Order::preparePendingOrder(bool deleting)
+void New_Order::preparePendingOrder(Client_Terminal &terminal, bool deleting)
 {
-    const PendingOrder order = mainWindow()->getPendingOrder(orderTicket);
+    const PendingOrder order = terminal.getPendingOrder(orderTicket);
     selectRecordSymbol(order.symbol);
     // Decimals before values: a stop loss must not be rounded to fewer.
     setPriceDecimals(priceDigits(order.symbol, order.digits));
@@ -386,9 +387,9 @@ void New_Order::preparePendingOrder(bool deleting)
     setWindowTitle(tr("Order"));
 }
 
-void New_Order::prepareModifyPosition()
+void New_Order::prepareModifyPosition(Client_Terminal &terminal)
 {
-    const Position position = mainWindow()->getPosition(orderTicket);
+    const Position position = terminal.getPosition(orderTicket);
     selectRecordSymbol(position.symbol);
     setPriceDecimals(priceDigits(position.symbol, position.digits));
 
@@ -412,10 +413,9 @@ void New_Order::prepareModifyPosition()
     setWindowTitle(tr("Position"));
 }
 
-void New_Order::prepareClosePosition(bool byOpposite)
+void New_Order::prepareClosePosition(Client_Terminal &terminal, bool byOpposite)
 {
-    Client_Terminal *terminal = mainWindow();
-    const Position position = terminal->getPosition(orderTicket);
+    const Position position = terminal.getPosition(orderTicket);
     selectRecordSymbol(position.symbol);
 
     ui->orederTypeComboBox->setCurrentIndex(kInstantExecution);
@@ -423,7 +423,7 @@ void New_Order::prepareClosePosition(bool byOpposite)
     ui->orederTypeComboBox->setEnabled(false);
     ui->symbolComboBox->setEnabled(false);
 
-    const TickData tick = terminal->lastTick(position.symbol);
+    const TickData tick = terminal.lastTick(position.symbol);
     if (!tick.symbol.isEmpty())
         applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
     setPriceDecimals(priceDigits(position.symbol, position.digits));
@@ -448,7 +448,7 @@ void New_Order::prepareClosePosition(bool byOpposite)
     ui->lbl_positions->show();
     ui->cmbOppositePositions->show();
     ui->cmbOppositePositions->clear();
-    for (const Position &opposite : terminal->getOppositePositions(orderTicket))
+    for (const Position &opposite : terminal.getOppositePositions(orderTicket))
         ui->cmbOppositePositions->addItem(QString::number(opposite.ticket));
     showPlaceButton(tr("Close Position By Hedge #%1").arg(orderTicket));
     ui->placeButton->setEnabled(ui->cmbOppositePositions->count() > 0);

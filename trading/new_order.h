@@ -105,9 +105,9 @@ private:
     void showRecordVolume(double lots);
     void selectRecordSymbol(const QString &symbol);
     void prepareNewOrder();
-    void preparePendingOrder(bool deleting);
-    void prepareModifyPosition();
-    void prepareClosePosition(bool byOpposite);
+    void preparePendingOrder(Client_Terminal &terminal, bool deleting);
+    void prepareModifyPosition(Client_Terminal &terminal);
+    void prepareClosePosition(Client_Terminal &terminal, bool byOpposite);
     void showPlaceButton(const QString &text);
 
     // Requests and responses (new_order_requests.cpp).
