@@ -46,8 +46,11 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
     initTickChart();
-    if (tradeClient)
+    if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
+        // Nothing sent on a lost connection is answered on the next one.
+        connect(tradeClient, &TradeClient::websocketDisconnected, this, [this] { unanswered.clear(); });
+    }
 }
 
 New_Order::~New_Order()

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <QVector>
 
@@ -69,12 +70,30 @@ public slots:
     void drawTickGraph();
 
 private:
-    // Where the dialog's own request stands. The wire carries no request id:
-    // a response is taken as the answer only while Waiting and only when its
-    // "type" is the action sent; once Answered (a failure on screen) no
-    // other response is taken until the trader presses OK or a new mode is
-    // prepared.
+    // Where the dialog's own request stands. Once Answered (a failure on
+    // screen) no verdict is shown until the trader presses OK or a new mode
+    // is prepared.
     enum class RequestState { Idle, Waiting, Answered };
+
+    // A request the dialog sent that no verdict has answered yet. The wire
+    // carries no request id: a verdict answers the oldest of these whose
+    // fields it repeats (SentRequest::isAnsweredBy), since the server answers
+    // in the order it was asked.
+    struct SentRequest
+    {
+        quint64 serial = 0;
+        int action = 0;           // TradeAction
+        qint64 ticket = 0;        // the order or position acted on; 0 for a new order
+        qint64 oppositeTicket = 0; // close by an opposite position
+        int orderType = -1;       // a new order's OrderType; -1 for the other actions
+        QString symbol;
+
+        static SentRequest fromRequest(const QJsonObject &request, const QString &symbol);
+        bool isAnsweredBy(const QJsonObject &verdict) const;
+    };
+    // Unanswered requests kept for their verdicts; a server that answers
+    // none must not make the list grow.
+    static constexpr int kMaxUnansweredRequests = 32;
 
     // One symbol's last ticks for the chart, oldest first. Ticks older than
     // the window are dropped from the front as new ones come; `head` counts
@@ -135,8 +154,10 @@ private:
     QString recordSymbol;
 
     RequestState requestState = RequestState::Idle;
-    int requestAction = -1;
-    QString requestedSymbol;
+    // Oldest first; the one the dialog shows a verdict for is awaitedSerial.
+    QList<SentRequest> unanswered;
+    quint64 awaitedSerial = 0;
+    quint64 lastSerial = 0;
 
     // The symbol the combo shows, which the prices and the chart follow.
     QString selectedSymbol;

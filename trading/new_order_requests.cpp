@@ -125,9 +125,15 @@ void New_Order::sendRequest(const QJsonObject &request)
     if (request.contains(QLatin1String("order_id")))
         Logger::instance()->log(kOrderRequestTitle, QStringLiteral("Pending Order Request: %1")
                                                         .arg(JsonRead::string(request, QLatin1String("symbol"))));
+    // A request still awaited stays in the list: its verdict is logged when
+    // it comes, but no longer shown.
+    SentRequest sent = SentRequest::fromRequest(request, requestSymbol());
+    sent.serial = ++lastSerial;
+    unanswered.append(sent);
+    while (unanswered.size() > kMaxUnansweredRequests)
+        unanswered.removeFirst();
+    awaitedSerial = sent.serial;
     requestState = RequestState::Waiting;
-    requestAction = JsonRead::int32(request, QLatin1String("type"));
-    requestedSymbol = requestSymbol();
     ui->responseLabel->setText(tr(kWaiting));
     ui->responseLabel->show();
     ui->rateLabel->hide();
@@ -163,25 +169,58 @@ void New_Order::fitResponseText()
 void New_Order::clearRequest()
 {
     requestState = RequestState::Idle;
-    requestAction = -1;
-    requestedSymbol.clear();
+    awaitedSerial = 0;
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();
 }
 
+New_Order::SentRequest New_Order::SentRequest::fromRequest(const QJsonObject &request, const QString &symbol)
+{
+    SentRequest sent;
+    sent.action = JsonRead::int32(request, QLatin1String("type"));
+    sent.ticket = JsonRead::int64(request, QLatin1String("order_id"));
+    sent.oppositeTicket = JsonRead::int64(request, QLatin1String("position_by_id"));
+    // Only a new order's kind is the trader's own; the other actions send
+    // what the form held, which the verdict need not repeat.
+    if (sent.action == TradeAction::NewOrder)
+        sent.orderType = JsonRead::int32(request, QLatin1String("order_type"));
+    sent.symbol = symbol;
+    return sent;
+}
+
+bool New_Order::SentRequest::isAnsweredBy(const QJsonObject &verdict) const
+{
+    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
+        return false;
+    // A field the verdict leaves out, or one the request did not name, says
+    // nothing either way.
+    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
+    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket && verdictTicket != oppositeTicket)
+        return false;
+    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
+    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
+        return false;
+    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
+    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
+}
+
 void New_Order::handleTradeResponse(QJsonObject json)
 {
-    if (requestState != RequestState::Waiting)
+    // The oldest request it fits: the server answers in the order it was
+    // asked. One it fits none of is another request's (a one-click order, a
+    // close from the trade table), the main window's to sound.
+    int index = 0;
+    while (index < unanswered.size() && !unanswered.at(index).isAnsweredBy(json))
+        ++index;
+    if (index == unanswered.size())
         return;
+    const SentRequest request = unanswered.takeAt(index);
+    const bool awaited = requestState == RequestState::Waiting && request.serial == awaitedSerial;
     const TradeResponse response = TradeResponse::fromJson(json);
-    // Another request's verdict (a one-click order, a close from the trade
-    // table) is the main window's, not this dialog's.
-    if (response.type != requestAction)
-        return;
 
     if (response.status == 0)
-        addTradeLineToChart(requestedSymbol, isBuyOrderType(response.orderType), response.price);
+        addTradeLineToChart(request.symbol, isBuyOrderType(response.orderType), response.price);
 
     const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
                                                                           : QString::number(response.type);
@@ -189,7 +228,9 @@ void New_Order::handleTradeResponse(QJsonObject json)
                                                      .arg(TradeResponse::statusText(response.status), typeText,
                                                           response.msg));
 
-    if (response.fulfilled()) {
+    if (!awaited) {
+        // Answered after the trader moved on: logged above, not shown.
+    } else if (response.fulfilled()) {
         clearRequest();
         hide();
         resetForm();
