@@ -157,6 +157,7 @@ void Client_Terminal::forgetShownAccount()
     if (auto *accountLine = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget()))
         accountLine->clear();
     newOrderDlg->setAccountLabels(QString(), QString());
+    newOrderDlg->forgetAccount();
     updateWindowTitle();
 }
 

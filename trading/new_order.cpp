@@ -69,6 +69,17 @@ void New_Order::setAccountLabels(const QString &serverName, const QString &clien
     ui->clientNameLabel->setText(clientName);
 }
 
+void New_Order::forgetAccount()
+{
+    hide();
+    orderMode = TradeAction::NewOrder;
+    orderTicket = 0;
+    recordSymbol.clear();
+    unanswered.clear();
+    clearRequest();
+    resetForm();
+}
+
 void New_Order::setSymbolList(const QStringList &list)
 {
     QComboBox *box = ui->symbolComboBox;

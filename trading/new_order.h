@@ -39,6 +39,10 @@ public:
     ~New_Order() override;
 
     void setAccountLabels(const QString &serverName, const QString &clientName);
+    // The account the dialog served is no longer logged in (another login, or
+    // the same account read-only): hides it and forgets its ticket and the
+    // requests it sent, whose verdicts never come on the next connection.
+    void forgetAccount();
     // All known symbols in order; the selected one stays selected while the
     // list still holds it (the catalogue comes again at every login).
     void setSymbolList(const QStringList &symbols);
@@ -133,6 +137,7 @@ private:
     QString requestSymbol() const;
     double marketPrice(const QString &symbol, int orderType) const;
     void sendMarketOrder(int orderType);
+    bool refuseInReadOnlyMode();
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);
     void fitResponseText();

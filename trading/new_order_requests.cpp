@@ -14,7 +14,9 @@
 #include "traderequests.h"
 #include "traderesponse.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMessageBox>
 
 namespace {
 
@@ -26,6 +28,16 @@ constexpr int kResponsePoints = 14;
 constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
+// The main window's words, so that every read-only refusal reads the same in
+// every language.
+const char *const kWarningTitle = QT_TRANSLATE_NOOP("Client_Terminal", "Warning");
+const char *const kReadOnlyWarning =
+    QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+
+QString warningTitle()
+{
+    return QCoreApplication::translate("Client_Terminal", kWarningTitle);
+}
 
 } // namespace
 
@@ -52,8 +64,19 @@ void New_Order::on_buyButton_clicked()
     sendMarketOrder(OrderType::Buy);
 }
 
+bool New_Order::refuseInReadOnlyMode()
+{
+    // The dialog may have been opened before the session turned read-only.
+    if (!readOnlyMode)
+        return false;
+    QMessageBox::warning(this, warningTitle(), QCoreApplication::translate("Client_Terminal", kReadOnlyWarning));
+    return true;
+}
+
 void New_Order::sendMarketOrder(int orderType)
 {
+    if (refuseInReadOnlyMode())
+        return;
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();
@@ -79,6 +102,8 @@ void New_Order::on_placeButton_clicked()
         hide();
         return;
     }
+    if (refuseInReadOnlyMode())
+        return;
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();

@@ -1,7 +1,10 @@
 #include "new_order.h"
 
+#include "logindialog.h"
+#include "modalboxcloser.h"
 #include "orderdialogfixture.h"
 #include "testsupport.h"
+#include "tradeclient.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -16,6 +19,11 @@ namespace {
 
 const QJsonArray kPositions = OrderDialogFixture::samplePositions();
 const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
+const QString kReadOnlyWarning = QStringLiteral("Trade operations restricted in Read Only Mode.");
+
+// Indices of the dialog's boxes, as the trader finds them.
+constexpr int kPendingOrder = 1;
+
 } // namespace
 
 // What the order dialog's three buttons send, exactly as the trade server
@@ -26,7 +34,12 @@ class tst_NewOrderRequests : public QObject
 
 private slots:
     void initTestCase() { qputenv("QUOLBIN_BROKER_HOST", "127.0.0.132"); }
-    void init() { TestSupport::resetConfigRoot(); }
+    void init()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+    }
+    void cleanup() { readOnlyMode = false; }
 
     void eachButtonSendsItsRequest_data()
     {
@@ -190,6 +203,87 @@ private slots:
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar(),
                  QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
+    }
+
+    // The dialog opened while the session traded, and the session's next
+    // login (after a drop) is read-only: its buttons send nothing.
+    void aReadOnlySessionSendsNothing_data()
+    {
+        QTest::addColumn<qint64>("ticket"); // 0: a new order
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sell") << qint64(0) << false << "sellButton";
+        QTest::newRow("buy") << qint64(0) << false << "buyButton";
+        QTest::newRow("place a pending order") << qint64(0) << true << "placeButton";
+        QTest::newRow("modify an order") << qint64(602) << false << "placeButton";
+        QTest::newRow("close a position") << qint64(501) << false << "placeButton";
+    }
+    void aReadOnlySessionSendsNothing()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(bool, pending);
+        QFETCH(QString, button);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions, kOrders));
+        QVERIFY(t.showOnScreen());
+        if (ticket == 0)
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        else
+            QVERIFY(t.openFromTradeTable(ticket));
+        if (pending)
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+
+        LocalTradeServer::LoginReply readOnly;
+        readOnly.investorPassword = true;
+        t.server.setLoginReply(readOnly);
+        t.server.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(t.window->windowTitle().endsWith(QLatin1String(" [READ-ONLY MODE]")), 10000);
+        QVERIFY(t.dialog()->isVisible());
+
+        ModalBoxCloser closer;
+        t.click(button.toLatin1().constData());
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.title(), QStringLiteral("Warning"));
+        QCOMPARE(closer.text(), kReadOnlyWarning);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        QVERIFY(t.widget<QPushButton>(button.toLatin1().constData())->isVisible());
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+    }
+
+    // Logging in again through the login dialog, read-only or as another
+    // account, takes the dialog and the ticket it was opened for away.
+    void anotherLoginHidesTheDialogAndForgetsItsTicket_data()
+    {
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<bool>("investor");
+        QTest::newRow("the same account, read-only") << qint64(1001) << true;
+        QTest::newRow("another account") << qint64(1002) << false;
+    }
+    void anotherLoginHidesTheDialogAndForgetsItsTicket()
+    {
+        QFETCH(qint64, account);
+        QFETCH(bool, investor);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades(kPositions, kOrders));
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openFromTradeTable(602));
+        QCOMPARE(t.dialog()->mode(), 1);
+
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+        LocalTradeServer::LoginReply reply;
+        reply.investorPassword = investor;
+        t.server.setLoginReply(reply);
+        t.loginThroughDialog(account, QStringLiteral("another"), QStringLiteral("Local"));
+        const QString title = QStringLiteral("Test Trader (%1, Local)%2")
+                                  .arg(account)
+                                  .arg(investor ? QStringLiteral(" [READ-ONLY MODE]") : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(t.window->windowTitle(), title, 10000);
+        QVERIFY(!t.dialog()->isVisible());
+        QCOMPARE(t.dialog()->ticket(), qint64(0));
+        QCOMPARE(t.dialog()->mode(), 0);
     }
 
     void aFormWithoutSymbolSendsNothingAndSaysWhy()
