@@ -9,6 +9,7 @@
 #include "numberformat.h"
 #include "protocol.h"
 #include "tradeclient.h"
+#include "traderequests.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -30,6 +31,19 @@ const char *const kSellStyle = "background-color: red; color: white; font-size: 
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
 const char *const kExpiryDateFormat = "dd.MM.yy";
+// How far ahead a "Specified" expiry starts.
+constexpr int kExpiryLeadSeconds = 60 * 60;
+
+// A whole minute a little more than the lead ahead: the edit shows minutes
+// only and must hold no seconds the trader cannot see, and the time must not
+// have passed by the time Place is pressed.
+QDateTime expiryStart()
+{
+    QDateTime start = QDateTime::currentDateTime().addSecs(kExpiryLeadSeconds + 60);
+    const QTime time = start.time();
+    start.setTime(QTime(time.hour(), time.minute()));
+    return start;
+}
 
 } // namespace
 
@@ -46,6 +60,7 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
     initTickChart();
+    setExpiryTimeToStart();
     if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
         // Nothing sent on a lost connection is answered on the next one.
@@ -168,6 +183,31 @@ void New_Order::on_expTypeBox_currentIndexChanged(QString arg1)
     } else {
         ui->expDateTimeEdit->setDisplayFormat(QLatin1String(kExpiryFormat));
     }
+    keepSpecifiedExpiryAhead();
+}
+
+void New_Order::setExpiryTimeToStart()
+{
+    // "Today" shows today's date, which an hour ahead may not be.
+    const bool today = ui->expTypeBox->currentIndex() == ExpirationType::Today;
+    ui->expDateTimeEdit->setDateTime(today ? QDateTime::currentDateTime() : expiryStart());
+}
+
+void New_Order::keepSpecifiedExpiryAhead()
+{
+    if (ui->expTypeBox->currentIndex() != ExpirationType::Specified)
+        return;
+    const qint64 secondsAhead = QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime());
+    if (TradeRequests::expirationMinutes(secondsAhead) <= 0)
+        ui->expDateTimeEdit->setDateTime(expiryStart());
+}
+
+void New_Order::startExpiryAsGoodTillCancelled()
+{
+    ui->expTypeBox->setCurrentIndex(ExpirationType::GoodTillCancelled);
+    // Also when the index stayed: the edit's state follows the kind.
+    on_expTypeBox_currentIndexChanged(ui->expTypeBox->currentText());
+    setExpiryTimeToStart();
 }
 
 void New_Order::setCurrentSymbol(QString symbol)
@@ -205,7 +245,7 @@ void New_Order::on_symbolComboBox_currentIndexChanged(QString arg1)
     showPrices(tick);
     applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
     setPriceDecimals(tick.digits);
-    ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    setExpiryTimeToStart();
 }
 
 void New_Order::onPriceChanged(TickData tick)
@@ -323,6 +363,10 @@ void New_Order::setMode(int mode, qint64 ticket)
         return;
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
+    // The records carry no expiry: a mode acting on a ticket starts from a
+    // known one rather than from what another order left in the form.
+    if (mode != TradeAction::NewOrder)
+        startExpiryAsGoodTillCancelled();
 
     switch (mode) {
     case TradeAction::NewOrder:
@@ -357,6 +401,7 @@ void New_Order::prepareNewOrder()
     ui->symbolComboBox->setEnabled(true);
     ui->pendingOrderTypeBox->setEnabled(true);
     on_pendingOrderTypeBox_currentIndexChanged(ui->pendingOrderTypeBox->currentIndex());
+    keepSpecifiedExpiryAhead();
 
     ui->volumeSpinBox->setEnabled(true);
     ui->volumeSpinBox->setValue(ui->volumeSpinBox->minimum());
@@ -380,6 +425,11 @@ void New_Order::preparePendingOrder(Client_Terminal &terminal, bool deleting)
 
     ui->orederTypeComboBox->setCurrentIndex(kPendingOrder);
     on_orederTypeComboBox_currentIndexChanged(kPendingOrder);
+    // The order's own expiry is unknown and a delete changes none: the
+    // dialog shows no expiry it cannot vouch for.
+    for (QWidget *w : { static_cast<QWidget *>(ui->expLabel), static_cast<QWidget *>(ui->expTypeBox),
+                        static_cast<QWidget *>(ui->expDateLabel), static_cast<QWidget *>(ui->expDateTimeEdit) })
+        w->setVisible(!deleting);
     ui->orederTypeComboBox->setEnabled(false);
     ui->symbolComboBox->setEnabled(false);
     const int typeIndex = order.type - kFirstPendingType;

@@ -119,6 +119,9 @@ private:
     // Form and modes (new_order.cpp).
     Client_Terminal *mainWindow() const;
     void resetForm();
+    void startExpiryAsGoodTillCancelled();
+    void setExpiryTimeToStart();
+    void keepSpecifiedExpiryAhead();
     void setPendingGroupVisible(bool visible);
     void showPrices(const TickData &tick);
     void clearPrices();
@@ -138,6 +141,7 @@ private:
     double marketPrice(const QString &symbol, int orderType) const;
     void sendMarketOrder(int orderType);
     bool refuseInReadOnlyMode();
+    bool refusePassedExpiry(int expirationMinutes);
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);
     void fitResponseText();

@@ -28,6 +28,8 @@ constexpr int kResponsePoints = 14;
 constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
+const char *const kPassedExpiry =
+    QT_TRANSLATE_NOOP("New_Order", "Choose an expiration time at least one minute from now.");
 // The main window's words, so that every read-only refusal reads the same in
 // every language.
 const char *const kWarningTitle = QT_TRANSLATE_NOOP("Client_Terminal", "Warning");
@@ -73,6 +75,16 @@ bool New_Order::refuseInReadOnlyMode()
     return true;
 }
 
+bool New_Order::refusePassedExpiry(int expirationMinutes)
+{
+    // Sent as whole minutes from now: below one the server would get a
+    // "Specified" expiry without its time.
+    if (expirationMinutes > 0)
+        return false;
+    QMessageBox::warning(this, warningTitle(), tr(kPassedExpiry));
+    return true;
+}
+
 void New_Order::sendMarketOrder(int orderType)
 {
     if (refuseInReadOnlyMode())
@@ -104,6 +116,13 @@ void New_Order::on_placeButton_clicked()
     }
     if (refuseInReadOnlyMode())
         return;
+    int expirationMinutes = 0;
+    if (orderMode != TradeAction::ClosePosition && ui->expDateTimeEdit->isEnabled()) {
+        expirationMinutes = TradeRequests::expirationMinutes(
+            QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()));
+        if (refusePassedExpiry(expirationMinutes))
+            return;
+    }
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();
@@ -124,9 +143,7 @@ void New_Order::on_placeButton_clicked()
         form.lots = ui->volumeSpinBox->value();
         form.symbol = requestSymbol();
         form.expiration = ui->expTypeBox->currentIndex();
-        if (ui->expDateTimeEdit->isEnabled())
-            form.expirationMinutes = TradeRequests::expirationMinutes(
-                QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()));
+        form.expirationMinutes = expirationMinutes;
         if (orderMode == TradeAction::CloseBy)
             form.oppositeTicket = ui->cmbOppositePositions->currentText().toLongLong();
         request = TradeRequests::placeOrder(form);
