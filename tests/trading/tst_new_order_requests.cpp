@@ -226,9 +226,7 @@ private slots:
         QFETCH(QString, menuEntry);
         QFETCH(bool, expiryShown);
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         // A pending order expiring at a time of its own, fulfilled.
         QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
         QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
@@ -292,9 +290,7 @@ private slots:
         QFETCH(int, secondsAhead);
         QFETCH(int, minutesSent);
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         if (ticket == 0) {
             QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
             QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
@@ -342,9 +338,7 @@ private slots:
         QFETCH(bool, pending);
         QFETCH(QString, button);
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         if (ticket == 0)
             QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
         else
@@ -383,9 +377,7 @@ private slots:
         QFETCH(qint64, account);
         QFETCH(bool, investor);
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         QVERIFY(t.openFromTradeTable(602));
         QCOMPARE(t.dialog()->mode(), 1);
 

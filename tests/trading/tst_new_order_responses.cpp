@@ -283,9 +283,7 @@ private slots:
         QFETCH(QString, firstLogged);
         QFETCH(QString, shown);
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         New_Order *dialog = t.dialog();
         QVERIFY(t.openFromTradeTable(602));
         t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.091);
@@ -317,9 +315,7 @@ private slots:
     void aVerdictOnAnotherTicketIsNotTaken()
     {
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
-        QVERIFY(t.showOnScreen());
+        QVERIFY(t.setUpOnScreenWithTrades());
         New_Order *dialog = t.dialog();
         QVERIFY(t.openFromTradeTable(501));
         QCOMPARE(dialog->mode(), 4);

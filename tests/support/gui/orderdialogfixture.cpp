@@ -65,6 +65,11 @@ bool OrderDialogFixture::showOnScreen()
     return QTest::qWaitForWindowExposed(window.get());
 }
 
+bool OrderDialogFixture::setUpOnScreenWithTrades()
+{
+    return setUp() && sendTrades(samplePositions(), sampleOrders()) && showOnScreen();
+}
+
 bool OrderDialogFixture::openNewOrderFor(const QString &symbol)
 {
     const int row = marketWatchRow(symbol);

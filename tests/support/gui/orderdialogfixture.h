@@ -44,6 +44,8 @@ struct OrderDialogFixture : LoggedInTerminal
 
     // The window on screen at a desktop's size, as the trader's clicks need.
     bool showOnScreen();
+    // setUp, the sample positions and orders, and the window on screen.
+    bool setUpOnScreenWithTrades();
     // A double click on the market watch's row of the symbol: a new order.
     bool openNewOrderFor(const QString &symbol);
     bool openFromTradeTable(qint64 ticket, const QString &menuEntry = QString())
