@@ -177,11 +177,12 @@ void PositionDataStore::onPriceChanged(const TickData &tick)
         if (moved)
             changed.append(position);
         ++count;
-        if (position.isSell()) {
+        // A position of neither side counts, but on no side.
+        if (position.side() == TradeSide::Sell) {
             sellVolume += position.volume;
             sellPrices += position.open_price;
             ++sellCount;
-        } else {
+        } else if (position.side() == TradeSide::Buy) {
             buyVolume += position.volume;
             buyPrices += position.open_price;
             ++buyCount;
