@@ -131,6 +131,9 @@ void Client_Terminal::onClientThreadEnded()
 void Client_Terminal::clearUI()
 {
     ui->graphArea->closeAllSubWindows();
+    // Their net-volume labels go with the charts: removing them again when
+    // the next account's charts are labelled would remove them twice.
+    m_chartLabels.clear();
     for (QTableWidget *table : { ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                  ui->orderTableWidget, ui->netTableWidget })
         table->setRowCount(0);
