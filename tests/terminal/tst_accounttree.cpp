@@ -589,6 +589,9 @@ private slots:
         terminal->loginThroughDialog(1002, QStringLiteral("other"), kServerName, false);
         QTRY_COMPARE(window->loggedInAccount(), qint64(1002));
         QTRY_COMPARE(loginItems(terminal->dialog()), (QStringList{ "1001", "1002" }));
+        // The list is filled anew without choosing an entry: the fields keep what the trader typed.
+        QCOMPARE(terminal->dialog()->login(), qint64(1002));
+        QCOMPARE(terminal->dialog()->password(), QStringLiteral("other"));
         QCOMPARE(terminal->childrenOf(kServerName), QStringList{ "1001 - Test Trader" });
         QCOMPARE(terminal->marked(), QStringList());
     }
