@@ -178,11 +178,12 @@ void PositionDataStore::onPriceChanged(const TickData &tick)
             changed.append(position);
         ++count;
         // A position of neither side counts, but on no side.
-        if (position.side() == TradeSide::Sell) {
+        const TradeSide side = position.side();
+        if (side == TradeSide::Sell) {
             sellVolume += position.volume;
             sellPrices += position.open_price;
             ++sellCount;
-        } else if (position.side() == TradeSide::Buy) {
+        } else if (side == TradeSide::Buy) {
             buyVolume += position.volume;
             buyPrices += position.open_price;
             ++buyCount;

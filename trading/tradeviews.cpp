@@ -106,11 +106,12 @@ Exposure exposureOf(const QList<Position> &positions)
     double buyPrices = 0;
     double sellPrices = 0;
     for (const Position &p : positions) {
-        if (p.side() == TradeSide::Sell) {
+        const TradeSide side = p.side();
+        if (side == TradeSide::Sell) {
             ++sells;
             e.sellVolume += p.volume;
             sellPrices += p.open_price;
-        } else if (p.side() == TradeSide::Buy) {
+        } else if (side == TradeSide::Buy) {
             ++buys;
             e.buyVolume += p.volume;
             buyPrices += p.open_price;
