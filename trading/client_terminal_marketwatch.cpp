@@ -195,30 +195,38 @@ void Client_Terminal::onFilterSymbol()
 void Client_Terminal::reloadSymbolTable()
 {
     QTableWidget *table = ui->symbolTableWidget;
-    QStringList kept;
-    for (const QString &symbol : qAsConst(marketSymbols)) {
-        if (symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter))
-            kept.append(symbol);
-    }
+    const auto kept = [this](const QString &symbol) {
+        return symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+    };
+    int rows = 0;
+    for (const QString &symbol : qAsConst(marketSymbols))
+        rows += kept(symbol) ? 1 : 0;
     // As an emptied and refilled table would: no row selected, the top in view.
     table->selectionModel()->clear();
-    // Rows come and go at the end and the rows that stay are written in
-    // place: freeing every item and making it anew bound a long list by the
-    // allocator.
-    table->setRowCount(kept.size());
+    // Rows come and go at the end, the rows that stay are written in place,
+    // and the row of a symbol that stays is only renumbered: freeing every
+    // item and entry and making them anew bound a long list by the allocator.
+    table->setRowCount(rows);
     table->scrollToTop();
-    marketRows.clear();
-    marketRows.reserve(kept.size());
-    marketRowStates.resize(kept.size());
+    for (int &entry : marketRows)
+        entry = -1;
+    marketRowStates.resize(rows);
     // A new list comes with every login: the zone may be another one.
     marketClockSecond = 0;
     {
         // One repaint of the whole table below instead of a signal per cell.
         const QSignalBlocker quiet(table->model());
-        for (int row = 0; row < kept.size(); ++row) {
-            const QString &symbol = kept.at(row);
-            if (!marketRows.contains(symbol))
+        int row = -1;
+        for (const QString &symbol : qAsConst(marketSymbols)) {
+            if (!kept(symbol))
+                continue;
+            ++row;
+            // A symbol listed twice is found at its first row.
+            const auto entry = marketRows.find(symbol);
+            if (entry == marketRows.end())
                 marketRows.insert(symbol, row);
+            else if (*entry < 0)
+                *entry = row;
             // The specification's digits, not the tick's: a symbol that never
             // ticked still shows its prices' form.
             const TickData tick = symbolStorage.lastTick(symbol);
@@ -255,6 +263,8 @@ void Client_Terminal::reloadSymbolTable()
                 writeChange(row, tick);
         }
     }
+    for (auto entry = marketRows.begin(); entry != marketRows.end();)
+        entry = *entry < 0 ? marketRows.erase(entry) : entry + 1;
     table->viewport()->update();
     applyTableStyle(table);
     fitMarketWatchWidth();

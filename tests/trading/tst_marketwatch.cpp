@@ -312,13 +312,18 @@ private slots:
         QVERIFY(table->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(table->currentRow(), -1);
 
-        // A shorter list and a longer one again.
+        // A shorter list and a longer one again; each tick finds its
+        // symbol's row, and a symbol that left finds none.
         store.setSymbolList(reversed.mid(0, 2), true);
         QCOMPARE(t.marketWatchSymbols(), reversed.mid(0, 2));
+        const QStringList shortened = { rowTexts(table, 0).join(','), rowTexts(table, 1).join(',') };
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.2, 1.2002)));
+        QCOMPARE((QStringList{ rowTexts(table, 0).join(','), rowTexts(table, 1).join(',') }), shortened);
         store.setSymbolList(list, true);
         QCOMPARE(t.marketWatchSymbols(), list);
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.3, 1.3002)));
         QCOMPARE(rowTexts(table, t.marketWatchRow(QStringLiteral("EURUSD"))).mid(0, 4),
-                 (QStringList{ "EURUSD", "1.10000", "1.10020", "20" }));
+                 (QStringList{ "EURUSD", "1.30000", "1.30020", "20" }));
     }
 
     void aTickRepaintsTheCellsItChanged()
