@@ -266,8 +266,12 @@ void Client_Terminal::reloadSymbolTable()
     for (auto entry = marketRows.begin(); entry != marketRows.end();)
         entry = *entry < 0 ? marketRows.erase(entry) : entry + 1;
     table->viewport()->update();
+    const QFont font = table->font();
     applyTableStyle(table);
-    fitMarketWatchWidth();
+    // A longer text has fitted the table already; a font size chosen before
+    // has just been put back.
+    if (table->font() != font)
+        fitMarketWatchWidth();
 }
 
 void Client_Terminal::updateSymbolRow(const TickData &tick)
