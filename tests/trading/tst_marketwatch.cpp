@@ -39,6 +39,15 @@ QColor colourOf(QTableWidget *table, int row, int column)
     return table->item(row, column)->foreground().color();
 }
 
+// Logged in with the catalogue, the window on screen.
+bool showWithCatalogue(LoggedInTerminal &t)
+{
+    if (!t.logIn() || !t.sendCatalogue(kCatalogue))
+        return false;
+    t.window->show();
+    return QTest::qWaitForWindowExposed(t.window.get());
+}
+
 // What a widget was asked to paint while the recorder lived.
 class PaintedRegion : public QObject
 {
@@ -282,10 +291,7 @@ private slots:
     void onlyAChangedListRebuildsTheTable()
     {
         LoggedInTerminal t;
-        QVERIFY(t.logIn());
-        QVERIFY(t.sendCatalogue(kCatalogue));
-        t.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        QVERIFY(showWithCatalogue(t));
         QTableWidget *table = t.marketWatch();
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1002)));
         t.clickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
@@ -329,10 +335,7 @@ private slots:
     void aTickRepaintsTheCellsItChanged()
     {
         LoggedInTerminal t;
-        QVERIFY(t.logIn());
-        QVERIFY(t.sendCatalogue(kCatalogue));
-        t.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        QVERIFY(showWithCatalogue(t));
         QTableWidget *table = t.marketWatch();
         const int row = t.marketWatchRow(QStringLiteral("USDJPY"));
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.117, 3)));
