@@ -1,5 +1,7 @@
 #include "logger.h"
 
+#include "printabletext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,15 +12,6 @@ namespace {
 
 constexpr int kFlushIntervalMs = 10;
 Logger *theLogger = nullptr;
-
-// One event is one line in the file, whatever the server put in its texts.
-QString escapedField(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    return text;
-}
 
 void flushAtExit()
 {
@@ -50,8 +43,9 @@ void Logger::log(const QString &title, const QString &message)
     if (message.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
+    // One event is one line in the file, and no server's bytes act on whatever shows it.
     const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t')
-        + escapedField(title) + QLatin1Char('\t') + escapedField(message);
+        + PrintableText::escaped(title) + QLatin1Char('\t') + PrintableText::escaped(message);
     emit logMessage(now, title, message);
     if (!isRunning())
         return;

@@ -5,6 +5,7 @@
 #include "logger.h"
 #include "marketdata.h"
 #include "pricedatabuffer.h"
+#include "printabletext.h"
 #include "protocol.h"
 #include "timeformat.h"
 
@@ -463,8 +464,10 @@ QJsonObject TradeClient::parseJson(const QByteArray &utf8)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qCDebug(lcTradeClient).noquote() << "Invalid JSON...\n"
-                                         << QString::fromUtf8(utf8.left(kDiagnosticTextLength));
+        // The server's bytes go to a terminal: its escape sequences must not act there.
+        qCDebug(lcTradeClient).noquote()
+            << QStringLiteral("Invalid JSON...\n")
+                   + PrintableText::escaped(QString::fromUtf8(utf8.left(kDiagnosticTextLength)));
         return QJsonObject();
     }
     if (!document.isObject()) {

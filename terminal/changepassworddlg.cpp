@@ -3,6 +3,7 @@
 #include "accountservice.h"
 #include "ui_changepassworddlg.h"
 
+#include "printabletext.h"
 #include "tradeclient.h"
 
 #include <QJsonDocument>
@@ -99,7 +100,7 @@ void ChangePasswordDlg::onOK()
     const QUrl url = accountServiceUrl(client->url());
     if (url.isEmpty()) {
         qWarning("Change password: trade server URL \"%s\" names no usable host",
-                 qPrintable(client->url().toString()));
+                 qPrintable(PrintableText::escaped(client->url().toString())));
         critical(kFailed);
         return;
     }

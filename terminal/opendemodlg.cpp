@@ -4,6 +4,7 @@
 #include "ui_opendemodlg.h"
 
 #include "jsonread.h"
+#include "printabletext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -162,7 +163,7 @@ void OpenDemoDlg::on_Register()
     const QUrl url = createAccountUrl(request.serverAddress);
     if (!url.isValid()) {
         qWarning("Demo account: server address \"%s\" names no host",
-                 qPrintable(request.serverAddress));
+                 qPrintable(PrintableText::escaped(request.serverAddress)));
         showFailure();
         return;
     }

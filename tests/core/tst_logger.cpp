@@ -5,6 +5,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 class tst_Logger : public QObject
 {
     Q_OBJECT
@@ -57,15 +66,40 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
-    void lineBreaksFromTheServerStayOnOneLine()
+    // A server's text lands in the file as one line that does nothing to the
+    // terminal or viewer that shows it; the journal shows it as it came.
+    void serverTextReachesTheFileOnOneLineAndInert_data()
     {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("line breaks and a tab")
+            << QStringLiteral("Trade\tResponse") << QStringLiteral("first\r\nsecond")
+            << QStringLiteral("Trade\\tResponse\tfirst\\r\\nsecond");
+        QTest::newRow("a title and a cleared screen")
+            << QStringLiteral("Trade Response") << QStringLiteral("\x1b]0;owned\x07\x1b[2J\x1b[3Jdone")
+            << QStringLiteral("Trade Response\t\\x1b]0;owned\\x07\\x1b[2J\\x1b[3Jdone");
+        QTest::newRow("the one-character CSI, DEL and NUL")
+            << QStringLiteral("Network") << QString::fromUtf8("a\xc2\x9b" "6n\x7f") + QChar(0) + QStringLiteral("b")
+            << QStringLiteral("Network\ta\\x9b6n\\x7f\\x00b");
+        QTest::newRow("a backslash and accents stay")
+            << QStringLiteral("Terminal") << QStringLiteral("C:\\x1b \u00e9\u4e2d")
+            << QStringLiteral("Terminal\tC:\\x1b \u00e9\u4e2d");
+    }
+    void serverTextReachesTheFileOnOneLineAndInert()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, written);
         QSignalSpy spy(Logger::instance(), &Logger::logMessage);
         const int before = fileLines().size();
-        Logger::instance()->log(QStringLiteral("Trade\tResponse"), QStringLiteral("first\r\nsecond"));
-        // The journal shows the text as it came.
-        QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral("first\r\nsecond"));
+        Logger::instance()->log(title, message);
+        QCOMPARE(spy.at(0).at(1).toString(), title);
+        QCOMPARE(spy.at(0).at(2).toString(), message);
         QTRY_COMPARE(fileLines().size(), before + 1);
-        QVERIFY(fileLines().last().endsWith(QLatin1String("\tTrade\\tResponse\tfirst\\r\\nsecond")));
+        const QString line = fileLines().last();
+        QVERIFY2(line.endsWith(QLatin1Char('\t') + written), qPrintable(line));
+        QVERIFY(!hasControlCharacter(line.mid(line.indexOf(QLatin1Char('\t')) + 1).remove(QLatin1Char('\t'))));
     }
 
     void lastLinesAreWrittenAtExit()

@@ -1,5 +1,6 @@
 #include "localtradeserver.h"
 #include "pricedatabuffer.h"
+#include "testsupport.h"
 #include "timeformat.h"
 #include "tradeclient.h"
 #include "tradeclientrecorder.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -66,6 +68,15 @@ struct Session
         return QTest::qWaitFor([&] { return recorder.logins.size() == before + 1; }, 5000);
     }
 
+    // Every frame sent before it has been read once a marker message sent
+    // after them arrives.
+    bool framesRead()
+    {
+        const int before = recorder.messages.size();
+        server.sendJson(QJsonObject{{"res_code", 7}, {"status", 1}});
+        return QTest::qWaitFor([&] { return recorder.messages.size() > before; }, 30000);
+    }
+
     // Waits until the server has seen `count` frames in all.
     bool framesArrived(int count)
     {
@@ -78,6 +89,7 @@ struct Session
     TradeClientRecorder recorder;
 };
 
+const QString kInvalidJson = QStringLiteral("Invalid JSON...");
 } // namespace
 
 class tst_TradeClient : public QObject
@@ -88,6 +100,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QAbstractSocket::SocketError>();
+        // The frame diagnostics are debug lines; whatever the environment says.
+        QLoggingCategory::setFilterRules(QStringLiteral("quolbin.tradeclient.debug=true"));
     }
 
     void webSocketUrlOfAServerAddress_data()
@@ -419,6 +433,22 @@ private slots:
         QCOMPARE(s.recorder.logins.size(), 1);
         QCOMPARE(s.recorder.loginFails, 0);
         QVERIFY(s.client.connected());
+    }
+
+    // What the client tells of a frame it cannot read goes to a terminal:
+    // none of the server's bytes may act there (retitle it, clear it, forge
+    // a line), yet the developer still reads what came.
+    void anUnreadableFrameReachesStderrInert()
+    {
+        TestSupport::WarningCollector diagnostics({kInvalidJson}, true);
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.sendText(QStringLiteral("\x1b]0;owned\x07\x1b[2J\x1b[3J{\"res_code\":") + QChar(0x9b)
+                          + QStringLiteral("6n\r\nforged line\x7f"));
+        QVERIFY(s.framesRead());
+        QCOMPARE(diagnostics.warnings(),
+                 QStringList{QStringLiteral("Invalid JSON...\n\\x1b]0;owned\\x07\\x1b[2J\\x1b[3J{\"res_code\":"
+                                            "\\x9b6n\\r\\nforged line\\x7f")});
     }
 
     void readOnlyModeFollowsOnlyASuccessfulLogin_data()
