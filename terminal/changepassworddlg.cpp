@@ -3,12 +3,12 @@
 #include "accountservice.h"
 #include "ui_changepassworddlg.h"
 
+#include "plainmessagebox.h"
 #include "printabletext.h"
 #include "tradeclient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,8 +29,8 @@ const char kTimedOut[] = "Server is not unreachable";
 
 void critical(const char *text)
 {
-    QMessageBox::critical(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(text),
-                          QMessageBox::Ok);
+    PlainMessageBox::critical(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(text),
+                              QMessageBox::Ok);
 }
 } // namespace
 
@@ -153,7 +153,7 @@ void ChangePasswordDlg::onfinish(QNetworkReply *rep)
     // Before the box: the copies must not wait for the trader's OK, a drop
     // meanwhile would log in with the old password.
     emit passwordChanged(change.login, change.serverName, change.readOnlyPassword, change.password);
-    QMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
-                             QMessageBox::Ok);
+    PlainMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
+                                 QMessageBox::Ok);
     ui->txtMain->clear();
 }
