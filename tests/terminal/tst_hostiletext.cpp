@@ -7,6 +7,7 @@
 #include "modalboxcloser.h"
 #include "new_order.h"
 #include "opendemodlg.h"
+#include "popupmenuchooser.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
 #include "tradeviewsfixture.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,7 +165,13 @@ struct HostileTerminal
     LocalHttpService accounts;
     std::unique_ptr<LoggedInTerminal> t;
 
+    QString failure; // the step that failed
     Client_Terminal *window() const { return t->window.get(); }
+    bool fail(const char *step)
+    {
+        failure = QLatin1String(step);
+        return false;
+    }
 
     // Logs in through the login dialog to the server of the list, takes the
     // catalogue (and so the four default charts), a tick of each symbol and
@@ -172,7 +180,7 @@ struct HostileTerminal
     {
         if (!brokers.listen(QHostAddress(kHost), kBrokerListPort)
             || !accounts.listen(QHostAddress(kHost), kAccountServicePort))
-            return false;
+            return fail("the broker list's or the account service's port is taken");
         // The list names the trade server, whose port is known once it listens.
         brokers.holdAnswers();
         accounts.answerWith(200, QJsonDocument(QJsonObject{ { "login", 700001 },
@@ -187,30 +195,31 @@ struct HostileTerminal
         reply.group = kGroup;
         t->server.setLoginReply(reply);
         if (!t->server.listen() || !QTest::qWaitFor([&] { return brokers.heldCount() == 1; }, kWaitMs))
-            return false;
+            return fail("the window asked for no broker list");
         brokers.answerHeld(200, brokerList({ { kTradeServer, QStringLiteral("127.0.0.1:%1").arg(t->server.port()) },
                                              { kDemoServer, kHost + QStringLiteral(":7000") } }));
         if (!QTest::qWaitFor([&] { return window()->servers().size() == 2; }, kWaitMs) || !t->showWindow())
-            return false;
+            return fail("the broker list never arrived");
         t->loginThroughDialog(kLogin, QStringLiteral("secret"), kTradeServer);
         if (!QTest::qWaitFor([&] { return window()->loggedInAccount() == kLogin; }, kWaitMs))
-            return false;
+            return fail("the login never arrived");
 
         QList<CatalogueSymbol> catalogue;
         for (const QString &symbol : kSymbols)
             catalogue.append(CatalogueSymbol{ symbol, 5, kFont + QStringLiteral(" description"), kBold });
         if (!t->sendCatalogue(catalogue)
             || !QTest::qWaitFor([&] { return window()->findChildren<SymbolChartWidget *>().size() == 4; }, kWaitMs))
-            return false;
+            return fail("the catalogue or its four charts never came");
         for (const QString &symbol : kSymbols) {
             if (!t->sendTick(LoggedInTerminal::tick(symbol, 1.10012, 1.10025)))
-                return false;
+                return fail("a tick was not taken");
         }
         t->server.sendJson(positionsMessage({ positionJson(501, kImage, "buy", 0.1, 1.1, 5),
                                               positionJson(502, kBold, "sell", 0.2, 1.1001, 5) },
                                             10000));
         t->server.sendJson(ordersMessage({ orderJson(601, kFont, 2, 0.1, 1.05, 5) }));
-        return QTest::qWaitFor([&] { return tradeTable(window())->rowCount() >= 3; }, kWaitMs);
+        return QTest::qWaitFor([&] { return tradeTable(window())->rowCount() >= 3; }, kWaitMs)
+            || fail("the trades never showed");
     }
 
     // The trader opens New Order from the market watch and buys; the server
@@ -220,13 +229,13 @@ struct HostileTerminal
         t->doubleClickMarketRow(t->marketWatchRow(kBold));
         auto *dialog = window()->findChild<New_Order *>();
         if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, kWaitMs))
-            return false;
+            return fail("New Order did not open");
         const int before = t->server.frames().filter(QStringLiteral(R"("req_code":4)")).size();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buyButton")), Qt::LeftButton);
         if (!QTest::qWaitFor(
                 [&] { return t->server.frames().filter(QStringLiteral(R"("req_code":4)")).size() > before; },
                 kWaitMs))
-            return false;
+            return fail("the order was not sent");
         t->server.sendJson(QJsonObject{ { "res_code", 7 },
                                         { "status", 10019 },
                                         { "type", 0 },
@@ -235,17 +244,18 @@ struct HostileTerminal
                                         { "msg", kRefusal },
                                         { "fail_reason", kFailReason } });
         auto *verdict = dialog->findChild<QLabel *>(QStringLiteral("responseLabel"));
-        return QTest::qWaitFor([&] { return verdict->text().startsWith(kRefusal); }, kWaitMs);
+        return QTest::qWaitFor([&] { return verdict->text().startsWith(kRefusal); }, kWaitMs)
+            || fail("the verdict was not shown");
     }
 
     // The trader opens a demo account on the demo server of the list.
     bool openDemoAccount()
     {
         if (!FormTestHelpers::clickToolBarButton(window(), QStringLiteral("actionOpenDemo")))
-            return false;
+            return fail("no Open Demo button to click");
         auto *demo = window()->findChild<OpenDemoDlg *>();
         if (!QTest::qWaitFor([&] { return demo->isVisible(); }, kWaitMs))
-            return false;
+            return fail("the demo account dialog did not open");
         auto *servers = demo->findChild<QComboBox *>(QStringLiteral("cbServer"));
         servers->setCurrentIndex(servers->findText(kDemoServer));
         const QList<QPair<const char *, QString>> fields{ { "txtFirstName", kBold },
@@ -258,7 +268,8 @@ struct HostileTerminal
         QTest::mouseClick(agree, Qt::LeftButton, Qt::NoModifier, QPoint(2, agree->height() / 2));
         QTest::mouseClick(demo->findChild<QPushButton *>(QStringLiteral("btnRegister")), Qt::LeftButton);
         auto *password = demo->findChild<QLabel *>(QStringLiteral("lblPassword"));
-        return QTest::qWaitFor([&] { return password->text() == kMasterPassword; }, kWaitMs);
+        return QTest::qWaitFor([&] { return password->text() == kMasterPassword; }, kWaitMs)
+            || fail("the demo account was not shown");
     }
 };
 
@@ -284,9 +295,9 @@ private slots:
     void noOutsideTextIsRenderedAsMarkup()
     {
         HostileTerminal session;
-        QVERIFY(session.start());
-        QVERIFY(session.refuseAnOrder());
-        QVERIFY(session.openDemoAccount());
+        QVERIFY2(session.start(), qPrintable(session.failure));
+        QVERIFY2(session.refuseAnOrder(), qPrintable(session.failure));
+        QVERIFY2(session.openDemoAccount(), qPrintable(session.failure));
         Client_Terminal *window = session.window();
 
         const QStringList rendered = markupRenderedIn(QApplication::topLevelWidgets());
@@ -326,8 +337,8 @@ private slots:
     void theJournalFileKeepsServerBytesInert()
     {
         HostileTerminal session;
-        QVERIFY(session.start());
-        QVERIFY(session.refuseAnOrder());
+        QVERIFY2(session.start(), qPrintable(session.failure));
+        QVERIFY2(session.refuseAnOrder(), qPrintable(session.failure));
         const auto verdictLine = [] {
             const QStringList lines = journalFileLines().filter(QStringLiteral("\tTrade Response\tResponse received"));
             return lines.isEmpty() ? QString() : lines.last();
@@ -349,17 +360,33 @@ private slots:
     {
         HistoryTerminal t;
         QVERIFY(t.start());
+        LocalFileOpener opener;
         QTemporaryDir folder;
+        // A folder that does not exist: the statement cannot be saved there.
         const QString path = folder.filePath(kTables + QLatin1Char('/') + kFont + QStringLiteral(".html"));
-        const QList<ModalBoxCloser::Box> boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Ok);
+        ModalBoxCloser closer(QMessageBox::Ok);
+        QStringList rendered;
+        closer.setWhileOpen([&](QWidget *box, const ModalBoxCloser::Box &) {
+            // Typed into the name field, as the trader does.
+            if (auto *dialog = qobject_cast<QFileDialog *>(box))
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            else
+                rendered << markupRenderedIn({ box });
+        });
+        {
+            PopupMenuChooser chooser({ QStringLiteral("Report"), QLatin1String(HistoryMenu::kStatementEntry) });
+            HistoryMenu::rightClick(t.window.get());
+        }
         QList<ModalBoxCloser::Box> errors;
-        for (const ModalBoxCloser::Box &box : boxes) {
+        for (const ModalBoxCloser::Box &box : closer.boxes()) {
             if (box.title == QLatin1String("Error"))
                 errors.append(box);
         }
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().text.contains(path), qPrintable(errors.first().text));
         QCOMPARE(errors.first().textFormat, Qt::PlainText);
+        QVERIFY2(rendered.isEmpty(), qPrintable(rendered.join(QLatin1Char('\n'))));
+        QVERIFY(opener.opened.isEmpty());
     }
 };
 
