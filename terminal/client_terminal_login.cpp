@@ -13,6 +13,7 @@
 #include "logindialog.h"
 #include "new_order.h"
 #include "opendemodlg.h"
+#include "plainmessagebox.h"
 #include "sound.h"
 #include "tradeclient.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -269,7 +269,7 @@ void Client_Terminal::showLoginFailed()
     if (loginFailBoxOpen)
         return;
     loginFailBoxOpen = true;
-    const QMessageBox::StandardButton answer = QMessageBox::critical(
+    const QMessageBox::StandardButton answer = PlainMessageBox::critical(
         this, tr("Login fail"), tr("Connecting to trade server failed. Try again your login."), QMessageBox::Ok);
     loginFailBoxOpen = false;
     if (answer == QMessageBox::Ok)

@@ -12,11 +12,12 @@ namespace TestSupport {
 void resetConfigRoot();
 
 // Collects every Qt warning that contains one of the given texts while it
-// lives, so that a test can assert that, for example, no connection failed.
+// lives, so that a test can assert that, for example, no connection failed;
+// with `withDebug` the debug lines too (the client's frame diagnostics).
 class WarningCollector
 {
 public:
-    explicit WarningCollector(QStringList patterns);
+    explicit WarningCollector(QStringList patterns, bool withDebug = false);
     ~WarningCollector();
     QStringList warnings() const;
 
