@@ -3,7 +3,9 @@
 #include "charthistoryworker.h"
 #include "chartsettingsfile.h"
 #include "configroot.h"
+#include "filewriter.h"
 #include "jsonread.h"
+#include "logger.h"
 #include "protocol.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
@@ -11,7 +13,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -20,6 +21,7 @@ const char *const kSettingsFolder = "ChartSettings";
 // A settings file holds a few hundred objects at most; anything far beyond is
 // damaged and is not read into memory.
 constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
+const QString kTerminalTitle = QStringLiteral("Terminal");
 
 } // namespace
 
@@ -231,25 +233,27 @@ ChartColors ChartManager::defaultColors()
     return defaultChartColors();
 }
 
-bool ChartManager::readChartSettings(const QString &symbol, int period, ChartSettings *settings) const
+ChartManager::SettingsFile ChartManager::readChartSettings(const QString &symbol, int period,
+                                                          ChartSettings *settings) const
 {
     const QString folder = fileFolder(settingsFolder(), symbol);
     if (folder.isEmpty())
-        return false;
+        return SettingsFile::Missing;
     QFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > kMaxSettingsFileBytes || !ChartSettingsFile::decode(file.readAll(), settings)) {
+    if (!file.exists())
+        return SettingsFile::Missing;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes
+        || !ChartSettingsFile::decode(file.readAll(), settings)) {
         qWarning() << "Chart settings file is damaged and was not read:" << file.fileName();
-        return false;
+        return SettingsFile::Damaged;
     }
-    return true;
+    return SettingsFile::Read;
 }
 
 bool ChartManager::loadChartSettings(const QString &symbol, int period)
 {
     ChartSettings settings;
-    if (!readChartSettings(symbol, period, &settings))
+    if (readChartSettings(symbol, period, &settings) != SettingsFile::Read)
         return false;
     if (m_chartColors.value(symbol).isEmpty())
         m_chartColors.insert(symbol, settings.colors.mid(0, ChartColorCount));
@@ -333,18 +337,26 @@ bool ChartManager::saveChartSettings(const QString &symbol, int period)
         return false;
 
     // What is not held comes from the file as it stands, so that a chart that
-    // saves before its drawings were read never writes them away.
+    // saves before its drawings were read never writes them away. A file that
+    // cannot be read may hold every drawing of the chart (a write cut short by
+    // a full disk): it is kept beside before it is replaced, or not replaced.
+    const QString path = QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period));
     ChartSettings onDisk;
-    if (!colorsHeld || !objectsHeld || !tagsHeld)
-        readChartSettings(symbol, period, &onDisk);
+    if (readChartSettings(symbol, period, &onDisk) == SettingsFile::Damaged) {
+        const QString backup = FileWriter::keepBackup(path);
+        if (backup.isEmpty()) {
+            Logger::instance()->log(kTerminalTitle,
+                                    QStringLiteral("Chart settings not written: %1 cannot be read or kept as a backup")
+                                        .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        Logger::instance()->log(kTerminalTitle, QStringLiteral("Chart settings %1 could not be read; kept as %2")
+                                                    .arg(QDir::toNativeSeparators(path),
+                                                         QDir::toNativeSeparators(backup)));
+    }
     ChartSettings settings;
     settings.colors = colorsHeld ? m_chartColors.value(symbol) : onDisk.colors;
     settings.objects = objectsHeld ? m_chartObjects.value(symbol).value(period) : onDisk.objects;
     settings.tags = tagsHeld ? m_chartTags.value(symbol).value(period) : onDisk.tags;
-
-    QSaveFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ChartSettingsFile::encode(settings));
-    return file.commit();
+    return FileWriter::replace(path, ChartSettingsFile::encode(settings));
 }

@@ -85,7 +85,8 @@ private:
     // only, with a warning).
     QString fileFolder(const QString &folder, const QString &symbol) const;
     bool loadChartSettings(const QString &symbol, int period);
-    bool readChartSettings(const QString &symbol, int period, ChartSettings *settings) const;
+    enum class SettingsFile { Missing, Read, Damaged };
+    SettingsFile readChartSettings(const QString &symbol, int period, ChartSettings *settings) const;
 
     qint64 m_login = 0;
     QString m_serverName;

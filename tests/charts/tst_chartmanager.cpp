@@ -5,8 +5,10 @@
 #include "chartmanager.h"
 
 #include "configroot.h"
+#include "filesizelimit.h"
 #include "historyfile.h"
 #include "loggedinclient.h"
+#include "loggedlines.h"
 #include "testsupport.h"
 #include "workspacefiles.h"
 
@@ -95,6 +97,8 @@ private slots:
     void theSameAccountAgainNeitherEmptiesNorReloads();
     void unsafeNamesAreKeptInMemoryOnly();
     void queuedFileJobsStillRunWhenTheManagerGoes();
+    void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data();
+    void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole();
 };
 
 void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount_data()
@@ -410,6 +414,55 @@ void tst_ChartManager::queuedFileJobsStillRunWhenTheManagerGoes()
     }
     for (int i = 0; i < 50; ++i)
         QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("SYM%1_1").arg(i))).size(), 3);
+}
+
+void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data()
+{
+    QTest::addColumn<bool>("finishedBar");
+    QTest::newRow("a reply's rewrite") << false;
+    QTest::newRow("a finished bar's record") << true;
+}
+
+void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole()
+{
+    QFETCH(bool, finishedBar);
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    QVector<CandleStick> bars;
+    for (int i = 1; i <= 100; ++i)
+        bars.append(bar(i * 3600, 1.0 + i * 1e-3));
+    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, bars));
+    manager.waitForFileJobs();
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_60"));
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    QCOMPARE(written.size(), 99 * HistoryFile::kRecordSize);
+
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    {
+        // Room for half a record more.
+        TestSupport::FileSizeLimit fullDisk(written.size() + HistoryFile::kRecordSize / 2);
+        QVERIFY(fullDisk.active());
+        if (finishedBar) {
+            manager.appendCandleStick(QStringLiteral("EURUSD"), 60, 100 * 3600, 1.1, 1.2, 1.0, 1.15);
+        } else {
+            QVector<CandleStick> more;
+            for (int i = 101; i <= 1100; ++i)
+                more.append(bar(i * 3600, 1.0 + i * 1e-3));
+            manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, more));
+        }
+        manager.waitForFileJobs();
+    }
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.size(), qint64(written.size()));
+    QCOMPARE(after.readAll(), written);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "EURUSD_60" });
+    // Logged on the file worker, which has finished.
+    QCOMPARE(journal.lines().size(), 1);
+    QVERIFY2(journal.lines().at(0).startsWith("Not written: " + QDir::toNativeSeparators(file)),
+             qPrintable(journal.lines().at(0)));
 }
 
 QTEST_GUILESS_MAIN(tst_ChartManager)
