@@ -1,6 +1,8 @@
 #include "changepassworddlg.h"
 
+#include "endlessreply.h"
 #include "localhttpservice.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
 #include "tradeclient.h"
 
@@ -80,6 +82,8 @@ private slots:
     void theServiceHostIsTakenFromTheTradeServerUrl();
     void aTradeServerUrlWithoutAUsableHostSendsNothing();
     void cancelHidesAndResetEmptiesTheFields();
+    void anAnswerWithoutEndIsAnError_data();
+    void anAnswerWithoutEndIsAnError();
 
 private:
     void connectClient(const QString &url, const QString &password = kPassword);
@@ -394,6 +398,37 @@ void TestChangePasswordDlg::cancelHidesAndResetEmptiesTheFields()
     QCOMPARE(form.current->text(), QString());
     QCOMPARE(form.new1->text(), QString());
     QCOMPARE(form.new2->text(), QString());
+}
+
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError_data()
+{
+    TestSupport::EndlessReply::addRows();
+}
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError()
+{
+    const TestSupport::EndlessReply endless(*service);
+    ChangePasswordDlg dialog(client.get());
+    dialog.setRequestTimeout(60000); // the bound comes first
+    Form form(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    form.fill(kPassword, QStringLiteral("n3w"), QStringLiteral("n3w"));
+    TestSupport::LoggedLines journal(QStringLiteral("Network"));
+    ModalBoxCloser closer;
+
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    // As for a service that cannot be reached.
+    QVERIFY(closer.waitForBoxes(1, 10000));
+    QCOMPARE(closer.text(), kFailed);
+    QCOMPARE(closer.icon(), QMessageBox::Critical);
+    QVERIFY(!dialog.isWaitingForAnswer());
+    QCOMPARE(journal.lines(),
+             QStringList{ QStringLiteral("Password change request from http://%1:9004/account/update aborted: %2")
+                              .arg(kServiceAddress.toString(), endless.reason()) });
+    QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
+    QCOMPARE(closer.count(), 1);
 }
 
 QTEST_MAIN(TestChangePasswordDlg)
