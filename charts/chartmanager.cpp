@@ -7,6 +7,7 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "protocol.h"
+#include "symboldatastorage.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
@@ -61,6 +62,8 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_chartObjects.clear();
     m_chartTags.clear();
     m_pendingRequests.clear();
+    // An answer to the old account's request must not fill the new one's cache.
+    m_unansweredRequests.clear();
 
     const QString folder = historyFolder();
     m_loadingHistory = !folder.isEmpty();
@@ -115,8 +118,11 @@ void ChartManager::waitForFileJobs()
 
 void ChartManager::requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to)
 {
-    if (!m_tradeClient || symbol.isEmpty() || interval <= 0 || from < 0)
+    if (symbol.isEmpty() || interval <= 0 || from < 0)
         return;
+    // Counted even while it waits for the files or no client would send it:
+    // a chart is waiting for its history either way.
+    ++m_unansweredRequests[qMakePair(symbol, interval)];
     // Asked now, the request would fetch again what the files are about to give.
     if (m_loadingHistory) {
         m_pendingRequests.append(PendingRequest{ symbol, interval, from, to });
@@ -125,8 +131,25 @@ void ChartManager::requestChartHistory(const QString &symbol, int interval, qint
     sendChartHistoryRequest(symbol, interval, from, to);
 }
 
+int ChartManager::unansweredRequests(const QString &symbol, int interval) const
+{
+    return m_unansweredRequests.value(qMakePair(symbol, interval));
+}
+
+bool ChartManager::takeAnswer(const QString &symbol, int interval)
+{
+    const auto it = m_unansweredRequests.find(qMakePair(symbol, interval));
+    if (it == m_unansweredRequests.end())
+        return false;
+    if (--it.value() == 0)
+        m_unansweredRequests.erase(it);
+    return true;
+}
+
 void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
 {
+    if (!m_tradeClient)
+        return;
     QJsonObject request;
     request.insert(QStringLiteral("from"), from);
     request.insert(QStringLiteral("to"), to);
@@ -143,19 +166,30 @@ QVector<CandleStick> ChartManager::candleSticks(const QString &symbol, int perio
 
 void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 {
+    const QString symbol = JsonRead::string(chart_object, QLatin1String("symbol"));
+    const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
+    if (symbol.isEmpty() || interval < 1 || !SymbolDataStorage::acceptsSymbolName(symbol))
+        return;
+    // History nobody asked for would fill the cache and the disk with charts
+    // that no window shows, and the next start would load them all.
+    if (!takeAnswer(symbol, interval)) {
+        qWarning() << "Chart history of" << symbol << interval << "that no chart asked for, ignored";
+        return;
+    }
     const auto array = JsonRead::array(chart_object, QLatin1String("array"));
     if (!array || array->isEmpty())
         return;
-    const QString symbol = JsonRead::string(chart_object, QLatin1String("symbol"));
-    const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
-    if (symbol.isEmpty() || interval < 1)
-        return;
     int skipped = 0;
-    const QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
+    QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
     if (skipped > 0)
         qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
     if (bars.isEmpty())
         return;
+    if (bars.size() > kMaxBarsPerReply) {
+        qWarning() << "Chart history of" << symbol << interval << ":" << bars.size() << "bars, only the newest"
+                   << kMaxBarsPerReply << "taken";
+        bars = bars.mid(bars.size() - kMaxBarsPerReply);
+    }
 
     QVector<CandleStick> &cached = m_candleCache[symbol][interval];
     cached = mergeCandles(cached, bars);

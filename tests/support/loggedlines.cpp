@@ -5,19 +5,12 @@
 namespace TestSupport {
 
 LoggedLines::LoggedLines(const QString &title)
-    : spy(Logger::instance(), &Logger::logMessage)
-    , title(title)
 {
-}
-
-QStringList LoggedLines::lines() const
-{
-    QStringList found;
-    for (const QList<QVariant> &line : spy) {
-        if (line.at(1).toString() == title)
-            found.append(line.at(2).toString());
-    }
-    return found;
+    QObject::connect(Logger::instance(), &Logger::logMessage, &receiver,
+                     [this, title](const QDateTime &, const QString &lineTitle, const QString &message) {
+                         if (lineTitle == title)
+                             found.append(message);
+                     });
 }
 
 } // namespace TestSupport

@@ -1,22 +1,24 @@
 #ifndef LOGGEDLINES_H
 #define LOGGEDLINES_H
 
-#include <QSignalSpy>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace TestSupport {
 
-// The log lines of one title written while it lives.
+// The log lines of one title written while it lives. A line logged in this
+// thread is there at once; one logged in another thread (the trade client,
+// the chart files' worker) arrives through this thread's event loop.
 class LoggedLines
 {
 public:
     explicit LoggedLines(const QString &title);
-    QStringList lines() const;
+    QStringList lines() const { return found; }
 
 private:
-    QSignalSpy spy;
-    QString title;
+    QObject receiver;
+    QStringList found;
 };
 
 } // namespace TestSupport
