@@ -33,15 +33,9 @@ void writeSettings(qint64 login, const QString &symbol, int period, const QByteA
     file.write(bytes);
 }
 
-QByteArray readSettingsFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray readSettings(qint64 login, const QString &symbol, int period)
 {
-    return readSettingsFile(settingsPath(login, symbol, period));
+    return TestSupport::fileContent(settingsPath(login, symbol, period));
 }
 
 ChartSettings decoded(qint64 login, const QString &symbol, int period)
@@ -325,7 +319,7 @@ void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced()
     manager.setChartObjects(kSymbol, 60, {}, false);
     QVERIFY(manager.saveChartSettings(kSymbol, 60));
 
-    QCOMPARE(readSettingsFile(backup), cutShort);
+    QCOMPARE(TestSupport::fileContent(backup), cutShort);
     QVERIFY(decoded(kAccountA, kSymbol, 60).objects.isEmpty());
     QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Chart settings %1 could not be read; kept as %2")
                                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)) });
@@ -333,8 +327,8 @@ void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced()
     // A later damaged file never replaces the earlier backup.
     writeSettings(kAccountA, kSymbol, 60, "damaged again");
     QVERIFY(manager.saveChartSettings(kSymbol, 60));
-    QCOMPARE(readSettingsFile(backup), cutShort);
-    QCOMPARE(readSettingsFile(backup + QStringLiteral(".1")), QByteArray("damaged again"));
+    QCOMPARE(TestSupport::fileContent(backup), cutShort);
+    QCOMPARE(TestSupport::fileContent(backup + QStringLiteral(".1")), QByteArray("damaged again"));
 }
 
 QTEST_GUILESS_MAIN(tst_ChartSettings)

@@ -5,6 +5,7 @@
 
 #include "filesizelimit.h"
 #include "loggedlines.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeRaw(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-} // namespace
+using TestSupport::fileContent;
+using TestSupport::writeFile;
 
 class tst_FileWriter : public QObject
 {
@@ -55,7 +43,7 @@ private slots:
         QFETCH(bool, appended);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("EURUSD_60"));
-        QVERIFY(writeRaw(path, before));
+        QVERIFY(writeFile(path, before));
         TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
         bool result = false;
         {
@@ -64,7 +52,7 @@ private slots:
             result = FileWriter::append(path, "KLMNOPQRST", 10);
         }
         QCOMPARE(result, appended);
-        QCOMPARE(contentOf(path), after);
+        QCOMPARE(fileContent(path), after);
         QCOMPARE(journal.lines().size(), appended ? 0 : 1);
     }
 
@@ -85,18 +73,18 @@ private slots:
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("someone-elses"));
         if (targetExists)
-            QVERIFY(writeRaw(target, "not the terminal's"));
+            QVERIFY(writeFile(target, "not the terminal's"));
         const QString path = folder.filePath(QStringLiteral("saved"));
         QVERIFY(QFile::link(target, path));
         TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
 
         QVERIFY(append ? FileWriter::append(path, "record", 6) : FileWriter::replace(path, "content"));
         if (targetExists)
-            QCOMPARE(contentOf(target), QByteArray("not the terminal's"));
+            QCOMPARE(fileContent(target), QByteArray("not the terminal's"));
         else
             QVERIFY2(!QFileInfo::exists(target), "the link's target was made");
         QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(contentOf(path), append ? QByteArray("record") : QByteArray("content"));
+        QCOMPARE(fileContent(path), append ? QByteArray("record") : QByteArray("content"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{ "saved" });
         QCOMPARE(journal.lines().size(), 1);
         QVERIFY2(journal.lines().at(0).contains(" was a symbolic link to " + QDir::toNativeSeparators(target)),

@@ -16,19 +16,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), qint64(content.size()));
-}
-
 QJsonArray someAccounts(int count)
 {
     QJsonArray accounts;
@@ -62,7 +49,7 @@ private slots:
     {
         const QString path = accountsFilePath();
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        const QByteArray before = contentOf(path);
+        const QByteArray before = TestSupport::fileContent(path);
         TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
         bool written = true;
         {
@@ -73,7 +60,7 @@ private slots:
             written = writeAccountsFile(path, someAccounts(100));
         }
         QVERIFY(!written); // told as a failure
-        QCOMPARE(contentOf(path), before);
+        QCOMPARE(TestSupport::fileContent(path), before);
         // Nothing half-written is left beside it either.
         QCOMPARE(QDir(configRootPath()).entryList(QDir::Files | QDir::Hidden), QStringList({ "ACCOUNTS" }));
         QCOMPARE(journal.lines().size(), 1);
@@ -89,13 +76,13 @@ private slots:
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
         const QByteArray notes = "the trader's own notes\n";
-        writeRaw(target, notes);
+        QVERIFY(TestSupport::writeFile(target, notes));
         const QString path = accountsFilePath();
         QVERIFY(QFile::link(target, path));
         TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
 
         QVERIFY(writeAccountsFile(path, someAccounts(2)));
-        QCOMPARE(contentOf(target), notes);
+        QCOMPARE(TestSupport::fileContent(target), notes);
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(readAccountsFile(path), someAccounts(2));
         // It holds passwords: the trader's alone, as ever.
@@ -109,10 +96,10 @@ private slots:
         // Qt's reader never frees the first list of a repeated key.
         const QString path = accountsFilePath();
         const QByteArray leaking = R"([{"account":"1001","server_name":"Local","a":[1,2],"a":[3]}])";
-        writeRaw(path, leaking);
+        QVERIFY(TestSupport::writeFile(path, leaking));
         QVERIFY(readAccountsFile(path).isEmpty());
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        QCOMPARE(contentOf(path + QLatin1String(".bak")), leaking);
+        QCOMPARE(TestSupport::fileContent(path + QLatin1String(".bak")), leaking);
         QCOMPARE(readAccountsFile(path), someAccounts(1));
     }
 
@@ -122,12 +109,12 @@ private slots:
             QSKIP("root reads every file, so no file here is unreadable: run this test as another user");
         const QString path = accountsFilePath();
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        const QByteArray before = contentOf(path);
+        const QByteArray before = TestSupport::fileContent(path);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         // It cannot be read, so it cannot be kept as a backup either.
         QVERIFY(!writeAccountsFile(path, someAccounts(2)));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(contentOf(path), before);
+        QCOMPARE(TestSupport::fileContent(path), before);
     }
 };
 
