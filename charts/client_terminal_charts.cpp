@@ -347,9 +347,9 @@ void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget
     for (const Position &position : positionStore.openPositions()) {
         if (position.symbol != symbol)
             continue;
-        if (position.type == QLatin1String("buy"))
+        if (position.side() == TradeSide::Buy)
             net += position.volume;
-        else if (position.type == QLatin1String("sell"))
+        else if (position.side() == TradeSide::Sell)
             net -= position.volume;
     }
     if (std::isfinite(net) && std::fabs(net) > kNetVolumeEpsilon) {

@@ -133,6 +133,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
     , m_chartManager(chartManager)
     , m_symbol(symbol)
     , m_period(ChartPeriod::checked(period))
+    , m_barsPeriod(m_period)
 {
     const ChartColors defaults = defaultChartColors();
     m_backgroundColor = defaults.at(BackgroundColor);
@@ -360,6 +361,7 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
         m_liveLow = newest.low;
         m_liveClose = newest.close;
     }
+    m_barsPeriod = m_period;
     xAxis->setTicker(m_ticker);
     fitTimeTicks();
     xAxis->setTickLabelRotation(0);

@@ -98,6 +98,18 @@ void setOnlineAccount(QJsonArray &accounts, const QString &key)
     }
 }
 
+bool removeAccountRecords(QJsonArray &accounts, const QString &key)
+{
+    bool removed = false;
+    for (int i = accounts.size() - 1; i >= 0; --i) {
+        if (accounts.at(i).isObject() && accountRecordKey(accounts.at(i).toObject()) == key) {
+            accounts.removeAt(i);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 QString accountRecordPassword(const QJsonObject &record)
 {
     const QLatin1String master(AccountRecordKey::kMasterPassword);

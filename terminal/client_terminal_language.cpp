@@ -25,5 +25,8 @@ void Client_Terminal::switchLanguage(QString languageFile)
     // Only the form's own texts follow; the dialogs, the table headers and
     // the language menu keep the texts they were built with.
     ui->retranslateUi(this);
+    // The form gives the account tree its designer header again, two
+    // columns that would cut every entry short: the tree is built anew.
+    loadAccountTree();
     updateWindowTitle();
 }

@@ -110,6 +110,8 @@ void Client_Terminal::connectToBroker()
 bool Client_Terminal::startConnection(const QString &url, qint64 login, const QString &password,
                                       const QString &server)
 {
+    // A login asked for again: the account is the trader's to save once more.
+    deletedAccount.clear();
     const bool keptUp = tradeClient->isRunning() && tradeClient->autoReconnect();
     const bool changed = tradeClient->connectToServer(url, login, password, server);
     if (changed) {
@@ -134,6 +136,9 @@ void Client_Terminal::onClientThreadEnded()
 void Client_Terminal::clearUI()
 {
     ui->graphArea->closeAllSubWindows();
+    // Their net-volume labels go with the charts: removing them again when
+    // the next account's charts are labelled would remove them twice.
+    m_chartLabels.clear();
     for (QTableWidget *table : { ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                  ui->orderTableWidget, ui->netTableWidget })
         table->setRowCount(0);
@@ -214,24 +219,30 @@ void Client_Terminal::onLogin(QJsonObject obj)
     chartManager->setAccount(accountLogin, serverName);
     newOrderDlg->setAccountLabels(serverName, clientName);
 
-    QJsonObject record;
-    record.insert(QStringLiteral("account"), QString::number(accountLogin));
-    record.insert(QStringLiteral("server"), tradeClient->url().toString());
-    record.insert(QStringLiteral("server_name"), serverName);
-    record.insert(QStringLiteral("name"), clientName);
-    const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
-    if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
-        record.insert(passwordKey, password);
-        savedPassword = password;
-    } else {
-        savedPassword.clear();
+    // Deleted by the trader while logged in: a login the terminal made by
+    // itself after a dropped line brings back no record, password or folder.
+    const bool deleted = deletedAccount == workspaceKey(accountLogin, serverName);
+    savedPassword.clear();
+    if (!deleted) {
+        QJsonObject record;
+        record.insert(QStringLiteral("account"), QString::number(accountLogin));
+        record.insert(QStringLiteral("server"), tradeClient->url().toString());
+        record.insert(QStringLiteral("server_name"), serverName);
+        record.insert(QStringLiteral("name"), clientName);
+        const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
+        if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
+            record.insert(passwordKey, password);
+            savedPassword = password;
+        }
+        // So that the next start logs in the same way, read-only or not.
+        record.insert(QLatin1String(AccountRecordKey::kLastLoginPassword), passwordKey);
+        record.insert(QStringLiteral("status"), QStringLiteral("online"));
+        saveOnlineAccountRecord(record);
+        loadWorkspace(accountLogin, serverName);
+        // A saved login is in the account tree from its first login on, not
+        // only once its workspace was saved.
+        saveLoginFile();
     }
-    // So that the next start logs in the same way, read-only or not.
-    record.insert(QLatin1String(AccountRecordKey::kLastLoginPassword), passwordKey);
-    record.insert(QStringLiteral("status"), QStringLiteral("online"));
-    saveOnlineAccountRecord(record);
-
-    loadWorkspace(accountLogin, serverName);
     if (ui->graphArea->subWindowList().isEmpty())
         openDefaultCharts();
     updateWindowTitle();

@@ -104,7 +104,9 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     for (const QJsonValue &value : positions) {
         const ClosedPosition position = ClosedPosition::fromJson(value.toObject());
         totals.add(position);
-        writeRow(positionTable, row++, positionCells(position, zone), position.isBuy() ? buyIcon : sellIcon);
+        const TradeSide side = position.side();
+        const QIcon icon = side == TradeSide::Buy ? buyIcon : side == TradeSide::Sell ? sellIcon : QIcon();
+        writeRow(positionTable, row++, positionCells(position, zone), icon);
     }
     applyTableStyle(positionTable);
 
