@@ -1,6 +1,7 @@
 #include "changepassworddlg.h"
 
 #include "accountservice.h"
+#include "replyguard.h"
 #include "ui_changepassworddlg.h"
 
 #include "plainmessagebox.h"
@@ -125,6 +126,7 @@ void ChangePasswordDlg::onOK()
 
     requestTimer.start();
     QNetworkReply *reply = manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    ReplyGuard::watch(reply, QStringLiteral("Password change request"));
     pending.insert(reply, {client->login(), client->serverName(), readOnlyPassword, confirmed});
 }
 

@@ -14,6 +14,7 @@
 #include "new_order.h"
 #include "opendemodlg.h"
 #include "plainmessagebox.h"
+#include "replyguard.h"
 #include "sound.h"
 #include "tradeclient.h"
 
@@ -40,7 +41,9 @@ void logTerminal(const QString &message)
 
 void Client_Terminal::requestBrokerList()
 {
-    networkManager->get(QNetworkRequest(Endpoints::brokerListUrl()));
+    // Asked at every start, before any login: a list server must not be able
+    // to hold or fill the terminal.
+    ReplyGuard::watch(networkManager->get(QNetworkRequest(Endpoints::brokerListUrl())), QStringLiteral("Broker list"));
 }
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()

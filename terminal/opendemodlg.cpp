@@ -1,6 +1,7 @@
 #include "opendemodlg.h"
 
 #include "accountservice.h"
+#include "replyguard.h"
 #include "ui_opendemodlg.h"
 
 #include "jsonread.h"
@@ -185,6 +186,7 @@ void OpenDemoDlg::on_Register()
         {QStringLiteral("manager_login"), kManagerLogin},
     };
     QNetworkReply *reply = manager->post(httpRequest, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    ReplyGuard::watch(reply, QStringLiteral("Demo account request"));
     // The answer belongs to the server it was asked on, even when the trader
     // picked another one and registered again after a time-out.
     const QString serverName = request.serverName;

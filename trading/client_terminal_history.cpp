@@ -7,6 +7,7 @@
 #include "ui_client_terminal.h"
 
 #include "accountstatement.h"
+#include "filewriter.h"
 #include "footeritem.h"
 #include "historyviews.h"
 #include "jsonread.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -319,10 +319,9 @@ void Client_Terminal::saveAccountStatement()
 
     // All or nothing: a failed write leaves an earlier statement of that
     // name as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AccountStatement::toXhtml(statementInput())) < 0
-        || !file.commit()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (!FileWriter::replace(path, AccountStatement::toXhtml(statementInput()), FileWriter::Access::Default,
+                             &reason)) {
         Logger::instance()->log(kReportRequestTitle,
                                 QStringLiteral("HTML report could not be saved as %1: %2").arg(path, reason));
         PlainMessageBox::critical(this, tr("Error"), tr("The statement could not be saved as %1: %2").arg(path, reason));

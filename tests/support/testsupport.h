@@ -1,6 +1,7 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,11 @@ namespace TestSupport {
 // folders, set by CTest), the configuration root in it included, so that
 // each test function starts from no saved files.
 void resetConfigRoot();
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileContent(const QString &path);
+// Writes a file as something other than the terminal would, plainly.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Collects every Qt warning that contains one of the given texts while it
 // lives, so that a test can assert that, for example, no connection failed;
