@@ -160,10 +160,15 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
 
     setupChart();
 
-    m_titleLabel = new QLabel(titleText(periodLabel), this);
+    // The symbol is the server's: shown as it is, never rendered as markup,
+    // which could make Qt load files it names or lay out tables without end.
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setText(titleText(periodLabel));
     m_titleLabel->setStyleSheet(captionStyleSheet());
     m_titleLabel->adjustSize();
     m_indicatorLabel = new QLabel(this);
+    m_indicatorLabel->setTextFormat(Qt::PlainText);
     m_indicatorLabel->setStyleSheet(captionStyleSheet());
     m_indicatorLabel->setGeometry(10, 50, 110, 15);
 

@@ -8,6 +8,7 @@
 #include "configroot.h"
 #include "jsonread.h"
 #include "logindialog.h"
+#include "plainmessagebox.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QHash>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -220,9 +220,9 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
     const qint64 login = item->data(0, kLoginRole).toLongLong();
     if (server.isEmpty() || login < 1)
         return;
-    const auto answer = QMessageBox::question(this, tr("Delete Account"),
-                                              tr("Are you sure you want to delete this account?"),
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer = PlainMessageBox::question(this, tr("Delete Account"),
+                                                  tr("Are you sure you want to delete this account?"),
+                                                  QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !login_dlg->removeAccountFolder(server, login))
         return;
     // Deleted while online, it must not be logged in to again at the next

@@ -13,6 +13,8 @@
 #include "logindialog.h"
 #include "new_order.h"
 #include "opendemodlg.h"
+#include "plainmessagebox.h"
+#include "replyguard.h"
 #include "sound.h"
 #include "tradeclient.h"
 
@@ -20,7 +22,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,7 +41,9 @@ void logTerminal(const QString &message)
 
 void Client_Terminal::requestBrokerList()
 {
-    networkManager->get(QNetworkRequest(Endpoints::brokerListUrl()));
+    // Asked at every start, before any login: a list server must not be able
+    // to hold or fill the terminal.
+    ReplyGuard::watch(networkManager->get(QNetworkRequest(Endpoints::brokerListUrl())), QStringLiteral("Broker list"));
 }
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
@@ -269,7 +272,7 @@ void Client_Terminal::showLoginFailed()
     if (loginFailBoxOpen)
         return;
     loginFailBoxOpen = true;
-    const QMessageBox::StandardButton answer = QMessageBox::critical(
+    const QMessageBox::StandardButton answer = PlainMessageBox::critical(
         this, tr("Login fail"), tr("Connecting to trade server failed. Try again your login."), QMessageBox::Ok);
     loginFailBoxOpen = false;
     if (answer == QMessageBox::Ok)

@@ -8,6 +8,7 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QMessageBox>
 
 namespace {
 
@@ -71,7 +71,7 @@ bool New_Order::refuseInReadOnlyMode()
     // The dialog may have been opened before the session turned read-only.
     if (!readOnlyMode)
         return false;
-    QMessageBox::warning(this, warningTitle(), QCoreApplication::translate("Client_Terminal", kReadOnlyWarning));
+    PlainMessageBox::warning(this, warningTitle(), QCoreApplication::translate("Client_Terminal", kReadOnlyWarning));
     return true;
 }
 
@@ -81,7 +81,7 @@ bool New_Order::refusePassedExpiry(int expirationMinutes)
     // "Specified" expiry without its time.
     if (expirationMinutes > 0)
         return false;
-    QMessageBox::warning(this, warningTitle(), tr(kPassedExpiry));
+    PlainMessageBox::warning(this, warningTitle(), tr(kPassedExpiry));
     return true;
 }
 

@@ -175,6 +175,7 @@ void tst_LiveCandle::newBarsOpenAtTheServersBarBoundaries()
 
     // The next reply keys its bars as the chart did: no bar twice.
     const int before = live.chart->candles()->dataCount();
+    live.manager.requestChartHistory(kSymbol, period, bars.last(), -1);
     live.manager.updateChartHistoryFromServer(reply(period, { bars.last() }));
     QTRY_COMPARE(live.manager.candleSticks(kSymbol, period).size(), before);
 }

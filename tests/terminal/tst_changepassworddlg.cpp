@@ -1,9 +1,11 @@
 #include "changepassworddlg.h"
 
 #include "accountsfile.h"
+#include "endlessreply.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
 #include "tcprelay.h"
 #include "terminalfixture.h"
@@ -91,6 +93,8 @@ private slots:
     void aTradeServerUrlWithoutAUsableHostSendsNothing();
     void cancelHidesAndResetEmptiesTheFields();
     void aChangeSavesNoPasswordWhereNoneWasSaved();
+    void anAnswerWithoutEndIsAnError_data();
+    void anAnswerWithoutEndIsAnError();
 
 private:
     void connectClient(const QString &url, const QString &password = kPassword);
@@ -459,6 +463,36 @@ void TestChangePasswordDlg::aChangeSavesNoPasswordWhereNoneWasSaved()
     QVERIFY2(!accounts.contains(QLatin1String("n3w")) && !accounts.contains(kPassword), qPrintable(accounts));
     window->close();
     QCOMPARE(readLoginFile(folder)->password, QString());
+}
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError_data()
+{
+    TestSupport::EndlessReply::addRows();
+}
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError()
+{
+    const TestSupport::EndlessReply endless(*service);
+    ChangePasswordDlg dialog(client.get());
+    dialog.setRequestTimeout(60000); // the bound comes first
+    Form form(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    form.fill(kPassword, QStringLiteral("n3w"), QStringLiteral("n3w"));
+    TestSupport::LoggedLines journal(QStringLiteral("Network"));
+    ModalBoxCloser closer;
+
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    // As for a service that cannot be reached.
+    QVERIFY(closer.waitForBoxes(1, 10000));
+    QCOMPARE(closer.text(), kFailed);
+    QCOMPARE(closer.icon(), QMessageBox::Critical);
+    QVERIFY(!dialog.isWaitingForAnswer());
+    QCOMPARE(journal.lines(),
+             QStringList{ QStringLiteral("Password change request from http://%1:9004/account/update aborted: %2")
+                              .arg(kServiceAddress.toString(), endless.reason()) });
+    QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
+    QCOMPARE(closer.count(), 1);
 }
 
 QTEST_MAIN(TestChangePasswordDlg)

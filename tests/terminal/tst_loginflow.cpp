@@ -2,6 +2,7 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
+#include "endlessreply.h"
 #include "endpoints.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
@@ -756,6 +757,35 @@ private slots:
         QVERIFY(terminal->client->isRunning());
         QCOMPARE(terminal->client->login(), demoLogin);
         QTRY_VERIFY(journal.contains(QStringLiteral("server \"Elsewhere\" is not in the server list")));
+    }
+
+    // Last: the broker list's script stays with the service.
+    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn_data() { TestSupport::EndlessReply::addRows(); }
+    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn()
+    {
+        const TestSupport::EndlessReply endless(brokers);
+
+        // Asked for at the start, before any login.
+        JournalRecorder journal;
+        Terminal terminal;
+        QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
+        QVERIFY(listed.wait(10000));
+        QTRY_VERIFY(journal.contains(
+            QStringLiteral("Network: Broker list from http://%1:9000/brokers aborted: %2").arg(kBrokerHost, endless.reason())));
+        // The terminal hung up.
+        QTRY_COMPARE(brokers.streamingCount() + brokers.heldCount(), 0);
+        QVERIFY(terminal.window->servers().isEmpty());
+
+        // As after a list that could not be reached, the next one is asked
+        // for with the login dialog, and comes.
+        QVERIFY(terminal.showWindow());
+        brokers.answerWith(200, brokerList({ { kServerName, serverAddress() } }));
+        QVERIFY(FormTestHelpers::clickToolBarButton(terminal.window.get(), "actionConnect"));
+        QVERIFY(listed.wait());
+        QVERIFY(terminal.dialog()->isVisible());
+        QCOMPARE(terminal.window->servers().size(), 1);
+        QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
+        terminal.dialog()->hide();
     }
 };
 

@@ -1,7 +1,6 @@
 #include "orderdialogfixture.h"
 
 #include "client_terminal.h"
-#include "logger.h"
 #include "popupmenuchooser.h"
 
 #include <QComboBox>
@@ -199,22 +198,6 @@ QStringList OrderDialogFixture::requestsSentSoFar()
     if (!QTest::qWaitFor([&] { return server.frames().filter(kMarker).size() > markers; }, kWaitMs))
         return { QStringLiteral("the marker request never arrived") };
     return tradeRequests();
-}
-
-LoggedLines::LoggedLines(const QString &title)
-    : spy(Logger::instance(), &Logger::logMessage)
-    , title(title)
-{
-}
-
-QStringList LoggedLines::lines() const
-{
-    QStringList found;
-    for (const QList<QVariant> &line : spy) {
-        if (line.at(1).toString() == title)
-            found.append(line.at(2).toString());
-    }
-    return found;
 }
 
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 #define ORDERDIALOGFIXTURE_H
 
 #include "loggedinterminal.h"
+#include "loggedlines.h"
 #include "new_order.h"
 #include "tradeviewsfixture.h"
 
@@ -75,18 +76,6 @@ struct OrderDialogFixture : LoggedInTerminal
     // Every trade request the window sent until now, once the server has
     // them all: a marker request goes after them and is waited for.
     QStringList requestsSentSoFar();
-};
-
-// The log lines of one title written while it lives.
-class LoggedLines
-{
-public:
-    explicit LoggedLines(const QString &title);
-    QStringList lines() const;
-
-private:
-    QSignalSpy spy;
-    QString title;
 };
 
 } // namespace TestSupport
