@@ -264,8 +264,12 @@ void Client_Terminal::reloadSymbolTable()
                 writeChange(row, tick);
         }
     }
-    for (auto entry = marketRows.begin(); entry != marketRows.end();)
-        entry = *entry < 0 ? marketRows.erase(entry) : entry + 1;
+    for (auto entry = marketRows.begin(); entry != marketRows.end();) {
+        if (*entry < 0)
+            entry = marketRows.erase(entry);
+        else
+            ++entry;
+    }
     table->viewport()->update();
     const QFont font = table->font();
     applyTableStyle(table);
