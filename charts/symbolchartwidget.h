@@ -274,6 +274,7 @@ private:
     QSharedPointer<MyDateTimeTicker> m_ticker;
     QTimer *m_drawTimer = nullptr;
     AxisTag *m_priceTag = nullptr;
+    QColor m_priceTagColor; // the colour the live price's tag was given last
     bool m_needsReplot = false;
     bool m_rescaling = false;
 

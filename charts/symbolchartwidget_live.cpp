@@ -106,7 +106,11 @@ void SymbolChartWidget::onTick(const TickData &tick)
         }
     }
 
-    m_priceTag->setPen(QPen(tagColor));
+    // A pen made per tick was a third of a tick's cost; the colour seldom turns.
+    if (tagColor != m_priceTagColor) {
+        m_priceTagColor = tagColor;
+        m_priceTag->setPen(QPen(tagColor));
+    }
     m_priceTag->updatePosition(price);
     m_priceTag->setText(NumberFormat::price(price, m_digits));
 
