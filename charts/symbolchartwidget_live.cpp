@@ -156,6 +156,10 @@ void SymbolChartWidget::rescaleYAxis(QCPRange new_range)
     xAxis->setRange(new_range);
 
     for (QCPAxisRect *pane : qAsConst(m_paneOrder)) {
+        // A hidden pane is fitted when it is shown, by the indicator update
+        // that follows.
+        if (!pane->visible())
+            continue;
         Extent values;
         for (QCPGraph *line : m_fittedLines.value(pane)) {
             const QSharedPointer<QCPGraphDataContainer> data = line->data();
