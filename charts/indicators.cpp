@@ -350,8 +350,14 @@ void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &hi
     }
     if (from <= 1)
         kept = SarState{ 0, true, low[0], high[0], step };
-    if (from == 0)
-        series.append(key[0], 0);
+    series.keys.resize(n);
+    series.values.resize(n);
+    double *keys = series.keys.data();
+    double *values = series.values.data();
+    if (from == 0) {
+        keys[0] = key[0];
+        values[0] = 0;
+    }
 
     SarState s = kept;
     for (int i = qMax(from, 1); i < n; ++i) {
@@ -380,7 +386,8 @@ void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &hi
             }
         }
         s.bar = i;
-        series.append(key[i], s.sar);
+        keys[i] = key[i];
+        values[i] = s.sar;
         // The newest bar is still forming: the next run goes on from the bar
         // before it.
         if (i == n - 2)
