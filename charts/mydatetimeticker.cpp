@@ -1,8 +1,10 @@
 #include "mydatetimeticker.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -14,6 +16,29 @@ constexpr double kYearOfMinutes = 525960;
 constexpr double kManyYears = 7 * kYearOfMinutes;
 // Bar times beyond this many seconds from the epoch are no dates.
 constexpr double kLatestTime = 1e13;
+// Room between two labels, in pixels.
+constexpr int kLabelGapPx = 8;
+// The steps above the candidates: 1, 2 or 5 times a power of ten.
+const QVector<double> kMantissas = { 1, 2, 5, 10 };
+
+// The smallest step of the same kind as getTickStep's that is at least
+// `least` bars.
+double coarserStep(double least)
+{
+    if (least >= 1 && least <= kStepCandidates.last()) {
+        for (double candidate : kStepCandidates) {
+            if (candidate >= least)
+                return candidate;
+        }
+    }
+    const double unit = least > kStepCandidates.last() ? kYearOfMinutes : 1.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(least / unit)));
+    for (double mantissa : kMantissas) {
+        if (mantissa * magnitude >= least / unit)
+            return mantissa * magnitude * unit;
+    }
+    return least;
+}
 
 // A key truncated toward zero, kept within [low, high] so that a far-off or
 // broken range never overflows the conversion to an integer.
@@ -40,11 +65,53 @@ double MyDateTimeTicker::getTickStep(const QCPRange &range)
     // keeps from producing a flood of ticks.
     if (!(step > 0) || !std::isfinite(step))
         return 1;
+    double readable = 0;
     if (step < 1)
-        return cleanMantissa(step);
-    if (step < kManyYears)
-        return pickClosest(step, kStepCandidates);
-    return cleanMantissa(step / kYearOfMinutes) * kYearOfMinutes;
+        readable = cleanMantissa(step);
+    else if (step < kManyYears)
+        readable = pickClosest(step, kStepCandidates);
+    else
+        readable = cleanMantissa(step / kYearOfMinutes) * kYearOfMinutes;
+    // On a narrow chart the closest step may leave less room than a label
+    // takes: a coarser one then, with fewer labels.
+    m_spacing = labelSpacing(range);
+    return m_spacing > readable ? coarserStep(m_spacing) : readable;
+}
+
+double MyDateTimeTicker::labelSpacing(const QCPRange &range)
+{
+    const QCPAxisRect *axisRect = m_axis ? m_axis->axisRect() : nullptr;
+    if (!axisRect || !m_axis->parentPlot() || m_axis->orientation() != Qt::Horizontal)
+        return 0;
+    // The axis rect keeps the size of the last layout until this one is
+    // done, and a resize lays out with the ticks of its first pass: a plot
+    // just made narrower is measured by its new viewport less the margins.
+    const int laidOut = axisRect->rect().width();
+    const int now = m_axis->parentPlot()->viewport().width() - axisRect->margins().left()
+        - axisRect->margins().right();
+    const int pixels = laidOut > 0 ? qMin(laidOut, now) : now;
+    const double bars = range.upper - range.lower;
+    if (pixels <= 0 || !(bars > 0) || !std::isfinite(bars))
+        return 0;
+    return (widestLabel(m_axis->tickLabelFont()) + kLabelGapPx) * bars / pixels;
+}
+
+int MyDateTimeTicker::widestLabel(const QFont &font)
+{
+    if (m_widestLabel > 0 && font == m_measuredFont && m_dateTimeFormat == m_measuredFormat)
+        return m_widestLabel;
+    // Every month's name, and digits that are wide in most fonts.
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime sample(QDate(2028, month, 28), QTime(20, 58, 58), Qt::LocalTime);
+        const QString label = sample.toString(m_dateTimeFormat);
+        widest = qMax(widest, metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, label).width());
+    }
+    m_measuredFont = font;
+    m_measuredFormat = m_dateTimeFormat;
+    m_widestLabel = widest;
+    return widest;
 }
 
 int MyDateTimeTicker::getSubTickCount(double tickStep)
@@ -93,9 +160,17 @@ QVector<QString> MyDateTimeTicker::createLabelVector(const QVector<double> &tick
 {
     QVector<QString> labels = QCPAxisTicker::createLabelVector(ticks, locale, formatChar, precision);
     // The newest bar in view always has a tick, often only a few bars after
-    // the last regular one: that one's label would be written over.
-    const int n = ticks.size();
-    if (n >= 2 && ticks.at(n - 1) - ticks.at(n - 2) < m_step / 2)
-        labels[n - 2].clear();
+    // the last regular one: that one's label would be written over. Without
+    // an axis to measure, half a step is taken as a label's room.
+    const double room = m_spacing > 0 ? m_spacing : m_step / 2;
+    double kept = std::numeric_limits<double>::infinity();
+    for (int i = ticks.size() - 1; i >= 0; --i) {
+        if (labels.at(i).isEmpty())
+            continue;
+        if (kept - ticks.at(i) < room)
+            labels[i].clear();
+        else
+            kept = ticks.at(i);
+    }
     return labels;
 }

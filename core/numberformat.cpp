@@ -16,6 +16,30 @@ QString bounded(double value, int decimals)
     return QString::number(value, std::fabs(value) < kMaxFixed ? 'f' : 'e', decimals);
 }
 
+constexpr double kPowersOfTen[kMaxDigits + 1] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10 };
+// A price times a power of ten below this is off the exact product by less
+// than 2^-13, so that its rounding is known unless it lies near a half.
+constexpr double kExactlyRounded = 1099511627776.0; // 2^40
+constexpr double kTieMargin = 1.0 / 4096;
+
+// A whole number of the last decimal's units, with the point set.
+QString fixedText(quint64 units, int decimals)
+{
+    char text[32];
+    int at = int(sizeof text);
+    for (int i = 0; i < decimals; ++i) {
+        text[--at] = char('0' + units % 10);
+        units /= 10;
+    }
+    if (decimals > 0)
+        text[--at] = '.';
+    do {
+        text[--at] = char('0' + units % 10);
+        units /= 10;
+    } while (units);
+    return QString::fromLatin1(text + at, int(sizeof text) - at);
+}
+
 } // namespace
 
 int displayDigits(int digits)
@@ -25,7 +49,20 @@ int displayDigits(int digits)
 
 QString price(double value, int digits)
 {
-    return bounded(value, displayDigits(digits));
+    if (!std::isfinite(value))
+        return QString();
+    const int decimals = displayDigits(digits);
+    // Every tick formats its prices: a usual one is rounded here, to the
+    // text Qt gives, at a fraction of the cost. A possible tie (Qt rounds it
+    // away from zero), zero, a negative or a huge value is left to Qt.
+    const double scaled = value * kPowersOfTen[decimals];
+    if (value > 0 && scaled < kExactlyRounded) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > kTieMargin)
+            return fixedText(quint64(whole) + (fraction > 0.5 ? 1 : 0), decimals);
+    }
+    return bounded(value, decimals);
 }
 
 QString money(double value)

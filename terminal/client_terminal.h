@@ -227,7 +227,9 @@ private:
 
     // Saved accounts and workspace.
     void saveOnlineAccountRecord(const QJsonObject &record);
-    void forgetAccountPasswords(qint64 login, const QString &server);
+    void forgetAccountRecord(qint64 login, const QString &server);
+    // The "login" file of the account logged in, when its password is saved.
+    void saveLoginFile();
     void saveCurrentWorkspace();
     static QString workspaceKey(qint64 login, const QString &server);
 
@@ -243,7 +245,8 @@ private:
     void setUpMarketWatch();
     void reloadSymbolTable();
     void updateSymbolRow(const TickData &tick);
-    void writeChange(int row, const TickData &tick);
+    // Returns whether a shown change column was written.
+    bool writeChange(int row, const TickData &tick);
     QString marketTimeText(qint64 serverTime);
     void noteMarketText(int column, const QString &text);
     void fitMarketWatchWidth();
@@ -378,13 +381,28 @@ private:
     static constexpr int kMarketColumns = 9;
     // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
-    // What each row shows beyond its texts, so that a tick touches only what
-    // it changes. A rebuilt row has no colours and no known high or low.
+    // A price as its cell shows it: the text, the number the text reads as
+    // (read only when a comparison needs it) and the tick value it was made of.
+    struct ShownPrice
+    {
+        QString text;
+        double value = 0;
+        bool valueRead = false;
+        double made = std::numeric_limits<double>::quiet_NaN();
+        int madeDigits = -1;
+    };
+    // What each row shows, so that a tick touches only what it changes and
+    // never reads its cells back. A rebuilt row has no colours and no known
+    // high or low.
     struct MarketRowState
     {
+        ShownPrice bid;
+        ShownPrice ask;
+        int spread = 0;
         double high = std::numeric_limits<double>::quiet_NaN();
         double low = std::numeric_limits<double>::quiet_NaN();
         int digits = -1;
+        qint64 second = -1;
         QRgb colours[kMarketColumns] = {}; // 0: none set yet
     };
     QVector<MarketRowState> marketRowStates;
@@ -394,11 +412,17 @@ private:
     QString marketClockText;
     // The longest text each column has shown, in characters.
     QVector<int> marketTextChars;
+    // The markets dock's minimum as the form sets it.
+    QSize marketDockFormMinimum;
 
     // The workspace whose files were read in this session ("<server>/<login>"):
     // only that one may be written back, so that a failed or unanswered login
     // never overwrites saved charts and symbols with empty ones.
     QString loadedWorkspace;
+    // The account ("<server>/<login>") the trader deleted while this session
+    // was logged in to it: the terminal's own logins to it after a dropped
+    // line save nothing of it, until the trader starts a login again.
+    QString deletedAccount;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
     // accountLogin on serverName is logged in, or its lost connection is

@@ -8,6 +8,7 @@
 #include "chartwindowindex.h"
 #include "new_order.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "showsymboldialog.h"
 #include "symbolchartwidget.h"
@@ -16,13 +17,18 @@
 
 #include <QColorDialog>
 #include <QCursor>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -91,6 +97,52 @@ double changePercent(double price, double extreme)
     return price == 0 ? 0.0 : (price - extreme) / price * 100.0;
 }
 
+// A double tells apart every two decimals of this many significant digits.
+constexpr int kDistinctDigits = 15;
+
+// A price text as the number formats write it: digits with at most one
+// point, no sign, no leading zero before another digit. Gives the length of
+// its integer part.
+bool isPlainFixed(const QString &text, int *integerLength)
+{
+    int digits = 0;
+    int point = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && point < 0 && i > 0 && i + 1 < text.size())
+            point = i;
+        else
+            return false;
+    }
+    *integerLength = point < 0 ? int(text.size()) : point;
+    return digits > 0 && digits <= kDistinctDigits && !(*integerLength > 1 && text.at(0) == QLatin1Char('0'));
+}
+
+// The order of two different price texts of the same number of decimals,
+// found from their digits: each reads as a distinct double, so it is the
+// order of the numbers they read as, and of any value that formats to the
+// first against the number the second reads as. None when the texts are of
+// another form and must be read.
+std::optional<int> orderOfTexts(const QString &text, const QString &shown)
+{
+    int integer = 0;
+    int shownInteger = 0;
+    if (!isPlainFixed(text, &integer) || !isPlainFixed(shown, &shownInteger)
+        || text.size() - integer != shown.size() - shownInteger)
+        return std::nullopt;
+    if (integer != shownInteger)
+        return integer < shownInteger ? -1 : 1;
+    const int order = text.compare(shown);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+QRgb colourOf(int order)
+{
+    return (order > 0 ? kRising : order < 0 ? kFalling : kUnchanged).rgb();
+}
+
 } // namespace
 
 void Client_Terminal::setUpMarketWatch()
@@ -106,6 +158,7 @@ void Client_Terminal::setUpMarketWatch()
     market->setColumnHidden(MarketChangeLow, true);
     market->setContextMenuPolicy(Qt::CustomContextMenu);
     marketTextChars.fill(0, MarketColumnCount);
+    marketDockFormMinimum = ui->marketDockWidget->minimumSize();
     chartIndex = new ChartWindowIndex(ui->graphArea, this);
     fitMarketWatchWidth();
 }
@@ -143,42 +196,87 @@ void Client_Terminal::onFilterSymbol()
 void Client_Terminal::reloadSymbolTable()
 {
     QTableWidget *table = ui->symbolTableWidget;
-    table->setRowCount(0);
-    marketRows.clear();
-    marketRowStates.clear();
+    const auto kept = [this](const QString &symbol) {
+        return symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+    };
+    int rows = 0;
+    for (const QString &symbol : qAsConst(marketSymbols))
+        rows += kept(symbol) ? 1 : 0;
+    // As an emptied and refilled table would: no row selected, the top in view.
+    table->selectionModel()->clear();
+    // Rows come and go at the end, the rows that stay are written in place,
+    // and the row of a symbol that stays is only renumbered: freeing every
+    // item and entry and making them anew bound a long list by the allocator.
+    table->setRowCount(rows);
+    table->scrollToTop();
+    for (int &entry : marketRows)
+        entry = -1;
+    marketRowStates.resize(rows);
     // A new list comes with every login: the zone may be another one.
     marketClockSecond = 0;
-    for (const QString &symbol : qAsConst(marketSymbols)) {
-        if (!symbolFilter.isEmpty() && !symbol.toUpper().contains(symbolFilter))
-            continue;
-        const int row = table->rowCount();
-        table->insertRow(row);
-        marketRowStates.append(MarketRowState());
-        if (!marketRows.contains(symbol))
-            marketRows.insert(symbol, row);
-        // The specification's digits, not the tick's: a symbol that never
-        // ticked still shows its prices' form.
-        const TickData tick = symbolStorage.lastTick(symbol);
-        const int digits = symbolStorage.symbolDigits(symbol);
-        const QStringList texts = { symbol,
-                                    NumberFormat::price(tick.bid, digits),
-                                    NumberFormat::price(tick.ask, digits),
-                                    QString::number(NumberFormat::points(tick.bid, tick.ask, digits)),
-                                    NumberFormat::price(tick.ask_high, digits),
-                                    NumberFormat::price(tick.bid_low, digits),
-                                    marketTimeText(tick.server_time),
-                                    kNoChange,
-                                    kNoChange };
-        for (int column = 0; column < MarketColumnCount; ++column) {
-            table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-            noteMarketText(column, texts.at(column));
+    {
+        // One repaint of the whole table below instead of a signal per cell.
+        const QSignalBlocker quiet(table->model());
+        int row = -1;
+        for (const QString &symbol : qAsConst(marketSymbols)) {
+            if (!kept(symbol))
+                continue;
+            ++row;
+            // A symbol listed twice is found at its first row.
+            const auto entry = marketRows.find(symbol);
+            if (entry == marketRows.end())
+                marketRows.insert(symbol, row);
+            else if (*entry < 0)
+                *entry = row;
+            // The specification's digits, not the tick's: a symbol that never
+            // ticked still shows its prices' form.
+            const TickData tick = symbolStorage.lastTick(symbol);
+            const int digits = symbolStorage.symbolDigits(symbol);
+            MarketRowState &state = marketRowStates[row];
+            const MarketRowState before = state;
+            state = MarketRowState();
+            state.bid.text = NumberFormat::price(tick.bid, digits);
+            state.ask.text = NumberFormat::price(tick.ask, digits);
+            state.spread = NumberFormat::points(tick.bid, tick.ask, digits);
+            state.second = tick.server_time;
+            const QString texts[MarketColumnCount] = { symbol,
+                                                       state.bid.text,
+                                                       state.ask.text,
+                                                       QString::number(state.spread),
+                                                       NumberFormat::price(tick.ask_high, digits),
+                                                       NumberFormat::price(tick.bid_low, digits),
+                                                       marketTimeText(tick.server_time),
+                                                       kNoChange,
+                                                       kNoChange };
+            for (int column = 0; column < MarketColumnCount; ++column) {
+                if (QTableWidgetItem *item = table->item(row, column)) {
+                    item->setText(texts[column]);
+                    // A rebuilt row has no colours of its own.
+                    if (before.colours[column])
+                        item->setData(Qt::ForegroundRole, QVariant());
+                } else {
+                    table->setItem(row, column, new QTableWidgetItem(texts[column]));
+                }
+                noteMarketText(column, texts[column]);
+            }
+            // A shown change column tells the truth of the last tick at once.
+            if (!tick.symbol.isEmpty())
+                writeChange(row, tick);
         }
-        // A shown change column tells the truth of the last tick at once.
-        if (!tick.symbol.isEmpty())
-            writeChange(row, tick);
     }
+    for (auto entry = marketRows.begin(); entry != marketRows.end();) {
+        if (*entry < 0)
+            entry = marketRows.erase(entry);
+        else
+            ++entry;
+    }
+    table->viewport()->update();
+    const QFont font = table->font();
     applyTableStyle(table);
-    fitMarketWatchWidth();
+    // A longer text has fitted the table already; a font size chosen before
+    // has just been put back.
+    if (table->font() != font)
+        fitMarketWatchWidth();
 }
 
 void Client_Terminal::updateSymbolRow(const TickData &tick)
@@ -190,52 +288,120 @@ void Client_Terminal::updateSymbolRow(const TickData &tick)
     QTableWidget *table = ui->symbolTableWidget;
     MarketRowState &shown = marketRowStates[row];
     const int digits = NumberFormat::displayDigits(tick.digits);
-
-    // Each movement is judged against what the cell shows, so it is the
-    // change the trader can see.
-    const auto writeMoving = [&](int column, const QString &text, bool rose, bool fell) {
-        QTableWidgetItem *item = cell(table, row, column);
-        const QRgb colour = (rose ? kRising : fell ? kFalling : kUnchanged).rgb();
-        if (shown.colours[column] != colour) {
-            item->setForeground(QColor(colour));
+    unsigned changed = 0; // a bit per column
+    {
+        // A cell written through the model costs a signal that the view
+        // answers by finding the cell's rectangle, several times a tick: the
+        // row is written quietly and its changed cells repainted below.
+        // Nothing else listens to this table's model.
+        const QSignalBlocker quiet(table->model());
+        const auto paint = [&](int column, QRgb colour) {
+            if (shown.colours[column] == colour)
+                return;
+            cell(table, row, column)->setForeground(QColor(colour));
             shown.colours[column] = colour;
+            changed |= 1u << column;
+        };
+        const auto write = [&](int column, const QString &text) {
+            cell(table, row, column)->setText(text);
+            noteMarketText(column, text);
+            changed |= 1u << column;
+        };
+        // Each movement is judged against what the cell shows, so it is the
+        // change the trader can see.
+        const auto writePrice = [&](int column, ShownPrice &price, double value) {
+            const bool sameValue = value == price.made && std::signbit(value) == std::signbit(price.made)
+                && digits == price.madeDigits;
+            const QString text = sameValue ? price.text : NumberFormat::price(value, digits);
+            std::optional<int> order;
+            if (text != price.text)
+                order = orderOfTexts(text, price.text);
+            if (!order) {
+                if (!price.valueRead) {
+                    price.value = price.text.toDouble(); // 0 when it is no number
+                    price.valueRead = true;
+                }
+                order = value > price.value ? 1 : value < price.value ? -1 : 0;
+            }
+            paint(column, colourOf(*order));
+            if (text != price.text) {
+                price.text = text;
+                price.valueRead = false;
+                write(column, text);
+            }
+            price.made = value;
+            price.madeDigits = digits;
+        };
+        writePrice(MarketBid, shown.bid, tick.bid);
+        writePrice(MarketAsk, shown.ask, tick.ask);
+        const int spread = NumberFormat::points(tick.bid, tick.ask, digits);
+        paint(MarketSpread, colourOf(spread > shown.spread ? 1 : spread < shown.spread ? -1 : 0));
+        if (spread != shown.spread) {
+            shown.spread = spread;
+            write(MarketSpread, QString::number(spread));
         }
-        item->setText(text);
-        noteMarketText(column, text);
-    };
-    const auto writePrice = [&](int column, double value) {
-        const double before = cell(table, row, column)->text().toDouble();
-        writeMoving(column, NumberFormat::price(value, digits), value > before, value < before);
-    };
-    writePrice(MarketBid, tick.bid);
-    writePrice(MarketAsk, tick.ask);
-    const int spread = NumberFormat::points(tick.bid, tick.ask, digits);
-    const int spreadBefore = cell(table, row, MarketSpread)->text().toInt();
-    writeMoving(MarketSpread, QString::number(spread), spread > spreadBefore, spread < spreadBefore);
 
-    // The day's high and low move seldom: formatted only when they do.
-    if (shown.high != tick.ask_high || shown.low != tick.bid_low || shown.digits != digits) {
-        writeMoving(MarketHigh, NumberFormat::price(tick.ask_high, digits), true, false);
-        writeMoving(MarketLow, NumberFormat::price(tick.bid_low, digits), false, true);
-        shown.high = tick.ask_high;
-        shown.low = tick.bid_low;
-        shown.digits = digits;
+        // The day's high and low move seldom: formatted only when they do.
+        if (shown.high != tick.ask_high || shown.low != tick.bid_low || shown.digits != digits) {
+            paint(MarketHigh, kRising.rgb());
+            paint(MarketLow, kFalling.rgb());
+            write(MarketHigh, NumberFormat::price(tick.ask_high, digits));
+            write(MarketLow, NumberFormat::price(tick.bid_low, digits));
+            shown.high = tick.ask_high;
+            shown.low = tick.bid_low;
+            shown.digits = digits;
+        }
+
+        if (shown.second != tick.server_time) {
+            cell(table, row, MarketTime)->setText(marketTimeText(tick.server_time));
+            shown.second = tick.server_time;
+            changed |= 1u << MarketTime;
+        }
+        if (writeChange(row, tick))
+            changed |= 1u << MarketChangeHigh | 1u << MarketChangeLow;
     }
-
-    cell(table, row, MarketTime)->setText(marketTimeText(tick.server_time));
-    writeChange(row, tick);
+    if (!changed)
+        return;
+    // Each run of neighbouring changed cells is one rectangle, so that the
+    // region to repaint grows by one union per run, not per cell; like the
+    // view's own cell rectangles, it leaves out the grid line below and to
+    // the right, which would otherwise be painted anew and costs more than
+    // the cells.
+    QWidget *viewport = table->viewport();
+    const int grid = table->showGrid() ? 1 : 0;
+    const int top = table->rowViewportPosition(row);
+    const int height = table->rowHeight(row) - grid;
+    if (top >= viewport->height() || top + height <= 0)
+        return;
+    for (int first = 0; first < MarketColumnCount; ++first) {
+        if (!(changed >> first & 1u))
+            continue;
+        int last = first;
+        while (last + 1 < MarketColumnCount && (changed >> (last + 1) & 1u))
+            ++last;
+        const int left = table->columnViewportPosition(first);
+        viewport->update(left, top, table->columnViewportPosition(last) + table->columnWidth(last) - grid - left,
+                         height);
+        first = last;
+    }
 }
 
-void Client_Terminal::writeChange(int row, const TickData &tick)
+bool Client_Terminal::writeChange(int row, const TickData &tick)
 {
     // Hidden at start and mostly left so: they are filled when shown.
     QTableWidget *table = ui->symbolTableWidget;
+    bool written = false;
     QTableWidgetItem *high = table->item(row, MarketChangeHigh);
-    if (high && !table->isColumnHidden(MarketChangeHigh))
+    if (high && !table->isColumnHidden(MarketChangeHigh)) {
         high->setText(NumberFormat::percent(changePercent(tick.ask, tick.ask_high)));
+        written = true;
+    }
     QTableWidgetItem *low = table->item(row, MarketChangeLow);
-    if (low && !table->isColumnHidden(MarketChangeLow))
+    if (low && !table->isColumnHidden(MarketChangeLow)) {
         low->setText(NumberFormat::percent(changePercent(tick.bid, tick.bid_low)));
+        written = true;
+    }
+    return written;
 }
 
 QString Client_Terminal::marketTimeText(qint64 serverTime)
@@ -285,6 +451,12 @@ void Client_Terminal::fitMarketWatchWidth()
     }
     table->setMinimumWidth(visible * widest + 2 * table->frameWidth()
                            + table->verticalScrollBar()->sizeHint().width());
+    // A docked dock takes the minimum of its contents as its own minimum and
+    // never gives it back: a font made larger once kept the markets dock
+    // wide for good, and the charts squeezed. It starts from the form's again
+    // at each fit; the dock keeps the width the trader gave it and goes back
+    // to it once the table lets it.
+    ui->marketDockWidget->setMinimumSize(marketDockFormMinimum);
     // The tab widget between the table and the dock keeps the sizes it last
     // saw; the dock takes its minimum from them when it is laid out.
     for (QWidget *w = table->parentWidget(); w && w != this; w = w->parentWidget())
@@ -371,6 +543,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
 void Client_Terminal::chooseMarketWatchColours()
 {
     QMessageBox box(this);
+    PlainMessageBox::showTextAsIs(box);
     box.setWindowTitle(tr("Change Table Color"));
     box.setText(tr("Change color for:"));
     QPushButton *oneColour = box.addButton(tr("one color"), QMessageBox::ActionRole);

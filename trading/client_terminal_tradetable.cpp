@@ -50,11 +50,14 @@ void setForeground(QTableWidgetItem *item, Qt::GlobalColor colour)
 
 Qt::GlobalColor typeColour(const QString &text)
 {
-    const QString type = text.toLower();
-    if (type == QLatin1String("buy"))
+    switch (tradeSide(text)) {
+    case TradeSide::Buy:
         return Qt::blue;
-    if (type == QLatin1String("sell"))
+    case TradeSide::Sell:
         return Qt::red;
+    case TradeSide::None:
+        break;
+    }
     return Qt::black;
 }
 
@@ -254,7 +257,13 @@ void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QLi
             const QStringList texts = positionCells(position, zone);
             const int changed = writeRow(row, texts, TradeColumnCount, positionRow);
             if (changed & kType) {
-                table->item(row, TradeSymbol)->setIcon(position.isSell() ? sellIcon : buyIcon);
+                // A type of neither side has no icon, nor keeps the one of
+                // the trade the row showed before.
+                QTableWidgetItem *symbol = table->item(row, TradeSymbol);
+                if (position.side() != TradeSide::None)
+                    symbol->setIcon(position.side() == TradeSide::Sell ? sellIcon : buyIcon);
+                else if (changed != kNewRow)
+                    symbol->setData(Qt::DecorationRole, QVariant());
                 setForeground(table->item(row, TradeType), typeColour(texts.at(TradeType)));
             }
             if (changed & kProfit)

@@ -2,6 +2,7 @@
 
 #include "mydatetimeticker.h"
 
+#include <QApplication>
 #include <QtTest>
 
 #include <limits>
@@ -43,6 +44,8 @@ private slots:
     void theNewestBarsLabelIsNeverWrittenOver();
     void labelsShowTheBarsLocalTime_data();
     void labelsShowTheBarsLocalTime();
+    void labelsNeverOverlapAtAnyWidth_data();
+    void labelsNeverOverlapAtAnyWidth();
 };
 
 void tst_MyDateTimeTicker::theStepFollowsTheBarsInView_data()
@@ -165,12 +168,67 @@ void tst_MyDateTimeTicker::labelsShowTheBarsLocalTime()
              local.toString(QStringLiteral("dd MMM HH:mm")));
 }
 
+void tst_MyDateTimeTicker::labelsNeverOverlapAtAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("bars");
+    QTest::newRow("a whole screen") << 1600 << 125.0;
+    QTest::newRow("half a laptop screen") << 683 << 125.0;
+    QTest::newRow("one of four tiled charts") << 420 << 125.0;
+    QTest::newRow("squeezed beside a wide market watch") << 260 << 125.0;
+    QTest::newRow("narrower than two labels") << 150 << 125.0;
+    QTest::newRow("narrower than one label") << 60 << 125.0;
+    QTest::newRow("zoomed out on a narrow chart") << 300 << 1000.0;
+    QTest::newRow("zoomed in on a narrow chart") << 300 << 10.0;
+}
+
+void tst_MyDateTimeTicker::labelsNeverOverlapAtAnyWidth()
+{
+    QFETCH(int, width);
+    QFETCH(double, bars);
+    QCustomPlot plot;
+    QSharedPointer<MyDateTimeTicker> ticker(tickerWithBars(2000).release());
+    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setAxis(plot.xAxis);
+    plot.xAxis->setTicker(ticker);
+    QFont font = plot.xAxis->tickLabelFont();
+    font.setPointSize(8);
+    plot.xAxis->setTickLabelFont(font);
+    plot.xAxis->setRange(2000 - bars, 2000);
+    // Laid out wide first, then narrowed as a trader narrows the chart: the
+    // plot lays itself out once as it is resized, and shows those labels.
+    plot.resize(1920, 200);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    QSignalSpy laidOut(&plot, &QCustomPlot::afterReplot);
+    plot.resize(width, 200);
+    QTRY_VERIFY(!laidOut.isEmpty());
+
+    const QVector<double> ticks = plot.xAxis->tickVector();
+    const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+    const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+    QStringList shown;
+    double previousRight = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (labels.at(i).isEmpty())
+            continue;
+        const QRectF rect = metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, labels.at(i));
+        const double centre = plot.xAxis->coordToPixel(ticks.at(i));
+        shown.append(QStringLiteral("%1 at %2").arg(labels.at(i)).arg(centre));
+        QVERIFY2(centre - rect.width() / 2 > previousRight, qPrintable(shown.join(QStringLiteral(", "))));
+        previousRight = centre + rect.width() / 2;
+    }
+    // The newest bar always keeps its label.
+    QVERIFY(!labels.isEmpty() && !labels.constLast().isEmpty());
+}
+
 int main(int argc, char **argv)
 {
     // Labels are in the computer's zone, never the server's: run in one that
     // is neither UTC nor the server's +02:00.
     qputenv("TZ", "America/New_York");
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     tst_MyDateTimeTicker test;
     return QTest::qExec(&test, argc, argv);
 }

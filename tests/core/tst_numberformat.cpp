@@ -1,6 +1,9 @@
 #include "numberformat.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <cmath>
 
 #include <limits>
 
@@ -28,6 +31,54 @@ private slots:
         QFETCH(int, digits);
         QFETCH(QString, text);
         QCOMPARE(NumberFormat::price(value, digits), text);
+    }
+
+    void pricesReadAsQtWritesThem_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a tie rounds away from zero") << 0.125 << 2 << QStringLiteral("0.13");
+        QTest::newRow("a tie at five digits") << 1.015625 << 5 << QStringLiteral("1.01563");
+        QTest::newRow("a tie without decimals") << 2.5 << 0 << QStringLiteral("3");
+        QTest::newRow("just below a tie") << 0.12499999999 << 2 << QStringLiteral("0.12");
+        QTest::newRow("rounds up into a new digit") << 9.999996 << 5 << QStringLiteral("10.00000");
+        QTest::newRow("below one") << 0.00012 << 5 << QStringLiteral("0.00012");
+        QTest::newRow("below the last digit") << 1e-300 << 5 << QStringLiteral("0.00000");
+        QTest::newRow("zero") << 0.0 << 3 << QStringLiteral("0.000");
+        QTest::newRow("negative") << -1.23456 << 4 << QStringLiteral("-1.2346");
+        QTest::newRow("an index price") << 38123.45 << 2 << QStringLiteral("38123.45");
+        QTest::newRow("ten decimals") << 1.5 << 10 << QStringLiteral("1.5000000000");
+        QTest::newRow("beyond 2^40 units") << 123456789012.34567 << 5 << QStringLiteral("123456789012.34567");
+        // Beyond 1e15 a number shows with an exponent (numbersNoAccountHoldsStayShort).
+        QTest::newRow("huge") << 9e14 << 2 << QStringLiteral("900000000000000.00");
+    }
+    void pricesReadAsQtWritesThem()
+    {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(QString, text);
+        QCOMPARE(NumberFormat::price(value, digits), text);
+        QCOMPARE(NumberFormat::price(value, digits), QString::number(value, 'f', digits));
+    }
+
+    void everyPriceReadsAsQtWritesIt()
+    {
+        // Prices of every size at every precision, many close to a tie.
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 200000; ++i) {
+            const int digits = int(random.bounded(NumberFormat::kMaxDigits + 1));
+            const double magnitude = std::pow(10.0, random.bounded(14.0) - 6);
+            double value = random.generateDouble() * magnitude;
+            if (i % 4 == 0) // on or next to a half of the last digit
+                value = (std::floor(value * std::pow(10.0, digits)) + 0.5) / std::pow(10.0, digits)
+                    + (int(random.bounded(3)) - 1) * std::numeric_limits<double>::epsilon() * value;
+            const QString expected = QString::number(value, 'f', digits);
+            if (NumberFormat::price(value, digits) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 with %2 digits: %3, not %4")
+                                     .arg(value, 0, 'g', 17).arg(digits)
+                                     .arg(NumberFormat::price(value, digits), expected)));
+        }
     }
 
     void moneyKeepsItsCents()

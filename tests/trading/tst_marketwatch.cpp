@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -37,6 +38,40 @@ QColor colourOf(QTableWidget *table, int row, int column)
 {
     return table->item(row, column)->foreground().color();
 }
+
+// Logged in with the catalogue, the window on screen.
+bool showWithCatalogue(LoggedInTerminal &t)
+{
+    if (!t.logIn() || !t.sendCatalogue(kCatalogue))
+        return false;
+    t.window->show();
+    return QTest::qWaitForWindowExposed(t.window.get());
+}
+
+// What a widget was asked to paint while the recorder lived.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget)
+        : widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintedRegion() override { widget->removeEventFilter(this); }
+    QRegion region() const { return painted; }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == widget && event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *widget;
+    QRegion painted;
+};
 
 // The bid of the last tick a chart window took. The one place this test
 // reads a chart's own state.
@@ -142,6 +177,7 @@ private slots:
         {
             double bid, ask;
             QColor bidColour, askColour, spreadColour;
+            int digits = 5;
         };
         // Each movement is judged against the text the cell showed before.
         const QList<Step> steps = {
@@ -149,13 +185,24 @@ private slots:
             { 1.10010, 1.10030, Qt::blue, Qt::blue, Qt::blue },     // up, spread 10 -> 20
             { 1.10010, 1.10020, Qt::black, Qt::red, Qt::red },      // bid unchanged
             { 1.100104, 1.10020, Qt::blue, Qt::black, Qt::black },  // above the shown 1.10010, same text
+            { 1.100104, 1.10020, Qt::blue, Qt::black, Qt::black },  // the same tick again, still above
             { 1.09990, 1.10000, Qt::red, Qt::red, Qt::black },      // down
+            { 9.99990, 10.00010, Qt::blue, Qt::blue, Qt::blue },    // a digit more before the point
+            { 10.00010, 10.00030, Qt::blue, Qt::blue, Qt::black },
+            { 9.99990, 10.00010, Qt::red, Qt::red, Qt::black },     // a digit fewer
+            // Fewer decimals: "10.000" is no change from the 10.00010 shown.
+            { 9.9999, 10.0001, Qt::black, Qt::black, Qt::red, 3 },
+            // Beyond the digits a double tells apart.
+            { 123456789012.34567, 123456789012.34569, Qt::blue, Qt::blue, Qt::blue },
+            { 123456789012.34560, 123456789012.34569, Qt::red, Qt::black, Qt::blue },
+            { 1.09990, 1.10000, Qt::red, Qt::red, Qt::blue },
         };
         for (const Step &step : steps) {
-            QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), step.bid, step.ask)));
-            QCOMPARE(colourOf(table, row, Bid), step.bidColour);
-            QCOMPARE(colourOf(table, row, Ask), step.askColour);
-            QCOMPARE(colourOf(table, row, Spread), step.spreadColour);
+            QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), step.bid, step.ask, step.digits)));
+            const QString when = QStringLiteral("bid %1 ask %2").arg(step.bid, 0, 'f', 6).arg(step.ask, 0, 'f', 6);
+            QVERIFY2(colourOf(table, row, Bid) == step.bidColour, qPrintable(when));
+            QVERIFY2(colourOf(table, row, Ask) == step.askColour, qPrintable(when));
+            QVERIFY2(colourOf(table, row, Spread) == step.spreadColour, qPrintable(when));
             QCOMPARE(colourOf(table, row, High), QColor(Qt::blue));
             QCOMPARE(colourOf(table, row, Low), QColor(Qt::red));
         }
@@ -226,10 +273,11 @@ private slots:
         QTest::keyClick(filter, Qt::Key_Return);
         QCOMPARE(t.marketWatchSymbols(), (QStringList{ "EURUSD", "USDJPY", "XAUUSD" }));
 
-        // The same filter again keeps the rows as they are.
-        const QTableWidgetItem *first = t.marketWatch()->item(0, Symbol);
+        // The same filter again keeps the rows as they are: a rebuilt row
+        // would have lost the colours of its last tick.
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1001)));
         QTest::keyClick(filter, Qt::Key_Return);
-        QCOMPARE(t.marketWatch()->item(0, Symbol), first);
+        QCOMPARE(colourOf(t.marketWatch(), 0, Bid), QColor(Qt::blue));
 
         // A filtered-out symbol still ticks into the store, and shows when the filter goes.
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("GBPJPY"), 190.5, 190.6, 3)));
@@ -243,18 +291,65 @@ private slots:
     void onlyAChangedListRebuildsTheTable()
     {
         LoggedInTerminal t;
-        QVERIFY(t.logIn());
-        QVERIFY(t.sendCatalogue(kCatalogue));
+        QVERIFY(showWithCatalogue(t));
+        QTableWidget *table = t.marketWatch();
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1002)));
+        t.clickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+
         SymbolDataStorage &store = t.window->symbols();
         const QStringList list = store.marketWatchList();
-        const QTableWidgetItem *first = t.marketWatch()->item(0, Symbol);
         store.setSymbolList(list, true);
-        QCOMPARE(t.marketWatch()->item(0, Symbol), first);
+        QCOMPARE(colourOf(table, t.marketWatchRow(QStringLiteral("EURUSD")), Bid), QColor(Qt::blue));
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
 
+        // A rebuilt row shows its symbol's last prices without colours, and
+        // no row stays selected, whichever symbol it now holds.
         QStringList reversed = list;
         std::reverse(reversed.begin(), reversed.end());
         store.setSymbolList(reversed, true);
         QCOMPARE(t.marketWatchSymbols(), reversed);
+        const int row = t.marketWatchRow(QStringLiteral("EURUSD"));
+        QCOMPARE(rowTexts(table, row).mid(0, 4), (QStringList{ "EURUSD", "1.10000", "1.10020", "20" }));
+        for (int column = 0; column < ColumnCount; ++column) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                QCOMPARE(table->item(r, column)->data(Qt::ForegroundRole), QVariant());
+        }
+        QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(table->currentRow(), -1);
+
+        // A shorter list and a longer one again; each tick finds its
+        // symbol's row, and a symbol that left finds none.
+        store.setSymbolList(reversed.mid(0, 2), true);
+        QCOMPARE(t.marketWatchSymbols(), reversed.mid(0, 2));
+        const QStringList shortened = { rowTexts(table, 0).join(','), rowTexts(table, 1).join(',') };
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.2, 1.2002)));
+        QCOMPARE((QStringList{ rowTexts(table, 0).join(','), rowTexts(table, 1).join(',') }), shortened);
+        store.setSymbolList(list, true);
+        QCOMPARE(t.marketWatchSymbols(), list);
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.3, 1.3002)));
+        QCOMPARE(rowTexts(table, t.marketWatchRow(QStringLiteral("EURUSD"))).mid(0, 4),
+                 (QStringList{ "EURUSD", "1.30000", "1.30020", "20" }));
+    }
+
+    void aTickRepaintsTheCellsItChanged()
+    {
+        LoggedInTerminal t;
+        QVERIFY(showWithCatalogue(t));
+        QTableWidget *table = t.marketWatch();
+        const int row = t.marketWatchRow(QStringLiteral("USDJPY"));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.117, 3)));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1002)));
+
+        PaintedRegion painted(table->viewport());
+        QJsonObject tick = LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.127, 3);
+        tick["server_time"] = tick["server_time"].toDouble() + 1;
+        QVERIFY(t.sendTick(tick));
+        for (int column : { Ask, Spread, Time }) {
+            const QRect cell = table->visualRect(table->model()->index(row, column));
+            QTRY_VERIFY2(painted.region().contains(cell), qPrintable(QStringLiteral("column %1").arg(column)));
+        }
+        QCOMPARE(table->item(row, Ask)->text(), QStringLiteral("150.127"));
     }
 
     void lookAtIt()

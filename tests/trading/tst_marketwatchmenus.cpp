@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -235,6 +236,57 @@ private slots:
         QTest::keyClicks(filter, QStringLiteral("JPY"));
         QTest::keyClick(filter, Qt::Key_Return);
         QCOMPARE(table->font().pointSize(), 8);
+    }
+
+    void aFontSizeUndoneLeavesTheLayoutAsItWas_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("12, then 9 again") << QStringLiteral("9");
+        QTest::newRow("12, then 8 again") << QStringLiteral("8");
+        QTest::newRow("12, then 7 again") << QStringLiteral("7");
+    }
+    void aFontSizeUndoneLeavesTheLayoutAsItWas()
+    {
+        QFETCH(QString, size);
+        LoggedInTerminal t;
+        QVERIFY(t.logIn());
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.08765, 1.08778)));
+        t.window->resize(1366, 768);
+        t.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        auto *dock = t.window->findChild<QDockWidget *>(QStringLiteral("marketDockWidget"));
+        QTableWidget *table = t.marketWatch();
+        const auto chooseFontSize = [&](const QString &points) {
+            ModalBoxCloser closer(QMessageBox::Ok);
+            closer.setWhileOpen([points](QWidget *box, const ModalBoxCloser::Box &) {
+                if (auto *input = qobject_cast<QInputDialog *>(box))
+                    input->setTextValue(points);
+            });
+            PopupMenuChooser chooser({ QStringLiteral("Change Font Size") });
+            t.rightClickMarketRow(0);
+            return chooser.waitForMenus(1) && closer.waitForBoxes(1)
+                && QTest::qWaitFor([&] { return table->font().pointSize() == points.toInt(); });
+        };
+
+        QVERIFY(chooseFontSize(size));
+        QTRY_COMPARE(dock->minimumSizeHint().width(), dock->minimumWidth());
+        const int minimum = dock->minimumWidth();
+        const int width = dock->width();
+
+        QVERIFY(chooseFontSize(QStringLiteral("12")));
+        QTRY_VERIFY(dock->width() > width);
+        QVERIFY(dock->minimumWidth() > minimum);
+        QVERIFY(t.window->grab().save(QStringLiteral("font-12-from-%1.png").arg(size)));
+
+        // Back at the size before: the dock's minimum and its width are
+        // what they were, and it can be made as narrow as before.
+        QVERIFY(chooseFontSize(size));
+        QTRY_COMPARE(dock->minimumWidth(), minimum);
+        QTRY_COMPARE(dock->width(), width);
+        QVERIFY(t.window->grab().save(QStringLiteral("font-%1-again.png").arg(size)));
+        t.window->resizeDocks({ dock }, { 1 }, Qt::Horizontal);
+        QTRY_COMPARE(dock->width(), minimum);
     }
 
     void tableColourIsChosenByTheTrader_data()
