@@ -147,8 +147,8 @@ private slots:
         // The spread and the change from the high overflow a double: not
         // finite, so empty or 0, never undefined.
         QTest::newRow("prices at the double limits, a time beyond any date")
-            << limits << QStringList{ "GBPJPY", QString::number(-1e308, 'f', 3), QString::number(1e308, 'f', 3),
-                                      "0", QString::number(-1e308, 'f', 3), "0.000", "", "", "100.00%" };
+            << limits << QStringList{ "GBPJPY", "-1.000e+308", "1.000e+308", "0", "-1.000e+308", "0.000", "", "",
+                                      "100.00%" };
     }
     void rowShowsEveryColumnOfATick()
     {

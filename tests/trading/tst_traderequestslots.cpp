@@ -220,7 +220,7 @@ private slots:
         auto *table = t.window->findChild<QTableWidget *>(QStringLiteral("tradeTableWidget"));
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 5)->text(), QStringLiteral("1.1000000000"));
-        QCOMPARE(table->item(0, 6)->text(), QString::number(1e308, 'f', 10));
+        QCOMPARE(table->item(0, 6)->text(), QStringLiteral("1.0000000000e+308"));
 
         // The tick re-prices the position with its own digits.
         QJsonObject tick = LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.5, 1.6, hugeDigits);
