@@ -101,6 +101,7 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<TickReader::Result>("result");
         QTest::newRow("no bid") << QByteArray(R"({"res_code":2,"symbol":"X","ask":2})") << TickReader::Result::Dropped;
+        QTest::newRow("no ask") << QByteArray(R"({"res_code":2,"symbol":"X","bid":1})") << TickReader::Result::Dropped;
         QTest::newRow("ask as text")
             << QByteArray(R"({"res_code":2,"symbol":"X","bid":1,"ask":"2"})") << TickReader::Result::Dropped;
         QTest::newRow("another message") << QByteArray(R"({"res_code":7,"status":10009})") << TickReader::Result::NotRead;
@@ -172,6 +173,49 @@ private slots:
         QCOMPARE(ticks.value(QStringLiteral("D\u00e9")).ask, 4.0);
         compareTicks(ticks.value(QStringLiteral("EURUSD")), qtTick(kTick));
         QCOMPARE(ticks.size(), 4);
+    }
+
+    // Whichever reader takes it, a quote that lacks a price never reaches
+    // the window, where it would show and price positions at 0. A nested
+    // value makes the fast reader leave a frame to the Qt path.
+    void aTickWithoutBothPricesNeverReachesTheWindow_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<TickReader::Result>("fastReader");
+        const TickReader::Result fast = TickReader::Result::Dropped;
+        const TickReader::Result qt = TickReader::Result::NotRead;
+        QTest::newRow("fast reader: no bid") << R"({"res_code":2,"symbol":"X","ask":2})" << fast;
+        QTest::newRow("fast reader: no ask") << R"({"res_code":2,"symbol":"X","bid":1})" << fast;
+        QTest::newRow("fast reader: no prices") << R"({"res_code":2,"symbol":"X"})" << fast;
+        QTest::newRow("fast reader: bid null") << R"({"res_code":2,"symbol":"X","bid":null,"ask":2})" << fast;
+        QTest::newRow("Qt path: no bid") << R"({"res_code":2,"symbol":"X","ask":2,"x":[1]})" << qt;
+        QTest::newRow("Qt path: no ask") << R"({"res_code":2,"symbol":"X","bid":1,"x":[1]})" << qt;
+        QTest::newRow("Qt path: no prices") << R"({"res_code":2,"symbol":"X","x":[1]})" << qt;
+        QTest::newRow("Qt path: ask as text") << R"({"res_code":2,"symbol":"X","bid":1,"ask":"2","x":[1]})" << qt;
+        QTest::newRow("Qt path: bid null") << R"({"res_code":2,"symbol":"X","bid":null,"ask":2,"x":[1]})" << qt;
+    }
+    void aTickWithoutBothPricesNeverReachesTheWindow()
+    {
+        QFETCH(QString, frame);
+        QFETCH(TickReader::Result, fastReader);
+        TickReader reader;
+        TickData unused;
+        QCOMPARE(reader.read(frame, unused), fastReader);
+
+        PriceDataBuffer buffer;
+        buffer.setInterval(10);
+        buffer.beginTimer();
+        QSignalSpy flushed(&buffer, &PriceDataBuffer::tickUpdated);
+        TradeClient client;
+        client.setBuffer(&buffer);
+        client.handleTextFrame(frame);
+        // Both frames are taken before the next flush, which then holds only this one.
+        client.handleTextFrame(QString::fromUtf8(kTick));
+        QVERIFY(flushed.wait());
+        QStringList symbols;
+        for (const TickData &t : flushed.first().at(0).value<QList<TickData>>())
+            symbols.append(t.symbol);
+        QCOMPARE(symbols, QStringList{ QStringLiteral("EURUSD") });
     }
 };
 
