@@ -41,6 +41,33 @@ void compareTicks(const TickData &actual, const TickData &expected)
     QCOMPARE(actual.ask_low, expected.ask_low);
 }
 
+// The client thread's path without a connection: frames handed to the
+// client reach a tick buffer that flushes every 10 ms.
+struct FramesToBuffer
+{
+    FramesToBuffer()
+    {
+        buffer.setInterval(10);
+        buffer.beginTimer();
+        client.setBuffer(&buffer);
+    }
+
+    // The ticks of every flush so far, by symbol.
+    QHash<QString, TickData> ticks() const
+    {
+        QHash<QString, TickData> bySymbol;
+        for (const QList<QVariant> &arguments : flushed) {
+            for (const TickData &t : arguments.at(0).value<QList<TickData>>())
+                bySymbol.insert(t.symbol, t);
+        }
+        return bySymbol;
+    }
+
+    PriceDataBuffer buffer;
+    QSignalSpy flushed{ &buffer, &PriceDataBuffer::tickUpdated };
+    TradeClient client;
+};
+
 } // namespace
 
 // Ticks are read without Qt's document, by the same rules; what the fast
@@ -148,25 +175,16 @@ private slots:
     // that only Qt reads still reaches the window, one without prices does not.
     void ticksOnlyQtReadsStillReachTheBuffer()
     {
-        PriceDataBuffer buffer;
-        buffer.setInterval(10);
-        buffer.beginTimer();
-        QSignalSpy flushed(&buffer, &PriceDataBuffer::tickUpdated);
-        TradeClient client;
-        client.setBuffer(&buffer);
-
+        FramesToBuffer path;
+        TradeClient &client = path.client;
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"A","bid":1.,"ask":2,"x":[1]})"));
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"B","bid":1.5,"ask":2,"bid":1.25})"));
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"C","ask":2})"));
         client.handleTextFrame(QChar(0xfeff) + QString::fromUtf8(kTick)); // a byte-order mark first
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"D\u00e9","bid":3,"ask":4})"));
 
-        QVERIFY(flushed.wait());
-        QHash<QString, TickData> ticks;
-        for (const QList<QVariant> &arguments : qAsConst(flushed)) {
-            for (const TickData &t : arguments.at(0).value<QList<TickData>>())
-                ticks.insert(t.symbol, t);
-        }
+        QVERIFY(path.flushed.wait());
+        const QHash<QString, TickData> ticks = path.ticks();
         QCOMPARE(ticks.value(QStringLiteral("A")).bid, 1.0);
         QCOMPARE(ticks.value(QStringLiteral("B")).bid, 1.25);
         QVERIFY(!ticks.contains(QStringLiteral("C")));
@@ -202,20 +220,12 @@ private slots:
         TickData unused;
         QCOMPARE(reader.read(frame, unused), fastReader);
 
-        PriceDataBuffer buffer;
-        buffer.setInterval(10);
-        buffer.beginTimer();
-        QSignalSpy flushed(&buffer, &PriceDataBuffer::tickUpdated);
-        TradeClient client;
-        client.setBuffer(&buffer);
-        client.handleTextFrame(frame);
+        FramesToBuffer path;
+        path.client.handleTextFrame(frame);
         // Both frames are taken before the next flush, which then holds only this one.
-        client.handleTextFrame(QString::fromUtf8(kTick));
-        QVERIFY(flushed.wait());
-        QStringList symbols;
-        for (const TickData &t : flushed.first().at(0).value<QList<TickData>>())
-            symbols.append(t.symbol);
-        QCOMPARE(symbols, QStringList{ QStringLiteral("EURUSD") });
+        path.client.handleTextFrame(QString::fromUtf8(kTick));
+        QVERIFY(path.flushed.wait());
+        QCOMPARE(path.ticks().keys(), QList<QString>{ QStringLiteral("EURUSD") });
     }
 };
 
