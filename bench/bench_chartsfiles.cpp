@@ -83,17 +83,21 @@ int main(int argc, char **argv)
     out << QStringLiteral("  candlesFromJson of the reply              %1 us\n").arg(parse / 1000, 8, 'f', 1);
 
     // The window thread's share of a reply: parse, merge, signal, queue the
-    // rewrite. No account is set, so no file is written meanwhile.
+    // rewrite. No account is set, so no file is written meanwhile. Each reply
+    // answers a request of the chart, as in the terminal.
     ChartManager manager(nullptr);
+    const auto answer = [&manager](const QJsonObject &history) {
+        manager.requestChartHistory(QStringLiteral("EURUSD"), 1, 0, -1);
+        manager.updateChartHistoryFromServer(history);
+    };
     {
         QJsonArray full;
         for (const CandleStick &bar : cache)
             full.append(QJsonObject{ { "datetime", bar.timestamp }, { "open", bar.open }, { "high", bar.high },
                                      { "low", bar.low }, { "close", bar.close } });
-        manager.updateChartHistoryFromServer(
-            QJsonObject{ { "symbol", "EURUSD" }, { "interval", 1 }, { "array", full } });
+        answer(QJsonObject{ { "symbol", "EURUSD" }, { "interval", 1 }, { "array", full } });
     }
-    const double whole = bestMeanNs([&] { manager.updateChartHistoryFromServer(message); });
+    const double whole = bestMeanNs([&] { answer(message); });
     out << QStringLiteral("  updateChartHistoryFromServer (window)     %1 us\n").arg(whole / 1000, 8, 'f', 1);
 
     // The worker's share: read the file, merge, write it atomically.

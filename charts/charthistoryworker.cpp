@@ -35,8 +35,7 @@ void ChartHistoryWorker::saveBars(const QString &folder, const QString &symbol, 
         qWarning() << "Candle history not rewritten, the file cannot be read:" << path;
         return;
     }
-    if (!HistoryFile::write(path, mergeCandles(onDisk, bars)))
-        qWarning() << "Candle history not written:" << path;
+    HistoryFile::write(path, mergeCandles(onDisk, bars));
 }
 
 void ChartHistoryWorker::appendBar(const QString &folder, const QString &symbol, int period, const CandleStick &bar)
@@ -44,6 +43,5 @@ void ChartHistoryWorker::appendBar(const QString &folder, const QString &symbol,
     if (!QDir().mkpath(folder))
         return;
     const QString path = QDir(folder).filePath(HistoryFile::fileName(symbol, period));
-    if (!HistoryFile::append(path, bar))
-        qWarning() << "Candle history not appended:" << path;
+    HistoryFile::append(path, bar);
 }

@@ -3,15 +3,17 @@
 #include "charthistoryworker.h"
 #include "chartsettingsfile.h"
 #include "configroot.h"
+#include "filewriter.h"
 #include "jsonread.h"
+#include "logger.h"
 #include "protocol.h"
+#include "symboldatastorage.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -20,6 +22,7 @@ const char *const kSettingsFolder = "ChartSettings";
 // A settings file holds a few hundred objects at most; anything far beyond is
 // damaged and is not read into memory.
 constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
+const QString kTerminalTitle = QStringLiteral("Terminal");
 
 } // namespace
 
@@ -59,6 +62,8 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_chartObjects.clear();
     m_chartTags.clear();
     m_pendingRequests.clear();
+    // An answer to the old account's request must not fill the new one's cache.
+    m_unansweredRequests.clear();
 
     const QString folder = historyFolder();
     m_loadingHistory = !folder.isEmpty();
@@ -113,8 +118,11 @@ void ChartManager::waitForFileJobs()
 
 void ChartManager::requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to)
 {
-    if (!m_tradeClient || symbol.isEmpty() || interval <= 0 || from < 0)
+    if (symbol.isEmpty() || interval <= 0 || from < 0)
         return;
+    // Counted even while it waits for the files or no client would send it:
+    // a chart is waiting for its history either way.
+    ++m_unansweredRequests[qMakePair(symbol, interval)];
     // Asked now, the request would fetch again what the files are about to give.
     if (m_loadingHistory) {
         m_pendingRequests.append(PendingRequest{ symbol, interval, from, to });
@@ -123,8 +131,25 @@ void ChartManager::requestChartHistory(const QString &symbol, int interval, qint
     sendChartHistoryRequest(symbol, interval, from, to);
 }
 
+int ChartManager::unansweredRequests(const QString &symbol, int interval) const
+{
+    return m_unansweredRequests.value(qMakePair(symbol, interval));
+}
+
+bool ChartManager::takeAnswer(const QString &symbol, int interval)
+{
+    const auto it = m_unansweredRequests.find(qMakePair(symbol, interval));
+    if (it == m_unansweredRequests.end())
+        return false;
+    if (--it.value() == 0)
+        m_unansweredRequests.erase(it);
+    return true;
+}
+
 void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
 {
+    if (!m_tradeClient)
+        return;
     QJsonObject request;
     request.insert(QStringLiteral("from"), from);
     request.insert(QStringLiteral("to"), to);
@@ -141,19 +166,30 @@ QVector<CandleStick> ChartManager::candleSticks(const QString &symbol, int perio
 
 void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 {
+    const QString symbol = JsonRead::string(chart_object, QLatin1String("symbol"));
+    const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
+    if (symbol.isEmpty() || interval < 1 || !SymbolDataStorage::acceptsSymbolName(symbol))
+        return;
+    // History nobody asked for would fill the cache and the disk with charts
+    // that no window shows, and the next start would load them all.
+    if (!takeAnswer(symbol, interval)) {
+        qWarning() << "Chart history of" << symbol << interval << "that no chart asked for, ignored";
+        return;
+    }
     const auto array = JsonRead::array(chart_object, QLatin1String("array"));
     if (!array || array->isEmpty())
         return;
-    const QString symbol = JsonRead::string(chart_object, QLatin1String("symbol"));
-    const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
-    if (symbol.isEmpty() || interval < 1)
-        return;
     int skipped = 0;
-    const QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
+    QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
     if (skipped > 0)
         qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
     if (bars.isEmpty())
         return;
+    if (bars.size() > kMaxBarsPerReply) {
+        qWarning() << "Chart history of" << symbol << interval << ":" << bars.size() << "bars, only the newest"
+                   << kMaxBarsPerReply << "taken";
+        bars = bars.mid(bars.size() - kMaxBarsPerReply);
+    }
 
     QVector<CandleStick> &cached = m_candleCache[symbol][interval];
     cached = mergeCandles(cached, bars);
@@ -231,25 +267,27 @@ ChartColors ChartManager::defaultColors()
     return defaultChartColors();
 }
 
-bool ChartManager::readChartSettings(const QString &symbol, int period, ChartSettings *settings) const
+ChartManager::SettingsFile ChartManager::readChartSettings(const QString &symbol, int period,
+                                                          ChartSettings *settings) const
 {
     const QString folder = fileFolder(settingsFolder(), symbol);
     if (folder.isEmpty())
-        return false;
+        return SettingsFile::Missing;
     QFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > kMaxSettingsFileBytes || !ChartSettingsFile::decode(file.readAll(), settings)) {
+    if (!file.exists())
+        return SettingsFile::Missing;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes
+        || !ChartSettingsFile::decode(file.readAll(), settings)) {
         qWarning() << "Chart settings file is damaged and was not read:" << file.fileName();
-        return false;
+        return SettingsFile::Damaged;
     }
-    return true;
+    return SettingsFile::Read;
 }
 
 bool ChartManager::loadChartSettings(const QString &symbol, int period)
 {
     ChartSettings settings;
-    if (!readChartSettings(symbol, period, &settings))
+    if (readChartSettings(symbol, period, &settings) != SettingsFile::Read)
         return false;
     if (m_chartColors.value(symbol).isEmpty())
         m_chartColors.insert(symbol, settings.colors.mid(0, ChartColorCount));
@@ -333,18 +371,26 @@ bool ChartManager::saveChartSettings(const QString &symbol, int period)
         return false;
 
     // What is not held comes from the file as it stands, so that a chart that
-    // saves before its drawings were read never writes them away.
+    // saves before its drawings were read never writes them away. A file that
+    // cannot be read may hold every drawing of the chart (a write cut short by
+    // a full disk): it is kept beside before it is replaced, or not replaced.
+    const QString path = QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period));
     ChartSettings onDisk;
-    if (!colorsHeld || !objectsHeld || !tagsHeld)
-        readChartSettings(symbol, period, &onDisk);
+    if (readChartSettings(symbol, period, &onDisk) == SettingsFile::Damaged) {
+        const QString backup = FileWriter::keepBackup(path);
+        if (backup.isEmpty()) {
+            Logger::instance()->log(kTerminalTitle,
+                                    QStringLiteral("Chart settings not written: %1 cannot be read or kept as a backup")
+                                        .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        Logger::instance()->log(kTerminalTitle, QStringLiteral("Chart settings %1 could not be read; kept as %2")
+                                                    .arg(QDir::toNativeSeparators(path),
+                                                         QDir::toNativeSeparators(backup)));
+    }
     ChartSettings settings;
     settings.colors = colorsHeld ? m_chartColors.value(symbol) : onDisk.colors;
     settings.objects = objectsHeld ? m_chartObjects.value(symbol).value(period) : onDisk.objects;
     settings.tags = tagsHeld ? m_chartTags.value(symbol).value(period) : onDisk.tags;
-
-    QSaveFile file(QDir(folder).filePath(ChartSettingsFile::fileName(symbol, period)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ChartSettingsFile::encode(settings));
-    return file.commit();
+    return FileWriter::replace(path, ChartSettingsFile::encode(settings));
 }

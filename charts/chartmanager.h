@@ -4,9 +4,11 @@
 #include "candlestick.h"
 #include "chartsettings.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
@@ -48,7 +50,14 @@ public:
     // --- Candle cache ---
     // While the account's files are still being read, a request waits for
     // them and then asks only from the newest bar they held.
+    // Every request is remembered until its reply: only a reply to a request
+    // still unanswered is taken.
     void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
+    int unansweredRequests(const QString &symbol, int interval) const;
+    // The reference broker sends at most 50,000 bars a reply and a chart asks
+    // for 2,000; a reply beyond this keeps its newest bars only (4 MB of
+    // cache and of file per chart).
+    static constexpr int kMaxBarsPerReply = 100000;
     bool isLoadingHistory() const { return m_loadingHistory; }
     // The cached bars in ascending time; empty when none are cached.
     QVector<CandleStick> candleSticks(const QString &symbol, int period) const;
@@ -80,12 +89,15 @@ private:
     void onHistoryLoaded(quint64 generation, const QString &symbol, int period, const QVector<CandleStick> &bars);
     void onFolderLoaded(quint64 generation);
     void sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to);
+    // Whether a request of the chart is still unanswered; counts it answered.
+    bool takeAnswer(const QString &symbol, int interval);
     QString accountFolder() const;
     // The folder, or empty when the symbol cannot name a file (kept in memory
     // only, with a warning).
     QString fileFolder(const QString &folder, const QString &symbol) const;
     bool loadChartSettings(const QString &symbol, int period);
-    bool readChartSettings(const QString &symbol, int period, ChartSettings *settings) const;
+    enum class SettingsFile { Missing, Read, Damaged };
+    SettingsFile readChartSettings(const QString &symbol, int period, ChartSettings *settings) const;
 
     qint64 m_login = 0;
     QString m_serverName;
@@ -101,6 +113,7 @@ private:
         qint64 to;
     };
     QVector<PendingRequest> m_pendingRequests;
+    QHash<QPair<QString, int>, int> m_unansweredRequests;
     QMap<QString, ChartColors> m_chartColors;
     QMap<QString, QMap<int, QList<ChartObject>>> m_chartObjects;
     QMap<QString, QMap<int, QList<double>>> m_chartTags;

@@ -8,6 +8,7 @@
 #include "chartperiod.h"
 #include "new_order.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "symbolchartwidget.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QDebug>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -293,8 +293,8 @@ void Client_Terminal::on_actionTrendline_triggered()
 
 void Client_Terminal::on_actionFibonacciRetracement_triggered()
 {
-    QMessageBox::information(this, tr("Draw Fibonacci Retracement"),
-                             tr("Click on the highest Candle in chart first."));
+    PlainMessageBox::information(this, tr("Draw Fibonacci Retracement"),
+                                 tr("Click on the highest Candle in chart first."));
     SymbolChartWidget::resetFibonacciClicks();
     setDrawStateOfAllCharts(SymbolChartWidget::FibonacciTool);
 }
@@ -347,9 +347,9 @@ void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget
     for (const Position &position : positionStore.openPositions()) {
         if (position.symbol != symbol)
             continue;
-        if (position.type == QLatin1String("buy"))
+        if (position.side() == TradeSide::Buy)
             net += position.volume;
-        else if (position.type == QLatin1String("sell"))
+        else if (position.side() == TradeSide::Sell)
             net -= position.volume;
     }
     if (std::isfinite(net) && std::fabs(net) > kNetVolumeEpsilon) {

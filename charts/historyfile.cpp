@@ -1,8 +1,9 @@
 #include "historyfile.h"
 
+#include "filewriter.h"
+
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -110,24 +111,13 @@ bool write(const QString &path, const QVector<CandleStick> &bars)
 {
     if (bars.isEmpty())
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(encode(bars));
-    return file.commit();
+    return FileWriter::replace(path, encode(bars));
 }
 
 bool append(const QString &path, const CandleStick &bar)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     // A file that ends in a partial record would shift every record after it.
-    const qint64 partial = file.size() % kRecordSize;
-    if (partial != 0 && !file.resize(file.size() - partial))
-        return false;
-    const QByteArray record = encodeRecord(bar);
-    return file.write(record) == record.size();
+    return FileWriter::append(path, encodeRecord(bar), kRecordSize);
 }
 
 } // namespace HistoryFile

@@ -35,9 +35,10 @@ bool parseFileName(const QString &name, QString *symbol, int *period);
 // read (false), which must then not be replaced.
 QVector<CandleStick> read(const QString &path, bool *ok = nullptr);
 // Replaces the file whole, or leaves it as it was: never half a file. An
-// empty list writes nothing.
+// empty list writes nothing. A failure is in the journal.
 bool write(const QString &path, const QVector<CandleStick> &bars);
-// One record at the end, the file made when missing.
+// One whole record at the end, or none, the file made when missing. A
+// failure is in the journal.
 bool append(const QString &path, const CandleStick &bar);
 
 } // namespace HistoryFile

@@ -4,11 +4,11 @@
 #include "client_terminal.h"
 #include "logger.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -199,7 +199,7 @@ void OneClickTradingButtons::sendOrder(bool buy)
         Logger::instance()->log(
             title, QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode (Investor login).")
                        .arg(side));
-        QMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
+        PlainMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
         return;
     }
     const double volume = ui->volumeSpinBox->value();

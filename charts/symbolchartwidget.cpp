@@ -133,6 +133,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
     , m_chartManager(chartManager)
     , m_symbol(symbol)
     , m_period(ChartPeriod::checked(period))
+    , m_barsPeriod(m_period)
 {
     const ChartColors defaults = defaultChartColors();
     m_backgroundColor = defaults.at(BackgroundColor);
@@ -159,10 +160,15 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
 
     setupChart();
 
-    m_titleLabel = new QLabel(titleText(periodLabel), this);
+    // The symbol is the server's: shown as it is, never rendered as markup,
+    // which could make Qt load files it names or lay out tables without end.
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setText(titleText(periodLabel));
     m_titleLabel->setStyleSheet(captionStyleSheet());
     m_titleLabel->adjustSize();
     m_indicatorLabel = new QLabel(this);
+    m_indicatorLabel->setTextFormat(Qt::PlainText);
     m_indicatorLabel->setStyleSheet(captionStyleSheet());
     m_indicatorLabel->setGeometry(10, 50, 110, 15);
 
@@ -360,6 +366,7 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
         m_liveLow = newest.low;
         m_liveClose = newest.close;
     }
+    m_barsPeriod = m_period;
     xAxis->setTicker(m_ticker);
     fitTimeTicks();
     xAxis->setTickLabelRotation(0);

@@ -264,6 +264,10 @@ private:
     ChartManager *m_chartManager = nullptr; // not owned; may be null
     QString m_symbol;
     int m_period = 60;
+    // The period of the bars on the plot: after a change of period the old
+    // period's bars stay until the new period's history arrives, and until
+    // then the live candle goes on in the old period.
+    int m_barsPeriod = 60;
     // The account generation of the chart manager when this chart loaded its
     // data: its state is saved into that account's files only.
     quint64 m_accountGeneration = 0;

@@ -9,9 +9,9 @@
 #include "axistag.h"
 #include "chartobjectlistdialog.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -307,7 +307,7 @@ void SymbolChartWidget::pressFibonacci(const QPointF &coords)
     fibonacciClick.chart = this;
     fibonacciClick.key = coords.x();
     fibonacciClick.price = coords.y();
-    QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Now click on the lowest Candle."));
+    PlainMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Now click on the lowest Candle."));
     // The press stopped the redraw; live prices go on while the second
     // click is awaited.
     m_drawTimer->start(kDrawIntervalMs);

@@ -59,8 +59,11 @@ void SymbolChartWidget::onTick(const TickData &tick)
     const double price = tick.bid;
     if (!std::isfinite(price))
         return;
-    const qint64 tickSlot = ChartPeriod::slot(tick.timestamp, m_period);
-    const qint64 barSlot = ChartPeriod::slot(m_lastBarTime, m_period);
+    // The bars on the plot may still be those of the period left; they, and
+    // the bar handed to the cache, follow their own period, never the new one.
+    const int period = m_barsPeriod;
+    const qint64 tickSlot = ChartPeriod::slot(tick.timestamp, period);
+    const qint64 barSlot = ChartPeriod::slot(m_lastBarTime, period);
     if (tickSlot < barSlot)
         return;
 
@@ -82,7 +85,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         m_low.last() = m_liveLow;
         m_close.last() = m_liveClose;
         if (m_chartManager)
-            m_chartManager->appendCandleStick(m_symbol, m_period, m_lastBarTime, m_liveOpen, m_liveHigh, m_liveLow,
+            m_chartManager->appendCandleStick(m_symbol, period, m_lastBarTime, m_liveOpen, m_liveHigh, m_liveLow,
                                               m_liveClose);
 
         ++m_lastIndex;
@@ -97,7 +100,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         m_liveOpen = m_liveHigh = m_liveLow = m_liveClose = price;
         // Keyed as the server keys its bars, so that the next reply replaces
         // this bar instead of adding a second one.
-        m_lastBarTime = ChartPeriod::barStart(tick.timestamp, m_period);
+        m_lastBarTime = ChartPeriod::barStart(tick.timestamp, period);
         if (m_ticker)
             m_ticker->appendTimestamp(double(m_lastBarTime));
         if (m_lastIndex != 0) {

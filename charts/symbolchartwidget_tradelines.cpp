@@ -32,7 +32,7 @@ const QColor kSellColor(Qt::lightGray);
 // A pending order's label names its type: "buy limit" is "Buy Limit".
 QString orderTypeLabel(const QString &type)
 {
-    QString label = type.toLower();
+    QString label = type;
     for (int i = 0; i < label.size(); ++i) {
         if (i == 0 || label.at(i - 1) == QLatin1Char(' '))
             label[i] = label.at(i).toUpper();
@@ -108,23 +108,23 @@ void SymbolChartWidget::loadTradeLines()
         if (!symbol || !type || !price || !table->item(row, TradeViews::TradeTime) || symbol->text() != m_symbol)
             continue;
         // Pending orders take their side from their type: "buy limit" is a buy.
-        const QString typeText = type->text().toLower();
-        const bool buy = typeText.startsWith(QLatin1String("buy"));
-        if (!buy && !typeText.startsWith(QLatin1String("sell"))) {
+        const bool order = symbol->data(TradeViews::RowTagRole) == QVariant(TradeViews::orderTag());
+        const TradeSide side = order ? TradeViews::orderSide(type->text()) : tradeSide(type->text());
+        if (side == TradeSide::None) {
             qWarning() << "No trade line for the type" << type->text() << "of row" << row;
             continue;
         }
+        const bool buy = side == TradeSide::Buy;
         bool isNumber = false;
         const double value = price->text().toDouble(&isNumber);
         if (!isNumber) {
             qWarning() << "No trade line for the price" << price->text() << "of row" << row;
             continue;
         }
-        const bool position = typeText == QLatin1String("buy") || typeText == QLatin1String("sell");
-        const QString side = position ? (buy ? tr("Buy") : tr("Sell")) : orderTypeLabel(typeText);
+        const QString label = order ? orderTypeLabel(type->text()) : buy ? tr("Buy") : tr("Sell");
         // The cell shows the price with the trade's own digits, known before
         // the chart's first tick.
-        addTradeLine(buy, value, QStringLiteral("%1 %2").arg(side, price->text()));
+        addTradeLine(buy, value, QStringLiteral("%1 %2").arg(label, price->text()));
     }
     replot(rpQueuedReplot);
 }

@@ -12,6 +12,11 @@ QString configRootPath()
     return QStringLiteral("%1/%2/config").arg(appDataDir, appName);
 }
 
+QString userLogFolderPath()
+{
+    return QStringLiteral("%1/%2/Logs").arg(appDataDir, appName);
+}
+
 bool isSafePathComponent(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

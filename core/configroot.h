@@ -12,6 +12,10 @@ extern const QString appName;
 // per-account file lie.
 QString configRootPath();
 
+// "<appDataDir>/<appName>/Logs": the journal's folder where the program's own
+// folder cannot be written.
+QString userLogFolderPath();
+
 // Whether a name that came from outside (a server name, a symbol) may be used
 // as one file or folder name under the configuration root: refuses the empty
 // name, "." and "..", path separators and control characters, so that no

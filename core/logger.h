@@ -8,7 +8,8 @@
 
 // The process-wide log. Any thread may call log(): the line is published at
 // once through logMessage (the journal shows it) and appended to the day's
-// file in "Logs" under the current folder, from the logger's own thread.
+// file in "Logs" under the current folder (see logFolder), from the logger's
+// own thread.
 class Logger : public QThread
 {
     Q_OBJECT
@@ -23,8 +24,10 @@ public:
     // that the last lines (the terminal's "Closed") reach the file.
     void flush();
 
-    // The folder the day files go to, relative to the current folder.
-    static QString logFolder();
+    // The absolute folder the day files go to: "Logs" under the current
+    // folder, or under the user's data folder where that one cannot be
+    // written. Empty when neither can: then no file is written.
+    QString logFolder() const { return folder; }
 
 signals:
     void logMessage(QDateTime logTime, QString title, QString message);
@@ -36,6 +39,8 @@ private:
     Logger();
     void flushPendingLines();
 
+    QString folder;       // chosen once, before the thread starts
+    QString fallbackNote; // why it is not "Logs" under the current folder
     QStringList pendingLines;
     QMutex mutex;     // guards pendingLines only
     QMutex fileMutex; // keeps the timer's and the exit flush's writes in order

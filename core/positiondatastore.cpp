@@ -177,11 +177,13 @@ void PositionDataStore::onPriceChanged(const TickData &tick)
         if (moved)
             changed.append(position);
         ++count;
-        if (position.isSell()) {
+        // A position of neither side counts, but on no side.
+        const TradeSide side = position.side();
+        if (side == TradeSide::Sell) {
             sellVolume += position.volume;
             sellPrices += position.open_price;
             ++sellCount;
-        } else {
+        } else if (side == TradeSide::Buy) {
             buyVolume += position.volume;
             buyPrices += position.open_price;
             ++buyCount;

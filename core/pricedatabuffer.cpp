@@ -1,5 +1,7 @@
 #include "pricedatabuffer.h"
 
+#include "symboldatastorage.h"
+
 #include <QMutexLocker>
 
 PriceDataBuffer::PriceDataBuffer(QObject *parent)
@@ -38,24 +40,34 @@ void PriceDataBuffer::endTimer()
 
 void PriceDataBuffer::addTick(const TickData &tick)
 {
-    if (!m_timerActive || tick.symbol.isEmpty())
+    if (!m_timerActive || tick.symbol.isEmpty() || !SymbolDataStorage::acceptsSymbolName(tick.symbol))
         return;
     QMutexLocker locker(&m_mutex);
-    m_latestTicks.insert(tick.symbol, tick);
-    m_changedSymbols.insert(tick.symbol);
+    const auto waiting = m_latestTicks.find(tick.symbol);
+    if (waiting != m_latestTicks.end())
+        *waiting = tick;
+    else if (m_latestTicks.size() < kMaxWaitingSymbols)
+        m_latestTicks.insert(tick.symbol, tick);
+}
+
+int PriceDataBuffer::waitingTicks() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_latestTicks.size();
 }
 
 void PriceDataBuffer::onTimerTriggered()
 {
-    QList<TickData> ticks;
+    QHash<QString, TickData> changed;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_changedSymbols.isEmpty())
+        if (m_latestTicks.isEmpty())
             return;
-        ticks.reserve(m_changedSymbols.size());
-        for (const QString &symbol : qAsConst(m_changedSymbols))
-            ticks.append(m_latestTicks.value(symbol));
-        m_changedSymbols.clear();
+        changed.swap(m_latestTicks);
     }
+    QList<TickData> ticks;
+    ticks.reserve(changed.size());
+    for (const TickData &tick : qAsConst(changed))
+        ticks.append(tick);
     emit tickUpdated(ticks);
 }

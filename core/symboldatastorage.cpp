@@ -1,15 +1,39 @@
 #include "symboldatastorage.h"
 
 #include "jsonread.h"
+#include "logger.h"
 
 #include <QDebug>
-#include <QSet>
+
+#include <atomic>
 
 SymbolDataStorage::SymbolDataStorage(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<TickData>();
     qRegisterMetaType<QList<TickData>>();
+}
+
+bool SymbolDataStorage::acceptsSymbolName(const QString &symbol)
+{
+    if (symbol.size() <= kMaxSymbolLength)
+        return true;
+    static std::atomic<qint64> refused{0};
+    const qint64 count = ++refused;
+    qint64 step = 1;
+    while (step * 10 <= count)
+        step *= 10;
+    if (count == step) {
+        constexpr int kShownCharacters = 16;
+        Logger::instance()->log(QStringLiteral("Network"),
+                                QStringLiteral("Symbol names longer than %1 characters refused: %2 so far, the latest "
+                                               "one of %3 characters beginning \"%4\"")
+                                    .arg(kMaxSymbolLength)
+                                    .arg(count)
+                                    .arg(symbol.size())
+                                    .arg(symbol.left(kShownCharacters)));
+    }
+    return false;
 }
 
 TickData SymbolDataStorage::tickFromJson(const QJsonObject &object)
@@ -75,6 +99,7 @@ void SymbolDataStorage::clear()
     marketWatchSymbols.clear();
     symbolInfos.clear();
     lastTicks.clear();
+    uncataloguedTicks.clear();
     listAwaitsCatalogue = false;
 }
 
@@ -100,13 +125,14 @@ void SymbolDataStorage::setSymbolVisible(const QString &symbol, bool visible)
 
 bool SymbolDataStorage::updateSymbolInfo(const SymbolInfo &info)
 {
-    if (info.symbol.isEmpty())
+    if (info.symbol.isEmpty() || !acceptsSymbolName(info.symbol))
         return false;
     const auto stored = symbolInfos.find(info.symbol);
     if (stored == symbolInfos.end()) {
         SymbolInfo added = info;
         added.visible = true;
         symbolInfos.insert(info.symbol, added);
+        uncataloguedTicks.remove(info.symbol);
         return true;
     }
     if (stored.value() == info)
@@ -132,7 +158,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
         if (!element.isObject())
             continue;
         const SymbolInfo info = ::symbolInfoFromJson(element.toObject());
-        if (info.symbol.isEmpty())
+        if (info.symbol.isEmpty() || !acceptsSymbolName(info.symbol))
             continue;
         catalogue.insert(info.symbol, info);
     }
@@ -145,6 +171,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     // The workspace restored its list before the server sent the catalogue;
     // rebuilding would show every symbol again and the saved list be lost.
     if (listAwaitsCatalogue && symbolInfos.isEmpty() && restoreWaitingList(catalogue)) {
+        countUncatalogued();
         emit symbolListChanged(marketWatchList());
         emit symbolSettingChanged();
         return;
@@ -164,6 +191,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     }
     symbolInfos = catalogue;
     marketWatchSymbols = front + rest;
+    countUncatalogued();
 
     emit symbolListChanged(marketWatchList());
     emit symbolSettingChanged();
@@ -197,8 +225,23 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)
     for (const TickData &tick : ticks) {
         if (tick.symbol.isEmpty())
             continue;
+        if (!symbolInfos.contains(tick.symbol) && !uncataloguedTicks.contains(tick.symbol)) {
+            // Dropped here, the tick reaches none of the window's stores either.
+            if (uncataloguedTicks.size() >= kMaxUncataloguedSymbols)
+                continue;
+            uncataloguedTicks.insert(tick.symbol);
+        }
         lastTicks.insert(tick.symbol, tick);
         emit tickChanged(tick);
+    }
+}
+
+void SymbolDataStorage::countUncatalogued()
+{
+    uncataloguedTicks.clear();
+    for (auto it = lastTicks.cbegin(); it != lastTicks.cend(); ++it) {
+        if (!symbolInfos.contains(it.key()))
+            uncataloguedTicks.insert(it.key());
     }
 }
 

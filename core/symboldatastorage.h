@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -19,7 +20,22 @@ class SymbolDataStorage : public QObject
     Q_OBJECT
 
 public:
+    // Real symbol names are a few characters, and every chart file is named
+    // after its symbol; a name beyond this is refused wherever a symbol
+    // enters: the catalogue, a tick, a chart history.
+    static constexpr int kMaxSymbolLength = 64;
+    // Ticks of symbols the catalogue does not hold (a tick before the first
+    // symbol list, a symbol the server dropped) are kept for this many of
+    // them at most; a tick of one more such symbol is dropped, so that a
+    // server cannot fill memory with invented names.
+    static constexpr int kMaxUncataloguedSymbols = 256;
+
     explicit SymbolDataStorage(QObject *parent = nullptr);
+
+    // Whether a name from the server may be a symbol: not longer than
+    // kMaxSymbolLength. Any thread. A refusal goes to the journal, sparingly:
+    // the first, then one line at each tenfold count.
+    static bool acceptsSymbolName(const QString &symbol);
 
     // The one way a tick and a symbol record are read (see marketdata.h);
     // the trade-server client builds its ticks by the same rule.
@@ -74,10 +90,13 @@ signals:
 
 private:
     bool restoreWaitingList(const QMap<QString, SymbolInfo> &catalogue);
+    void countUncatalogued();
 
     QVector<QString> marketWatchSymbols;
     QMap<QString, SymbolInfo> symbolInfos;
     QMap<QString, TickData> lastTicks;
+    // The symbols of lastTicks that the catalogue does not hold.
+    QSet<QString> uncataloguedTicks;
     // marketWatchSymbols was set before any catalogue and awaits the first.
     bool listAwaitsCatalogue = false;
 };

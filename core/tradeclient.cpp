@@ -5,6 +5,7 @@
 #include "logger.h"
 #include "marketdata.h"
 #include "pricedatabuffer.h"
+#include "printabletext.h"
 #include "protocol.h"
 #include "timeformat.h"
 
@@ -27,6 +28,11 @@ constexpr int kLoginRequestType = 3;
 constexpr quint16 kDefaultPort = 9001;
 // How much of an unreadable frame the diagnostic shows.
 constexpr int kDiagnosticTextLength = 512;
+// The unreadable-frame diagnostics; each is a kind of its own for the throttle.
+const QString kLeakingKey = QStringLiteral(
+    "Frame with a key Qt would leak (repeated after a list or object, or holding a NUL); ignored");
+const QString kInvalidJson = QStringLiteral("Invalid JSON...");
+const QString kNotAnObject = QStringLiteral("Document is not an object");
 
 // The texts of the journal, in one place.
 const QString kTitleTerminal = QStringLiteral("Terminal");
@@ -72,6 +78,7 @@ TradeClient::TradeClient(QObject *parent)
 TradeClient::TradeClient(const Timings &timings, QObject *parent)
     : QThread(parent)
     , m_timings(timings)
+    , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
 {
 }
 
@@ -457,18 +464,19 @@ void TradeClient::handleTextFrame(const QString &text)
 QJsonObject TradeClient::parseJson(const QByteArray &utf8)
 {
     if (JsonDuplicates::hasLeakingDuplicate(utf8)) {
-        qCDebug(lcTradeClient) << "Frame with a key Qt would leak (repeated after a list or object, or holding a NUL); ignored";
+        m_diagnostics.write(kLeakingKey);
         return QJsonObject();
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qCDebug(lcTradeClient).noquote() << "Invalid JSON...\n"
-                                         << QString::fromUtf8(utf8.left(kDiagnosticTextLength));
+        // The server's bytes go to a terminal: its escape sequences must not act there.
+        m_diagnostics.write(kInvalidJson,
+                            PrintableText::escaped(QString::fromUtf8(utf8.left(kDiagnosticTextLength))));
         return QJsonObject();
     }
     if (!document.isObject()) {
-        qCDebug(lcTradeClient) << "Document is not an object";
+        m_diagnostics.write(kNotAnObject);
         return QJsonObject();
     }
     return document.object();

@@ -1,6 +1,7 @@
 #ifndef TRADECLIENT_H
 #define TRADECLIENT_H
 
+#include "diagnosticthrottle.h"
 #include "tickreader.h"
 
 #include <QAbstractSocket>
@@ -114,7 +115,7 @@ private slots:
     void forceDisconnect();
 
 private:
-    static QJsonObject parseJson(const QByteArray &utf8);
+    QJsonObject parseJson(const QByteArray &utf8);
     void handleMessage(const QJsonObject &message);
     void flushSendQueue();
     void dropQueuedRequests();
@@ -157,6 +158,9 @@ private:
     // Used by the thread that calls handleTextFrame: the client thread, or a
     // benchmark or fuzzer while no connection runs.
     TickReader m_tickReader;
+    // The unreadable-frame diagnostics, a line a second of each kind: a
+    // server's flood would otherwise be copied to stderr frame by frame.
+    DiagnosticThrottle m_diagnostics;
 };
 
 #endif // TRADECLIENT_H

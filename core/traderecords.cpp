@@ -3,6 +3,15 @@
 #include "jsonread.h"
 #include "protocol.h"
 
+TradeSide tradeSide(const QString &type)
+{
+    if (type == QLatin1String("buy"))
+        return TradeSide::Buy;
+    if (type == QLatin1String("sell"))
+        return TradeSide::Sell;
+    return TradeSide::None;
+}
+
 bool Position::operator==(const Position &other) const
 {
     return login == other.login && ticket == other.ticket && symbol == other.symbol

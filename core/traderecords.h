@@ -5,6 +5,12 @@
 #include <QMetaType>
 #include <QString>
 
+// The side of a trade by its type text. The server sends "buy" or "sell",
+// exactly so; any other text names neither side: every view shows it as it
+// came and counts or draws it on no side.
+enum class TradeSide { None, Buy, Sell };
+TradeSide tradeSide(const QString &type);
+
 // One open position. Volumes are in lots, times in UTC seconds, `profit`,
 // `swap` and `fee` in account money.
 struct Position
@@ -28,8 +34,9 @@ struct Position
     double fee = 0;
     qint32 digits = 0;
 
-    // Only the exact text "sell" makes a sell; every other text is a buy.
-    bool isSell() const { return type == QLatin1String("sell"); }
+    TradeSide side() const { return tradeSide(type); }
+    // Valued at the ask; every other position, of neither side too, at the bid.
+    bool isSell() const { return side() == TradeSide::Sell; }
 
     // The live valuation (`current_price`, `profit`) is left out, so that a
     // repeated position list compares equal to the stored, re-priced one.

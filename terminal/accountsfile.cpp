@@ -4,7 +4,7 @@
 #include "jsonduplicates.h"
 #include "jsonread.h"
 #include "logger.h"
-#include "userfile.h"
+#include "filewriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +98,18 @@ void setOnlineAccount(QJsonArray &accounts, const QString &key)
     }
 }
 
+bool removeAccountRecords(QJsonArray &accounts, const QString &key)
+{
+    bool removed = false;
+    for (int i = accounts.size() - 1; i >= 0; --i) {
+        if (accounts.at(i).isObject() && accountRecordKey(accounts.at(i).toObject()) == key) {
+            accounts.removeAt(i);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 QString accountRecordPassword(const QJsonObject &record)
 {
     const QLatin1String master(AccountRecordKey::kMasterPassword);
@@ -113,23 +125,6 @@ QString accountRecordPassword(const QJsonObject &record)
 }
 
 namespace {
-
-constexpr int kMaxBackups = 100;
-
-// The first backup name not yet taken, so that an older backup is never
-// overwritten by a newer one.
-QString freeBackupPath(const QString &path)
-{
-    const QString first = path + QLatin1String(".bak");
-    if (!QFileInfo::exists(first))
-        return first;
-    for (int i = 1; i < kMaxBackups; ++i) {
-        const QString numbered = first + QLatin1Char('.') + QString::number(i);
-        if (!QFileInfo::exists(numbered))
-            return numbered;
-    }
-    return QString();
-}
 
 bool readsAsArray(const QString &path)
 {
@@ -151,18 +146,17 @@ bool writeAccountsFile(const QString &path, const QJsonArray &accounts)
     if (info.exists() && !readsAsArray(path)) {
         // What cannot be read may still be the user's only copy of the
         // accounts: without a backup it is not replaced.
-        const QString backup = freeBackupPath(path);
-        if (backup.isEmpty() || !QFile::copy(path, backup)) {
+        const QString backup = FileWriter::keepBackup(path);
+        if (backup.isEmpty()) {
             Logger::instance()->log(QStringLiteral("Terminal"),
                                     QStringLiteral("Saved accounts not written: %1 cannot be read or kept as a backup")
                                         .arg(QDir::toNativeSeparators(path)));
             return false;
         }
-        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("Saved accounts could not be read; kept as %1")
                                     .arg(QDir::toNativeSeparators(backup)));
     }
     // The file holds passwords: the user's alone.
-    return writeUserFile(path, encodeAccounts(accounts), true);
+    return FileWriter::replace(path, encodeAccounts(accounts), FileWriter::Access::OwnerOnly);
 }

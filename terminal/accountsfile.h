@@ -54,6 +54,8 @@ QString accountRecordKey(const QJsonObject &record);
 void mergeAccountRecord(QJsonArray &accounts, const QJsonObject &record, bool readOnly);
 // The records of `key` "online", every other record "offline".
 void setOnlineAccount(QJsonArray &accounts, const QString &key);
+// Drops every record of `key`; returns whether there was one.
+bool removeAccountRecords(QJsonArray &accounts, const QString &key);
 
 // The password to log in with again: the one the last login used, so that a
 // read-only account comes back read-only (none when that one was not kept).

@@ -1,13 +1,15 @@
 #include "changepassworddlg.h"
 
 #include "accountservice.h"
+#include "replyguard.h"
 #include "ui_changepassworddlg.h"
 
+#include "plainmessagebox.h"
+#include "printabletext.h"
 #include "tradeclient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,8 +30,8 @@ const char kTimedOut[] = "Server is not unreachable";
 
 void critical(const char *text)
 {
-    QMessageBox::critical(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(text),
-                          QMessageBox::Ok);
+    PlainMessageBox::critical(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(text),
+                              QMessageBox::Ok);
 }
 } // namespace
 
@@ -99,7 +101,7 @@ void ChangePasswordDlg::onOK()
     const QUrl url = accountServiceUrl(client->url());
     if (url.isEmpty()) {
         qWarning("Change password: trade server URL \"%s\" names no usable host",
-                 qPrintable(client->url().toString()));
+                 qPrintable(PrintableText::escaped(client->url().toString())));
         critical(kFailed);
         return;
     }
@@ -124,6 +126,7 @@ void ChangePasswordDlg::onOK()
 
     requestTimer.start();
     QNetworkReply *reply = manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    ReplyGuard::watch(reply, QStringLiteral("Password change request"));
     pending.insert(reply, {client->login(), client->serverName(), readOnlyPassword, confirmed});
 }
 
@@ -152,7 +155,7 @@ void ChangePasswordDlg::onfinish(QNetworkReply *rep)
     // Before the box: the copies must not wait for the trader's OK, a drop
     // meanwhile would log in with the old password.
     emit passwordChanged(change.login, change.serverName, change.readOnlyPassword, change.password);
-    QMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
-                             QMessageBox::Ok);
+    PlainMessageBox::information(nullptr, QString::fromLatin1(kBoxTitle), QString::fromLatin1(kChanged),
+                                 QMessageBox::Ok);
     ui->txtMain->clear();
 }

@@ -34,7 +34,6 @@
 #include <QMdiSubWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -97,7 +96,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(login_dlg, &QDialog::accepted, this, &Client_Terminal::connectToBroker);
     networkManager = new QNetworkAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Client_Terminal::onBrokerListReceived);
-    networkManager->get(QNetworkRequest(Endpoints::brokerListUrl()));
+    requestBrokerList();
     serverList.clear();
 
     connect(priceBuffer, &PriceDataBuffer::tickUpdated, &symbolStorage, &SymbolDataStorage::onUpdatedTicks);

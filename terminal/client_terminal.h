@@ -226,7 +226,9 @@ private:
 
     // Saved accounts and workspace.
     void saveOnlineAccountRecord(const QJsonObject &record);
-    void forgetAccountPasswords(qint64 login, const QString &server);
+    void forgetAccountRecord(qint64 login, const QString &server);
+    // The "login" file of the account logged in, when its password is saved.
+    void saveLoginFile();
     void saveCurrentWorkspace();
     static QString workspaceKey(qint64 login, const QString &server);
 
@@ -385,6 +387,10 @@ private:
     // only that one may be written back, so that a failed or unanswered login
     // never overwrites saved charts and symbols with empty ones.
     QString loadedWorkspace;
+    // The account ("<server>/<login>") the trader deleted while this session
+    // was logged in to it: the terminal's own logins to it after a dropped
+    // line save nothing of it, until the trader starts a login again.
+    QString deletedAccount;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
     // accountLogin on serverName is logged in, or its lost connection is

@@ -8,13 +8,14 @@
 #include "configroot.h"
 #include "jsonread.h"
 #include "logindialog.h"
+#include "plainmessagebox.h"
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QHash>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,10 +26,6 @@ namespace {
 // has to be parsed back from what is shown (a name may hold " - ").
 constexpr int kServerRole = Qt::UserRole;
 constexpr int kLoginRole = Qt::UserRole + 1;
-
-const QLatin1String kStatusKey("status");
-const QLatin1String kMasterPasswordKey(AccountRecordKey::kMasterPassword);
-const QLatin1String kInvestorPasswordKey(AccountRecordKey::kInvestorPassword);
 
 QString accountKey(const QString &account, const QString &server)
 {
@@ -96,34 +93,30 @@ void Client_Terminal::saveOnlineAccountRecord(const QJsonObject &record)
     writeAccountsFile(path, accounts);
 }
 
-void Client_Terminal::forgetAccountPasswords(qint64 login, const QString &server)
+void Client_Terminal::forgetAccountRecord(qint64 login, const QString &server)
 {
-    // Both in one write: a record still online without a password would
-    // send the next start into a login it cannot make.
+    // Kept, even without its passwords, the record would offer the account
+    // again in the login list of every later start.
     const QString path = accountsFilePath();
     QJsonArray accounts = readAccountsFile(path);
-    const QString key = accountKey(QString::number(login), server);
-    bool changed = false;
-    for (int i = 0; i < accounts.size(); ++i) {
-        QJsonObject record = accounts.at(i).toObject();
-        if (accountRecordKey(record) != key)
-            continue;
-        const bool online = JsonRead::string(record, kStatusKey) == QLatin1String("online");
-        if (!online && !record.contains(kMasterPasswordKey) && !record.contains(kInvestorPasswordKey))
-            continue;
-        record.remove(kMasterPasswordKey);
-        record.remove(kInvestorPasswordKey);
-        record.insert(kStatusKey, QStringLiteral("offline"));
-        accounts.replace(i, record);
-        changed = true;
-    }
-    if (changed)
+    if (removeAccountRecords(accounts, accountKey(QString::number(login), server)))
         writeAccountsFile(path, accounts);
+    login_dlg->loadAccountList();
+}
+
+void Client_Terminal::saveLoginFile()
+{
+    if (savedPassword.isEmpty() || loadedWorkspace != workspaceKey(accountLogin, serverName))
+        return;
+    const QString folder = accountFolderPath(serverName, accountLogin);
+    if (QDir().mkpath(folder))
+        writeLoginFile(folder, accountLogin, savedPassword, tradeClient->url().toString());
 }
 
 void Client_Terminal::loadAccountTree()
 {
     login_dlg->loadSavedLogins();
+    login_dlg->loadAccountList();
     QTreeWidget *tree = accountTree(this);
     if (!tree)
         return;
@@ -227,19 +220,24 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
     const qint64 login = item->data(0, kLoginRole).toLongLong();
     if (server.isEmpty() || login < 1)
         return;
-    const auto answer = QMessageBox::question(this, tr("Delete Account"),
-                                              tr("Are you sure you want to delete this account?"),
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer = PlainMessageBox::question(this, tr("Delete Account"),
+                                                  tr("Are you sure you want to delete this account?"),
+                                                  QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !login_dlg->removeAccountFolder(server, login))
         return;
     // Deleted while online, it must not be logged in to again at the next
     // start, and no password of it stays on disk to be offered again.
-    forgetAccountPasswords(login, server);
+    forgetAccountRecord(login, server);
     if (login_dlg->login() == login && login_dlg->serverName() == server)
         login_dlg->setPassword(QString());
-    // Nor may this session write the deleted workspace back.
-    if (loadedWorkspace == workspaceKey(login, server))
+    // Nor may this session write it back: neither now nor at the login the
+    // terminal makes by itself after a dropped line.
+    if (tradeClient->login() == login && tradeClient->serverName() == server)
+        deletedAccount = workspaceKey(login, server);
+    if (loadedWorkspace == workspaceKey(login, server)) {
         loadedWorkspace.clear();
+        savedPassword.clear();
+    }
     // The tree may have been rebuilt while the question was open: the item
     // given may be gone, its successor is found again.
     if (QTreeWidget *tree = accountTree(this))

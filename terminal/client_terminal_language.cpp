@@ -3,9 +3,10 @@
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
 
+#include "plainmessagebox.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMessageBox>
 #include <QTranslator>
 
 void Client_Terminal::switchLanguage(QString languageFile)
@@ -19,11 +20,14 @@ void Client_Terminal::switchLanguage(QString languageFile)
             QCoreApplication::installTranslator(translator);
         } else {
             qWarning() << "Failed to load translation file:" << languageFile;
-            QMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
+            PlainMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
         }
     }
     // Only the form's own texts follow; the dialogs, the table headers and
     // the language menu keep the texts they were built with.
     ui->retranslateUi(this);
+    // The form gives the account tree its designer header again, two
+    // columns that would cut every entry short: the tree is built anew.
+    loadAccountTree();
     updateWindowTitle();
 }

@@ -13,6 +13,8 @@
 #include "logindialog.h"
 #include "new_order.h"
 #include "opendemodlg.h"
+#include "plainmessagebox.h"
+#include "replyguard.h"
 #include "sound.h"
 #include "tradeclient.h"
 
@@ -20,7 +22,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,7 +41,9 @@ void logTerminal(const QString &message)
 
 void Client_Terminal::requestBrokerList()
 {
-    networkManager->get(QNetworkRequest(Endpoints::brokerListUrl()));
+    // Asked at every start, before any login: a list server must not be able
+    // to hold or fill the terminal.
+    ReplyGuard::watch(networkManager->get(QNetworkRequest(Endpoints::brokerListUrl())), QStringLiteral("Broker list"));
 }
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
@@ -107,6 +110,8 @@ void Client_Terminal::connectToBroker()
 bool Client_Terminal::startConnection(const QString &url, qint64 login, const QString &password,
                                       const QString &server)
 {
+    // A login asked for again: the account is the trader's to save once more.
+    deletedAccount.clear();
     const bool keptUp = tradeClient->isRunning() && tradeClient->autoReconnect();
     const bool changed = tradeClient->connectToServer(url, login, password, server);
     if (changed) {
@@ -131,6 +136,9 @@ void Client_Terminal::onClientThreadEnded()
 void Client_Terminal::clearUI()
 {
     ui->graphArea->closeAllSubWindows();
+    // Their net-volume labels go with the charts: removing them again when
+    // the next account's charts are labelled would remove them twice.
+    m_chartLabels.clear();
     for (QTableWidget *table : { ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                  ui->orderTableWidget, ui->netTableWidget })
         table->setRowCount(0);
@@ -157,6 +165,7 @@ void Client_Terminal::forgetShownAccount()
     if (auto *accountLine = qobject_cast<QLabel *>(ui->toolboxDockWidget->titleBarWidget()))
         accountLine->clear();
     newOrderDlg->setAccountLabels(QString(), QString());
+    newOrderDlg->forgetAccount();
     updateWindowTitle();
 }
 
@@ -211,24 +220,30 @@ void Client_Terminal::onLogin(QJsonObject obj)
     chartManager->setAccount(accountLogin, serverName);
     newOrderDlg->setAccountLabels(serverName, clientName);
 
-    QJsonObject record;
-    record.insert(QStringLiteral("account"), QString::number(accountLogin));
-    record.insert(QStringLiteral("server"), tradeClient->url().toString());
-    record.insert(QStringLiteral("server_name"), serverName);
-    record.insert(QStringLiteral("name"), clientName);
-    const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
-    if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
-        record.insert(passwordKey, password);
-        savedPassword = password;
-    } else {
-        savedPassword.clear();
+    // Deleted by the trader while logged in: a login the terminal made by
+    // itself after a dropped line brings back no record, password or folder.
+    const bool deleted = deletedAccount == workspaceKey(accountLogin, serverName);
+    savedPassword.clear();
+    if (!deleted) {
+        QJsonObject record;
+        record.insert(QStringLiteral("account"), QString::number(accountLogin));
+        record.insert(QStringLiteral("server"), tradeClient->url().toString());
+        record.insert(QStringLiteral("server_name"), serverName);
+        record.insert(QStringLiteral("name"), clientName);
+        const QLatin1String passwordKey = passwordKeyForMode(readOnlyMode);
+        if (accountLogin == login_dlg->login() && login_dlg->isSavePasswordChecked()) {
+            record.insert(passwordKey, password);
+            savedPassword = password;
+        }
+        // So that the next start logs in the same way, read-only or not.
+        record.insert(QLatin1String(AccountRecordKey::kLastLoginPassword), passwordKey);
+        record.insert(QStringLiteral("status"), QStringLiteral("online"));
+        saveOnlineAccountRecord(record);
+        loadWorkspace(accountLogin, serverName);
+        // A saved login is in the account tree from its first login on, not
+        // only once its workspace was saved.
+        saveLoginFile();
     }
-    // So that the next start logs in the same way, read-only or not.
-    record.insert(QLatin1String(AccountRecordKey::kLastLoginPassword), passwordKey);
-    record.insert(QStringLiteral("status"), QStringLiteral("online"));
-    saveOnlineAccountRecord(record);
-
-    loadWorkspace(accountLogin, serverName);
     if (ui->graphArea->subWindowList().isEmpty())
         openDefaultCharts();
     updateWindowTitle();
@@ -257,7 +272,7 @@ void Client_Terminal::showLoginFailed()
     if (loginFailBoxOpen)
         return;
     loginFailBoxOpen = true;
-    const QMessageBox::StandardButton answer = QMessageBox::critical(
+    const QMessageBox::StandardButton answer = PlainMessageBox::critical(
         this, tr("Login fail"), tr("Connecting to trade server failed. Try again your login."), QMessageBox::Ok);
     loginFailBoxOpen = false;
     if (answer == QMessageBox::Ok)

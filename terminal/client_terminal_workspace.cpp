@@ -5,10 +5,10 @@
 #include "ui_client_terminal.h"
 
 #include "configroot.h"
+#include "filewriter.h"
 #include "logger.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
-#include "userfile.h"
 #include "workspacefiles.h"
 
 #include <QDir>
@@ -80,7 +80,7 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
     QByteArray symbolsText;
     for (const QString &symbol : symbols)
         symbolsText += symbol.toUtf8() + '\n';
-    writeUserFile(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
+    FileWriter::replace(dir.filePath(QLatin1String(kSymbolsFile)), symbolsText);
 
     QByteArray chartsText;
     for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
@@ -94,9 +94,9 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString &password, const
                                      QString::number(g.height()), QString::number(chart->period()) };
         chartsText += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
-    writeUserFile(dir.filePath(QLatin1String(kChartsFile)), chartsText);
-    writeUserFile(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
-    writeUserFile(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
+    FileWriter::replace(dir.filePath(QLatin1String(kChartsFile)), chartsText);
+    FileWriter::replace(dir.filePath(QLatin1String(kLayoutFile)), saveGeometry());
+    FileWriter::replace(dir.filePath(QLatin1String(kWindowStateFile)), saveState(0));
 }
 
 void Client_Terminal::loadWorkspace(qint64 login, const QString &server)

@@ -1,11 +1,12 @@
 #include "clientlanguage.h"
 
+#include "plainmessagebox.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace {
 const char kTurkishFile[] = ":/translations/translations-turkish.qm";
@@ -57,5 +58,5 @@ void ClientLanguage::setLanguage(const QString &languageFile)
         return;
     }
     qWarning() << "Failed to load translation file:" << languageFile;
-    QMessageBox::warning(nullptr, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
+    PlainMessageBox::warning(nullptr, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
 }

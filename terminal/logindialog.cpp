@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace {
 const char kWindowTitle[] = "Trade account login";
@@ -34,15 +35,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     loadSavedLogins();
 
     const QJsonArray accounts = readAccountsFile();
-    for (const QJsonValue &value : accounts) {
-        const QJsonObject record = value.toObject();
-        const QString account = JsonRead::string(record, QLatin1String("account"));
-        if (account.isEmpty())
-            continue;
-        // The server name tells which saved login the entry means when one
-        // number is saved under two servers.
-        ui->loginBox->addItem(account, JsonRead::string(record, QLatin1String("server_name")));
-    }
+    addAccountItems(accounts);
 
     // The account used last is offered in the field; the current entry stays the first.
     if (!accounts.isEmpty()) {
@@ -167,6 +160,30 @@ void LoginDialog::addServer(const QString &name, const QString &address)
     }
     ui->serverBox->setCurrentIndex(
         ui->serverBox->findText(QLatin1String(kDefaultServer), Qt::MatchFixedString));
+}
+
+void LoginDialog::addAccountItems(const QJsonArray &accounts)
+{
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject record = value.toObject();
+        const QString account = JsonRead::string(record, QLatin1String("account"));
+        if (account.isEmpty())
+            continue;
+        // The server name tells which saved login the entry means when one
+        // number is saved under two servers.
+        ui->loginBox->addItem(account, JsonRead::string(record, QLatin1String("server_name")));
+    }
+}
+
+void LoginDialog::loadAccountList()
+{
+    // What the trader sees in the fields stays as it is: no entry is chosen
+    // again, so no password or server is filled in anew.
+    const QString shown = ui->loginBox->currentText();
+    const QSignalBlocker blocker(ui->loginBox);
+    ui->loginBox->clear();
+    addAccountItems(readAccountsFile());
+    ui->loginBox->setEditText(shown);
 }
 
 bool LoginDialog::isSavePasswordChecked() const

@@ -4,6 +4,7 @@
 #include "workspacefiles.h"
 
 #include <QDialog>
+#include <QJsonArray>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -40,6 +41,8 @@ public:
 
     const QVector<SavedLogin> &savedLogins() const { return saved; }
     void loadSavedLogins();
+    // The login list again from the saved accounts, the fields left as they are.
+    void loadAccountList();
     // Forgets a saved login and deletes the folder it was found in; false when
     // no saved login of that server and number is known.
     bool removeAccountFolder(const QString &serverName, qint64 login);
@@ -53,6 +56,7 @@ private slots:
     void on_loginBox_currentIndexChanged(int index);
 
 private:
+    void addAccountItems(const QJsonArray &accounts);
     const SavedLogin *savedLoginForField() const;
     void fillPassword(const QString &password);
     void onLoginTextChanged();

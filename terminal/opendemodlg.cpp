@@ -1,15 +1,17 @@
 #include "opendemodlg.h"
 
 #include "accountservice.h"
+#include "replyguard.h"
 #include "ui_opendemodlg.h"
 
 #include "jsonread.h"
+#include "plainmessagebox.h"
+#include "printabletext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -107,7 +109,7 @@ void OpenDemoDlg::resizeEvent(QResizeEvent *event)
 bool OpenDemoDlg::validateInput()
 {
     const auto refuse = [](const QString &message) {
-        QMessageBox::critical(nullptr, tr("Demo Account"), message, QMessageBox::Ok);
+        PlainMessageBox::critical(nullptr, tr("Demo Account"), message, QMessageBox::Ok);
         return false;
     };
     if (ui->cbServer->currentIndex() < 0)
@@ -162,7 +164,7 @@ void OpenDemoDlg::on_Register()
     const QUrl url = createAccountUrl(request.serverAddress);
     if (!url.isValid()) {
         qWarning("Demo account: server address \"%s\" names no host",
-                 qPrintable(request.serverAddress));
+                 qPrintable(PrintableText::escaped(request.serverAddress)));
         showFailure();
         return;
     }
@@ -184,6 +186,7 @@ void OpenDemoDlg::on_Register()
         {QStringLiteral("manager_login"), kManagerLogin},
     };
     QNetworkReply *reply = manager->post(httpRequest, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    ReplyGuard::watch(reply, QStringLiteral("Demo account request"));
     // The answer belongs to the server it was asked on, even when the trader
     // picked another one and registered again after a time-out.
     const QString serverName = request.serverName;
@@ -261,8 +264,8 @@ void OpenDemoDlg::requestTimeout()
     // The form changes before the box opens: an answer that comes while the
     // box is up is shown at once and is not covered by Register afterwards.
     showState(State::TimedOut);
-    QMessageBox::critical(nullptr, tr("Demo Account"), tr("No connection with Server"),
-                          QMessageBox::Ok);
+    PlainMessageBox::critical(nullptr, tr("Demo Account"), tr("No connection with Server"),
+                              QMessageBox::Ok);
 }
 
 void OpenDemoDlg::showState(State state)

@@ -2,7 +2,7 @@
 
 #include "chartperiod.h"
 #include "configroot.h"
-#include "userfile.h"
+#include "filewriter.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -45,7 +45,7 @@ std::optional<LoginFileLine> readLoginFile(const QString &folder)
 bool writeLoginFile(const QString &folder, qint64 login, const QString &password, const QString &url)
 {
     const QString line = QString::number(login) + kFieldSeparator + password + kFieldSeparator + url;
-    return writeUserFile(folder + QLatin1Char('/') + kLoginFileName, line.toUtf8(), true);
+    return FileWriter::replace(folder + QLatin1Char('/') + kLoginFileName, line.toUtf8(), FileWriter::Access::OwnerOnly);
 }
 
 std::optional<QByteArray> readWorkspaceFile(const QString &path, qint64 maxBytes, bool *truncated)

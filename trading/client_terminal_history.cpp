@@ -7,10 +7,12 @@
 #include "ui_client_terminal.h"
 
 #include "accountstatement.h"
+#include "filewriter.h"
 #include "footeritem.h"
 #include "historyviews.h"
 #include "jsonread.h"
 #include "logger.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "tradeclient.h"
 
@@ -21,8 +23,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QMessageBox>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -104,7 +104,9 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     for (const QJsonValue &value : positions) {
         const ClosedPosition position = ClosedPosition::fromJson(value.toObject());
         totals.add(position);
-        writeRow(positionTable, row++, positionCells(position, zone), position.isBuy() ? buyIcon : sellIcon);
+        const TradeSide side = position.side();
+        const QIcon icon = side == TradeSide::Buy ? buyIcon : side == TradeSide::Sell ? sellIcon : QIcon();
+        writeRow(positionTable, row++, positionCells(position, zone), icon);
     }
     applyTableStyle(positionTable);
 
@@ -263,13 +265,13 @@ void Client_Terminal::requestCustomHistory()
     QDate last;
     switch (readDateRange(dialog.textValue(), &first, &last)) {
     case DateRangeError::NotTwoDates:
-        QMessageBox::warning(this, tr("Input Error"), tr("Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
+        PlainMessageBox::warning(this, tr("Input Error"), tr("Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
         return;
     case DateRangeError::InvalidDate:
-        QMessageBox::warning(this, tr("Invalid Date Format"), tr("Please enter valid dates in the format YYYY-MM-DD."));
+        PlainMessageBox::warning(this, tr("Invalid Date Format"), tr("Please enter valid dates in the format YYYY-MM-DD."));
         return;
     case DateRangeError::EndBeforeStart:
-        QMessageBox::warning(this, tr("Invalid Dates"), tr("The start date must be before or equal to the end date."));
+        PlainMessageBox::warning(this, tr("Invalid Dates"), tr("The start date must be before or equal to the end date."));
         return;
     case DateRangeError::None:
         break;
@@ -317,13 +319,12 @@ void Client_Terminal::saveAccountStatement()
 
     // All or nothing: a failed write leaves an earlier statement of that
     // name as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AccountStatement::toXhtml(statementInput())) < 0
-        || !file.commit()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (!FileWriter::replace(path, AccountStatement::toXhtml(statementInput()), FileWriter::Access::Default,
+                             &reason)) {
         Logger::instance()->log(kReportRequestTitle,
                                 QStringLiteral("HTML report could not be saved as %1: %2").arg(path, reason));
-        QMessageBox::critical(this, tr("Error"), tr("The statement could not be saved as %1: %2").arg(path, reason));
+        PlainMessageBox::critical(this, tr("Error"), tr("The statement could not be saved as %1: %2").arg(path, reason));
         return;
     }
     Logger::instance()->log(kReportRequestTitle, QStringLiteral("Requested HTML report saved as: %1").arg(path));

@@ -8,6 +8,7 @@
 #include "chartwindowindex.h"
 #include "new_order.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "showsymboldialog.h"
 #include "symbolchartwidget.h"
@@ -371,6 +372,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
 void Client_Terminal::chooseMarketWatchColours()
 {
     QMessageBox box(this);
+    PlainMessageBox::showTextAsIs(box);
     box.setWindowTitle(tr("Change Table Color"));
     box.setText(tr("Change color for:"));
     QPushButton *oneColour = box.addButton(tr("one color"), QMessageBox::ActionRole);

@@ -49,11 +49,14 @@ void setForeground(QTableWidgetItem *item, Qt::GlobalColor colour)
 
 Qt::GlobalColor typeColour(const QString &text)
 {
-    const QString type = text.toLower();
-    if (type == QLatin1String("buy"))
+    switch (tradeSide(text)) {
+    case TradeSide::Buy:
         return Qt::blue;
-    if (type == QLatin1String("sell"))
+    case TradeSide::Sell:
         return Qt::red;
+    case TradeSide::None:
+        break;
+    }
     return Qt::black;
 }
 
@@ -155,7 +158,8 @@ void Client_Terminal::tradeTableLoad()
         for (int column = 0; column < TradeColumnCount; ++column) {
             auto *item = readOnlyItem<FooterItem>(texts.at(column));
             if (column == TradeSymbol) {
-                item->setIcon(position.isSell() ? sellIcon : buyIcon);
+                if (position.side() != TradeSide::None)
+                    item->setIcon(position.side() == TradeSide::Sell ? sellIcon : buyIcon);
                 item->setData(RowTagRole, positionTag());
             }
             table->setItem(row, column, item);

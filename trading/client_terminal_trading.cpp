@@ -5,6 +5,7 @@
 #include "ui_client_terminal.h"
 
 #include "logger.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "sound.h"
 #include "tradeclient.h"
@@ -12,7 +13,6 @@
 #include "traderesponse.h"
 #include "tradeviews.h"
 
-#include <QMessageBox>
 
 namespace {
 
@@ -25,7 +25,7 @@ bool Client_Terminal::refuseInReadOnlyMode()
 {
     if (!readOnlyMode)
         return false;
-    QMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
+    PlainMessageBox::warning(this, tr("Warning"), tr(kReadOnlyWarning));
     return true;
 }
 

@@ -110,11 +110,6 @@ ClosedPosition ClosedPosition::fromJson(const QJsonObject &o)
     return p;
 }
 
-bool ClosedPosition::isBuy() const
-{
-    return type == QLatin1String("buy");
-}
-
 HistoryOrder HistoryOrder::fromJson(const QJsonObject &o)
 {
     HistoryOrder order;

@@ -1,6 +1,8 @@
 #ifndef HISTORYVIEWS_H
 #define HISTORYVIEWS_H
 
+#include "traderecords.h"
+
 #include <QColor>
 #include <QDate>
 #include <QJsonObject>
@@ -79,7 +81,7 @@ struct ClosedPosition
 {
     qint64 ticket = 0;
     QString symbol;
-    QString type; // as received; "buy" exactly is a buy
+    QString type; // as received
     qint64 time = 0;
     int digits = 0;
     double volume = 0;
@@ -92,7 +94,7 @@ struct ClosedPosition
     double profit = 0;
 
     static ClosedPosition fromJson(const QJsonObject &object);
-    bool isBuy() const;
+    TradeSide side() const { return tradeSide(type); }
 };
 
 struct HistoryOrder

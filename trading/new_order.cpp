@@ -9,6 +9,7 @@
 #include "numberformat.h"
 #include "protocol.h"
 #include "tradeclient.h"
+#include "traderequests.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -30,6 +31,19 @@ const char *const kSellStyle = "background-color: red; color: white; font-size: 
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
 const char *const kExpiryDateFormat = "dd.MM.yy";
+// How far ahead a "Specified" expiry starts.
+constexpr int kExpiryLeadSeconds = 60 * 60;
+
+// A whole minute a little more than the lead ahead: the edit shows minutes
+// only and must hold no seconds the trader cannot see, and the time must not
+// have passed by the time Place is pressed.
+QDateTime expiryStart()
+{
+    QDateTime start = QDateTime::currentDateTime().addSecs(kExpiryLeadSeconds + 60);
+    const QTime time = start.time();
+    start.setTime(QTime(time.hour(), time.minute()));
+    return start;
+}
 
 } // namespace
 
@@ -46,8 +60,12 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
     initTickChart();
-    if (tradeClient)
+    setExpiryTimeToStart();
+    if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
+        // Nothing sent on a lost connection is answered on the next one.
+        connect(tradeClient, &TradeClient::websocketDisconnected, this, [this] { unanswered.clear(); });
+    }
 }
 
 New_Order::~New_Order()
@@ -64,6 +82,17 @@ void New_Order::setAccountLabels(const QString &serverName, const QString &clien
 {
     ui->serverNameLabel->setText(serverName);
     ui->clientNameLabel->setText(clientName);
+}
+
+void New_Order::forgetAccount()
+{
+    hide();
+    orderMode = TradeAction::NewOrder;
+    orderTicket = 0;
+    recordSymbol.clear();
+    unanswered.clear();
+    clearRequest();
+    resetForm();
 }
 
 void New_Order::setSymbolList(const QStringList &list)
@@ -154,6 +183,31 @@ void New_Order::on_expTypeBox_currentIndexChanged(QString arg1)
     } else {
         ui->expDateTimeEdit->setDisplayFormat(QLatin1String(kExpiryFormat));
     }
+    keepSpecifiedExpiryAhead();
+}
+
+void New_Order::setExpiryTimeToStart()
+{
+    // "Today" shows today's date, which an hour ahead may not be.
+    const bool today = ui->expTypeBox->currentIndex() == ExpirationType::Today;
+    ui->expDateTimeEdit->setDateTime(today ? QDateTime::currentDateTime() : expiryStart());
+}
+
+void New_Order::keepSpecifiedExpiryAhead()
+{
+    if (ui->expTypeBox->currentIndex() != ExpirationType::Specified)
+        return;
+    const qint64 secondsAhead = QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime());
+    if (TradeRequests::expirationMinutes(secondsAhead) <= 0)
+        ui->expDateTimeEdit->setDateTime(expiryStart());
+}
+
+void New_Order::startExpiryAsGoodTillCancelled()
+{
+    ui->expTypeBox->setCurrentIndex(ExpirationType::GoodTillCancelled);
+    // Also when the index stayed: the edit's state follows the kind.
+    on_expTypeBox_currentIndexChanged(ui->expTypeBox->currentText());
+    setExpiryTimeToStart();
 }
 
 void New_Order::setCurrentSymbol(QString symbol)
@@ -191,7 +245,7 @@ void New_Order::on_symbolComboBox_currentIndexChanged(QString arg1)
     showPrices(tick);
     applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
     setPriceDecimals(tick.digits);
-    ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    setExpiryTimeToStart();
 }
 
 void New_Order::onPriceChanged(TickData tick)
@@ -304,29 +358,34 @@ void New_Order::setMode(int mode, qint64 ticket)
     // A request left unanswered by an earlier use must not swallow the
     // first click of this one, nor its message stay on screen.
     clearRequest();
-    if (!mainWindow())
+    Client_Terminal *terminal = mainWindow();
+    if (!terminal)
         return;
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
+    // The records carry no expiry: a mode acting on a ticket starts from a
+    // known one rather than from what another order left in the form.
+    if (mode != TradeAction::NewOrder)
+        startExpiryAsGoodTillCancelled();
 
     switch (mode) {
     case TradeAction::NewOrder:
         prepareNewOrder();
         break;
     case TradeAction::ModifyOrder:
-        preparePendingOrder(false);
+        preparePendingOrder(*terminal, false);
         break;
     case TradeAction::ModifyPosition:
-        prepareModifyPosition();
+        prepareModifyPosition(*terminal);
         break;
     case TradeAction::DeleteOrder:
-        preparePendingOrder(true);
+        preparePendingOrder(*terminal, true);
         break;
     case TradeAction::ClosePosition:
-        prepareClosePosition(false);
+        prepareClosePosition(*terminal, false);
         break;
     case TradeAction::CloseBy:
-        prepareClosePosition(true);
+        prepareClosePosition(*terminal, true);
         break;
     default:
         break;
@@ -342,6 +401,7 @@ void New_Order::prepareNewOrder()
     ui->symbolComboBox->setEnabled(true);
     ui->pendingOrderTypeBox->setEnabled(true);
     on_pendingOrderTypeBox_currentIndexChanged(ui->pendingOrderTypeBox->currentIndex());
+    keepSpecifiedExpiryAhead();
 
     ui->volumeSpinBox->setEnabled(true);
     ui->volumeSpinBox->setValue(ui->volumeSpinBox->minimum());
@@ -356,15 +416,20 @@ void New_Order::prepareNewOrder()
     setWindowTitle(tr("New Order"));
 }
 
-void New_Order::preparePendingOrder(bool deleting)
+void New_Order::preparePendingOrder(Client_Terminal &terminal, bool deleting)
 {
-    const PendingOrder order = mainWindow()->getPendingOrder(orderTicket);
+    const PendingOrder order = terminal.getPendingOrder(orderTicket);
     selectRecordSymbol(order.symbol);
     // Decimals before values: a stop loss must not be rounded to fewer.
     setPriceDecimals(priceDigits(order.symbol, order.digits));
 
     ui->orederTypeComboBox->setCurrentIndex(kPendingOrder);
     on_orederTypeComboBox_currentIndexChanged(kPendingOrder);
+    // The order's own expiry is unknown and a delete changes none: the
+    // dialog shows no expiry it cannot vouch for.
+    for (QWidget *w : { static_cast<QWidget *>(ui->expLabel), static_cast<QWidget *>(ui->expTypeBox),
+                        static_cast<QWidget *>(ui->expDateLabel), static_cast<QWidget *>(ui->expDateTimeEdit) })
+        w->setVisible(!deleting);
     ui->orederTypeComboBox->setEnabled(false);
     ui->symbolComboBox->setEnabled(false);
     const int typeIndex = order.type - kFirstPendingType;
@@ -386,9 +451,9 @@ void New_Order::preparePendingOrder(bool deleting)
     setWindowTitle(tr("Order"));
 }
 
-void New_Order::prepareModifyPosition()
+void New_Order::prepareModifyPosition(Client_Terminal &terminal)
 {
-    const Position position = mainWindow()->getPosition(orderTicket);
+    const Position position = terminal.getPosition(orderTicket);
     selectRecordSymbol(position.symbol);
     setPriceDecimals(priceDigits(position.symbol, position.digits));
 
@@ -412,10 +477,9 @@ void New_Order::prepareModifyPosition()
     setWindowTitle(tr("Position"));
 }
 
-void New_Order::prepareClosePosition(bool byOpposite)
+void New_Order::prepareClosePosition(Client_Terminal &terminal, bool byOpposite)
 {
-    Client_Terminal *terminal = mainWindow();
-    const Position position = terminal->getPosition(orderTicket);
+    const Position position = terminal.getPosition(orderTicket);
     selectRecordSymbol(position.symbol);
 
     ui->orederTypeComboBox->setCurrentIndex(kInstantExecution);
@@ -423,7 +487,7 @@ void New_Order::prepareClosePosition(bool byOpposite)
     ui->orederTypeComboBox->setEnabled(false);
     ui->symbolComboBox->setEnabled(false);
 
-    const TickData tick = terminal->lastTick(position.symbol);
+    const TickData tick = terminal.lastTick(position.symbol);
     if (!tick.symbol.isEmpty())
         applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
     setPriceDecimals(priceDigits(position.symbol, position.digits));
@@ -448,7 +512,7 @@ void New_Order::prepareClosePosition(bool byOpposite)
     ui->lbl_positions->show();
     ui->cmbOppositePositions->show();
     ui->cmbOppositePositions->clear();
-    for (const Position &opposite : terminal->getOppositePositions(orderTicket))
+    for (const Position &opposite : terminal.getOppositePositions(orderTicket))
         ui->cmbOppositePositions->addItem(QString::number(opposite.ticket));
     showPlaceButton(tr("Close Position By Hedge #%1").arg(orderTicket));
     ui->placeButton->setEnabled(ui->cmbOppositePositions->count() > 0);

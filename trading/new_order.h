@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <QVector>
 
@@ -38,6 +39,10 @@ public:
     ~New_Order() override;
 
     void setAccountLabels(const QString &serverName, const QString &clientName);
+    // The account the dialog served is no longer logged in (another login, or
+    // the same account read-only): hides it and forgets its ticket and the
+    // requests it sent, whose verdicts never come on the next connection.
+    void forgetAccount();
     // All known symbols in order; the selected one stays selected while the
     // list still holds it (the catalogue comes again at every login).
     void setSymbolList(const QStringList &symbols);
@@ -69,12 +74,30 @@ public slots:
     void drawTickGraph();
 
 private:
-    // Where the dialog's own request stands. The wire carries no request id:
-    // a response is taken as the answer only while Waiting and only when its
-    // "type" is the action sent; once Answered (a failure on screen) no
-    // other response is taken until the trader presses OK or a new mode is
-    // prepared.
+    // Where the dialog's own request stands. Once Answered (a failure on
+    // screen) no verdict is shown until the trader presses OK or a new mode
+    // is prepared.
     enum class RequestState { Idle, Waiting, Answered };
+
+    // A request the dialog sent that no verdict has answered yet. The wire
+    // carries no request id: a verdict answers the oldest of these whose
+    // fields it repeats (SentRequest::isAnsweredBy), since the server answers
+    // in the order it was asked.
+    struct SentRequest
+    {
+        quint64 serial = 0;
+        int action = 0;           // TradeAction
+        qint64 ticket = 0;        // the order or position acted on; 0 for a new order
+        qint64 oppositeTicket = 0; // close by an opposite position
+        int orderType = -1;       // a new order's OrderType; -1 for the other actions
+        QString symbol;
+
+        static SentRequest fromRequest(const QJsonObject &request, const QString &symbol);
+        bool isAnsweredBy(const QJsonObject &verdict) const;
+    };
+    // Unanswered requests kept for their verdicts; a server that answers
+    // none must not make the list grow.
+    static constexpr int kMaxUnansweredRequests = 32;
 
     // One symbol's last ticks for the chart, oldest first. Ticks older than
     // the window are dropped from the front as new ones come; `head` counts
@@ -96,6 +119,9 @@ private:
     // Form and modes (new_order.cpp).
     Client_Terminal *mainWindow() const;
     void resetForm();
+    void startExpiryAsGoodTillCancelled();
+    void setExpiryTimeToStart();
+    void keepSpecifiedExpiryAhead();
     void setPendingGroupVisible(bool visible);
     void showPrices(const TickData &tick);
     void clearPrices();
@@ -105,15 +131,17 @@ private:
     void showRecordVolume(double lots);
     void selectRecordSymbol(const QString &symbol);
     void prepareNewOrder();
-    void preparePendingOrder(bool deleting);
-    void prepareModifyPosition();
-    void prepareClosePosition(bool byOpposite);
+    void preparePendingOrder(Client_Terminal &terminal, bool deleting);
+    void prepareModifyPosition(Client_Terminal &terminal);
+    void prepareClosePosition(Client_Terminal &terminal, bool byOpposite);
     void showPlaceButton(const QString &text);
 
     // Requests and responses (new_order_requests.cpp).
     QString requestSymbol() const;
     double marketPrice(const QString &symbol, int orderType) const;
     void sendMarketOrder(int orderType);
+    bool refuseInReadOnlyMode();
+    bool refusePassedExpiry(int expirationMinutes);
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);
     void fitResponseText();
@@ -135,8 +163,10 @@ private:
     QString recordSymbol;
 
     RequestState requestState = RequestState::Idle;
-    int requestAction = -1;
-    QString requestedSymbol;
+    // Oldest first; the one the dialog shows a verdict for is awaitedSerial.
+    QList<SentRequest> unanswered;
+    quint64 awaitedSerial = 0;
+    quint64 lastSerial = 0;
 
     // The symbol the combo shows, which the prices and the chart follow.
     QString selectedSymbol;

@@ -8,12 +8,14 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "numberformat.h"
+#include "plainmessagebox.h"
 #include "protocol.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
 #include "traderequests.h"
 #include "traderesponse.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -26,6 +28,18 @@ constexpr int kResponsePoints = 14;
 constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
+const char *const kPassedExpiry =
+    QT_TRANSLATE_NOOP("New_Order", "Choose an expiration time at least one minute from now.");
+// The main window's words, so that every read-only refusal reads the same in
+// every language.
+const char *const kWarningTitle = QT_TRANSLATE_NOOP("Client_Terminal", "Warning");
+const char *const kReadOnlyWarning =
+    QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+
+QString warningTitle()
+{
+    return QCoreApplication::translate("Client_Terminal", kWarningTitle);
+}
 
 } // namespace
 
@@ -52,8 +66,29 @@ void New_Order::on_buyButton_clicked()
     sendMarketOrder(OrderType::Buy);
 }
 
+bool New_Order::refuseInReadOnlyMode()
+{
+    // The dialog may have been opened before the session turned read-only.
+    if (!readOnlyMode)
+        return false;
+    PlainMessageBox::warning(this, warningTitle(), QCoreApplication::translate("Client_Terminal", kReadOnlyWarning));
+    return true;
+}
+
+bool New_Order::refusePassedExpiry(int expirationMinutes)
+{
+    // Sent as whole minutes from now: below one the server would get a
+    // "Specified" expiry without its time.
+    if (expirationMinutes > 0)
+        return false;
+    PlainMessageBox::warning(this, warningTitle(), tr(kPassedExpiry));
+    return true;
+}
+
 void New_Order::sendMarketOrder(int orderType)
 {
+    if (refuseInReadOnlyMode())
+        return;
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();
@@ -79,6 +114,15 @@ void New_Order::on_placeButton_clicked()
         hide();
         return;
     }
+    if (refuseInReadOnlyMode())
+        return;
+    int expirationMinutes = 0;
+    if (orderMode != TradeAction::ClosePosition && ui->expDateTimeEdit->isEnabled()) {
+        expirationMinutes = TradeRequests::expirationMinutes(
+            QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()));
+        if (refusePassedExpiry(expirationMinutes))
+            return;
+    }
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();
@@ -99,9 +143,7 @@ void New_Order::on_placeButton_clicked()
         form.lots = ui->volumeSpinBox->value();
         form.symbol = requestSymbol();
         form.expiration = ui->expTypeBox->currentIndex();
-        if (ui->expDateTimeEdit->isEnabled())
-            form.expirationMinutes = TradeRequests::expirationMinutes(
-                QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()));
+        form.expirationMinutes = expirationMinutes;
         if (orderMode == TradeAction::CloseBy)
             form.oppositeTicket = ui->cmbOppositePositions->currentText().toLongLong();
         request = TradeRequests::placeOrder(form);
@@ -125,9 +167,15 @@ void New_Order::sendRequest(const QJsonObject &request)
     if (request.contains(QLatin1String("order_id")))
         Logger::instance()->log(kOrderRequestTitle, QStringLiteral("Pending Order Request: %1")
                                                         .arg(JsonRead::string(request, QLatin1String("symbol"))));
+    // A request still awaited stays in the list: its verdict is logged when
+    // it comes, but no longer shown.
+    SentRequest sent = SentRequest::fromRequest(request, requestSymbol());
+    sent.serial = ++lastSerial;
+    unanswered.append(sent);
+    while (unanswered.size() > kMaxUnansweredRequests)
+        unanswered.removeFirst();
+    awaitedSerial = sent.serial;
     requestState = RequestState::Waiting;
-    requestAction = JsonRead::int32(request, QLatin1String("type"));
-    requestedSymbol = requestSymbol();
     ui->responseLabel->setText(tr(kWaiting));
     ui->responseLabel->show();
     ui->rateLabel->hide();
@@ -163,25 +211,58 @@ void New_Order::fitResponseText()
 void New_Order::clearRequest()
 {
     requestState = RequestState::Idle;
-    requestAction = -1;
-    requestedSymbol.clear();
+    awaitedSerial = 0;
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();
 }
 
+New_Order::SentRequest New_Order::SentRequest::fromRequest(const QJsonObject &request, const QString &symbol)
+{
+    SentRequest sent;
+    sent.action = JsonRead::int32(request, QLatin1String("type"));
+    sent.ticket = JsonRead::int64(request, QLatin1String("order_id"));
+    sent.oppositeTicket = JsonRead::int64(request, QLatin1String("position_by_id"));
+    // Only a new order's kind is the trader's own; the other actions send
+    // what the form held, which the verdict need not repeat.
+    if (sent.action == TradeAction::NewOrder)
+        sent.orderType = JsonRead::int32(request, QLatin1String("order_type"));
+    sent.symbol = symbol;
+    return sent;
+}
+
+bool New_Order::SentRequest::isAnsweredBy(const QJsonObject &verdict) const
+{
+    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
+        return false;
+    // A field the verdict leaves out, or one the request did not name, says
+    // nothing either way.
+    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
+    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket && verdictTicket != oppositeTicket)
+        return false;
+    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
+    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
+        return false;
+    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
+    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
+}
+
 void New_Order::handleTradeResponse(QJsonObject json)
 {
-    if (requestState != RequestState::Waiting)
+    // The oldest request it fits: the server answers in the order it was
+    // asked. One it fits none of is another request's (a one-click order, a
+    // close from the trade table), the main window's to sound.
+    int index = 0;
+    while (index < unanswered.size() && !unanswered.at(index).isAnsweredBy(json))
+        ++index;
+    if (index == unanswered.size())
         return;
+    const SentRequest request = unanswered.takeAt(index);
+    const bool awaited = requestState == RequestState::Waiting && request.serial == awaitedSerial;
     const TradeResponse response = TradeResponse::fromJson(json);
-    // Another request's verdict (a one-click order, a close from the trade
-    // table) is the main window's, not this dialog's.
-    if (response.type != requestAction)
-        return;
 
     if (response.status == 0)
-        addTradeLineToChart(requestedSymbol, isBuyOrderType(response.orderType), response.price);
+        addTradeLineToChart(request.symbol, isBuyOrderType(response.orderType), response.price);
 
     const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
                                                                           : QString::number(response.type);
@@ -189,7 +270,9 @@ void New_Order::handleTradeResponse(QJsonObject json)
                                                      .arg(TradeResponse::statusText(response.status), typeText,
                                                           response.msg));
 
-    if (response.fulfilled()) {
+    if (!awaited) {
+        // Answered after the trader moved on: logged above, not shown.
+    } else if (response.fulfilled()) {
         clearRequest();
         hide();
         resetForm();

@@ -1,6 +1,7 @@
 #include "tradeviews.h"
 
 #include "numberformat.h"
+#include "protocol.h"
 #include "timeformat.h"
 
 #include <cmath>
@@ -72,6 +73,16 @@ QString orderTypeName(int type)
     return type >= 0 && type < known ? QString::fromLatin1(kOrderTypeNames[type]) : QString::number(type);
 }
 
+TradeSide orderSide(const QString &name)
+{
+    const int known = int(sizeof(kOrderTypeNames) / sizeof(kOrderTypeNames[0]));
+    for (int type = 0; type < known; ++type) {
+        if (name == QLatin1String(kOrderTypeNames[type]))
+            return isBuyOrderType(type) ? TradeSide::Buy : TradeSide::Sell;
+    }
+    return TradeSide::None;
+}
+
 QString optionalPrice(double value, int digits)
 {
     return value == 0 ? QString() : NumberFormat::price(value, digits);
@@ -95,18 +106,19 @@ Exposure exposureOf(const QList<Position> &positions)
     double buyPrices = 0;
     double sellPrices = 0;
     for (const Position &p : positions) {
-        if (p.isSell()) {
+        const TradeSide side = p.side();
+        if (side == TradeSide::Sell) {
             ++sells;
             e.sellVolume += p.volume;
             sellPrices += p.open_price;
-        } else {
+        } else if (side == TradeSide::Buy) {
             ++buys;
             e.buyVolume += p.volume;
             buyPrices += p.open_price;
         }
         e.profit += p.profit;
     }
-    e.positions = buys + sells;
+    e.positions = positions.size();
     e.buyPrice = buys > 0 ? buyPrices / buys : 0.0;
     e.sellPrice = sells > 0 ? sellPrices / sells : 0.0;
     return e;

@@ -62,14 +62,17 @@ QStringList positionCells(const Position &position, const QTimeZone &zone);
 QStringList orderCells(const PendingOrder &order, const QTimeZone &zone);
 // The name of an OrderType; a type a newer server may add shows its number.
 QString orderTypeName(int type);
+// The side of an order row's type text: the side of the OrderType it names,
+// neither for any other text.
+TradeSide orderSide(const QString &name);
 // A stop loss, take profit or stop-limit price: empty when not set (0).
 QString optionalPrice(double value, int digits);
 QString currentPrice(const Position &position);
 QString profit(double value);
 
-// One symbol's open positions, buy side against sell side ("sell" exactly is
-// the sell side, every other type the buy side). A side's price is the mean
-// open price of its positions, 0 when it has none.
+// One symbol's open positions, buy side against sell side (a position of
+// neither side counts among the positions and the profit only). A side's
+// price is the mean open price of its positions, 0 when it has none.
 struct Exposure
 {
     int positions = 0;

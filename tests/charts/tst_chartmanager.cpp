@@ -5,8 +5,10 @@
 #include "chartmanager.h"
 
 #include "configroot.h"
+#include "filesizelimit.h"
 #include "historyfile.h"
 #include "loggedinclient.h"
+#include "loggedlines.h"
 #include "testsupport.h"
 #include "workspacefiles.h"
 
@@ -66,6 +68,13 @@ QSet<QString> emitted(const QSignalSpy &spy)
     return charts;
 }
 
+// The server's answer to a request the manager sent for the reply's chart.
+void answer(ChartManager &manager, const QJsonObject &message)
+{
+    manager.requestChartHistory(message.value("symbol").toString(), message.value("interval").toInt(), 0, -1);
+    manager.updateChartHistoryFromServer(message);
+}
+
 // Until the loader's results, queued to the window thread, have arrived.
 void settle(ChartManager &manager)
 {
@@ -95,6 +104,8 @@ private slots:
     void theSameAccountAgainNeitherEmptiesNorReloads();
     void unsafeNamesAreKeptInMemoryOnly();
     void queuedFileJobsStillRunWhenTheManagerGoes();
+    void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data();
+    void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole();
 };
 
 void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount_data()
@@ -175,19 +186,19 @@ void tst_ChartManager::aReplyMergesIntoTheCacheAndTheFileKeepsAllButTheNewestBar
     const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_60"));
 
     // A first reply of one bar: cached and announced, but nothing finished to write.
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1) }));
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1) }));
     QCOMPARE(ready.size(), 1);
     QCOMPARE(ready.first(), QList<QVariant>({ QStringLiteral("EURUSD"), 60 }));
     manager.waitForFileJobs();
     QVERIFY(!QFile::exists(file));
 
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(7200, 1.2), bar(10800, 1.3) }));
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(7200, 1.2), bar(10800, 1.3) }));
     QCOMPARE(ready.size(), 2);
     manager.waitForFileJobs();
     QCOMPARE(timesOf(HistoryFile::read(file)), QVector<qint64>({ 3600, 7200 }));
 
     // The next reply replaces the bars of its times and keeps the others.
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(10800, 1.35), bar(14400, 1.4) }));
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(10800, 1.35), bar(14400, 1.4) }));
     QCOMPARE(ready.size(), 3);
     const QVector<CandleStick> cached = manager.candleSticks(QStringLiteral("EURUSD"), 60);
     QCOMPARE(timesOf(cached), QVector<qint64>({ 3600, 7200, 10800, 14400 }));
@@ -228,6 +239,7 @@ void tst_ChartManager::repliesWithoutBarsSymbolOrPeriodChangeNothing()
     ChartManager manager(nullptr);
     manager.setAccount(kAccountA, kServer);
     QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 0, -1);
     manager.updateChartHistoryFromServer(message);
     QVERIFY(ready.isEmpty());
     QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 60).isEmpty());
@@ -245,7 +257,7 @@ void tst_ChartManager::aFinishedBarIsCachedAndAppended()
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 300, 1, 1, 1, 1);
     QVERIFY(manager.candleSticks(QStringLiteral("EURUSD"), 5).isEmpty());
 
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 5, { bar(300, 1.0), bar(600, 1.1) }));
+    answer(manager, reply(QStringLiteral("EURUSD"), 5, { bar(300, 1.0), bar(600, 1.1) }));
     manager.waitForFileJobs();
     QCOMPARE(QFileInfo(file).size(), qint64(40));
 
@@ -295,7 +307,7 @@ void tst_ChartManager::aReplyBeforeTheLoaderFinishedLosesNothingOnDiskOrInMemory
     ChartManager manager(nullptr);
     manager.setAccount(kAccountA, kServer);
     // The reply is taken before the loader's bars reach the window thread.
-    manager.updateChartHistoryFromServer(
+    answer(manager, 
         reply(QStringLiteral("EURUSD"), 60, { bar(10800, 1.3), bar(14400, 1.4), bar(18000, 1.5) }));
     settle(manager);
 
@@ -326,7 +338,7 @@ void tst_ChartManager::switchingAccountsWhileFilesAreInFlightKeepsEachAccountsBa
     // when B has logged in before the worker gets to them.
     manager.setAccount(kAccountA, kServer);
     settle(manager);
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("USDJPY"), 60, { bar(3600, 150), bar(7200, 151) }));
+    answer(manager, reply(QStringLiteral("USDJPY"), 60, { bar(3600, 150), bar(7200, 151) }));
     manager.appendCandleStick(QStringLiteral("USDJPY"), 60, 7200, 151, 151, 151, 151);
     manager.setAccount(kAccountB, kServer);
     settle(manager);
@@ -346,7 +358,7 @@ void tst_ChartManager::theSameAccountAgainNeitherEmptiesNorReloads()
     QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
     manager.setAccount(kAccountA, kServer);
     settle(manager);
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
+    answer(manager, reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
     QCOMPARE(ready.size(), 2);
     const quint64 generation = manager.accountGeneration();
 
@@ -380,7 +392,7 @@ void tst_ChartManager::unsafeNamesAreKeptInMemoryOnly()
     manager.setAccount(kAccountA, kServer);
     for (const QString &symbol : { QStringLiteral("../../escape"), QStringLiteral("a/b"), QStringLiteral("..") }) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot name a file")));
-        manager.updateChartHistoryFromServer(reply(symbol, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+        answer(manager, reply(symbol, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
         QCOMPARE(manager.candleSticks(symbol, 60).size(), 2);
     }
     manager.waitForFileJobs();
@@ -391,7 +403,7 @@ void tst_ChartManager::unsafeNamesAreKeptInMemoryOnly()
     manager.setAccount(kAccountA, QStringLiteral("../up"));
     QVERIFY(manager.historyFolder().isEmpty());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot name a folder")));
-    manager.updateChartHistoryFromServer(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) }));
     QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 60).size(), 2);
     manager.waitForFileJobs();
     QVERIFY(filesUnder(QFileInfo(root).path()).isEmpty());
@@ -404,12 +416,60 @@ void tst_ChartManager::queuedFileJobsStillRunWhenTheManagerGoes()
         manager.setAccount(kAccountA, kServer);
         for (int i = 0; i < 50; ++i) {
             const QString symbol = QStringLiteral("SYM%1").arg(i);
-            manager.updateChartHistoryFromServer(reply(symbol, 1, { bar(60, 1), bar(120, 2), bar(180, 3) }));
+            answer(manager, reply(symbol, 1, { bar(60, 1), bar(120, 2), bar(180, 3) }));
             manager.appendCandleStick(symbol, 1, 180, 3, 3, 3, 3);
         }
     }
     for (int i = 0; i < 50; ++i)
         QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("SYM%1_1").arg(i))).size(), 3);
+}
+
+void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data()
+{
+    QTest::addColumn<bool>("finishedBar");
+    QTest::newRow("a reply's rewrite") << false;
+    QTest::newRow("a finished bar's record") << true;
+}
+
+void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole()
+{
+    QFETCH(bool, finishedBar);
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    QVector<CandleStick> bars;
+    for (int i = 1; i <= 100; ++i)
+        bars.append(bar(i * 3600, 1.0 + i * 1e-3));
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, bars));
+    manager.waitForFileJobs();
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_60"));
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    QCOMPARE(written.size(), 99 * HistoryFile::kRecordSize);
+
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    {
+        // Room for half a record more.
+        TestSupport::FileSizeLimit fullDisk(written.size() + HistoryFile::kRecordSize / 2);
+        QVERIFY(fullDisk.active());
+        if (finishedBar) {
+            manager.appendCandleStick(QStringLiteral("EURUSD"), 60, 100 * 3600, 1.1, 1.2, 1.0, 1.15);
+        } else {
+            QVector<CandleStick> more;
+            for (int i = 101; i <= 1100; ++i)
+                more.append(bar(i * 3600, 1.0 + i * 1e-3));
+            answer(manager, reply(QStringLiteral("EURUSD"), 60, more));
+        }
+        manager.waitForFileJobs();
+    }
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.size(), qint64(written.size()));
+    QCOMPARE(after.readAll(), written);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "EURUSD_60" });
+    QTRY_COMPARE(journal.lines().size(), 1);
+    QVERIFY2(journal.lines().at(0).startsWith("Not written: " + QDir::toNativeSeparators(file)),
+             qPrintable(journal.lines().at(0)));
 }
 
 QTEST_GUILESS_MAIN(tst_ChartManager)

@@ -4,6 +4,8 @@
 #include "chartmanager.h"
 
 #include "chartsettingsfile.h"
+#include "filesizelimit.h"
+#include "loggedlines.h"
 #include "testsupport.h"
 #include "workspacefiles.h"
 
@@ -33,8 +35,7 @@ void writeSettings(qint64 login, const QString &symbol, int period, const QByteA
 
 QByteArray readSettings(qint64 login, const QString &symbol, int period)
 {
-    QFile file(settingsPath(login, symbol, period));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestSupport::fileContent(settingsPath(login, symbol, period));
 }
 
 ChartSettings decoded(qint64 login, const QString &symbol, int period)
@@ -46,6 +47,14 @@ ChartSettings decoded(qint64 login, const QString &symbol, int period)
 
 const QList<ChartObject> kTwoObjects = { ChartObject{ 0, 1.2345, 120, 1.2345, QStringLiteral("Horizontal Line 7") },
                                          ChartObject{ 10, 1.1, 30, 1.3, QStringLiteral("Trend Line 8") } };
+
+QList<ChartObject> manyObjects(int count)
+{
+    QList<ChartObject> objects;
+    for (int i = 0; i < count; ++i)
+        objects.append(ChartObject{ i, 1.1 + i * 1e-4, i + 20, 1.2, QStringLiteral("Trend Line %1").arg(i) });
+    return objects;
+}
 
 ChartColors customColors()
 {
@@ -73,6 +82,8 @@ private slots:
     void aDamagedFileIsALoadFailureThatChangesNothing();
     void aSaveKeepsTheSectionsItHoldsNothingFor();
     void drawingsOfOneAccountNeverReachAnothersFiles();
+    void aSaveTheDiskCutsShortKeepsTheFileAsItWas();
+    void aDamagedFileIsKeptBesideBeforeItIsReplaced();
 };
 
 void tst_ChartSettings::aChartWithoutAFileGetsTheDefaults()
@@ -255,6 +266,69 @@ void tst_ChartSettings::drawingsOfOneAccountNeverReachAnothersFiles()
     QCOMPARE(written.colors, customColors());
     QVERIFY(written.objects.isEmpty());
     QVERIFY(written.tags.isEmpty());
+}
+
+void tst_ChartSettings::aSaveTheDiskCutsShortKeepsTheFileAsItWas()
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    manager.setChartObjects(kSymbol, 60, kTwoObjects, true);
+    const QByteArray before = readSettings(kAccountA, kSymbol, 60);
+    QVERIFY(!before.isEmpty());
+
+    // The trader drew a lot; the disk has room for little of it.
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    manager.setChartObjects(kSymbol, 60, manyObjects(4000), false);
+    bool saved = true;
+    {
+        TestSupport::FileSizeLimit fullDisk(before.size() + 1024);
+        QVERIFY(fullDisk.active());
+        saved = manager.saveChartSettings(kSymbol, 60);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readSettings(kAccountA, kSymbol, 60), before);
+    const QString folder = QFileInfo(settingsPath(kAccountA, kSymbol, 60)).path();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "EURUSD_60.csf" });
+    QCOMPARE(journal.lines().size(), 1);
+    QVERIFY2(journal.lines().at(0).startsWith(
+                 "Not written: " + QDir::toNativeSeparators(settingsPath(kAccountA, kSymbol, 60))),
+             qPrintable(journal.lines().at(0)));
+
+    // With room again the drawings are saved whole.
+    QVERIFY(manager.saveChartSettings(kSymbol, 60));
+    QCOMPARE(decoded(kAccountA, kSymbol, 60).objects.size(), 4000);
+}
+
+void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced()
+{
+    // A file of 4,000 drawings cut short: the chart cannot read them, and
+    // saves what it has at its close, which is none.
+    ChartSettings settings;
+    settings.colors = customColors();
+    settings.objects = manyObjects(4000);
+    const QByteArray cutShort = ChartSettingsFile::encode(settings).left(40960);
+    writeSettings(kAccountA, kSymbol, 60, cutShort);
+    const QString path = settingsPath(kAccountA, kSymbol, 60);
+    const QString backup = path + QStringLiteral(".bak");
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    QVERIFY(manager.chartObjects(kSymbol, 60).isEmpty());
+    manager.setChartColors(kSymbol, 60, manager.chartColors(kSymbol, 60), false);
+    manager.setChartObjects(kSymbol, 60, {}, false);
+    QVERIFY(manager.saveChartSettings(kSymbol, 60));
+
+    QCOMPARE(TestSupport::fileContent(backup), cutShort);
+    QVERIFY(decoded(kAccountA, kSymbol, 60).objects.isEmpty());
+    QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Chart settings %1 could not be read; kept as %2")
+                                               .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)) });
+
+    // A later damaged file never replaces the earlier backup.
+    writeSettings(kAccountA, kSymbol, 60, "damaged again");
+    QVERIFY(manager.saveChartSettings(kSymbol, 60));
+    QCOMPARE(TestSupport::fileContent(backup), cutShort);
+    QCOMPARE(TestSupport::fileContent(backup + QStringLiteral(".1")), QByteArray("damaged again"));
 }
 
 QTEST_GUILESS_MAIN(tst_ChartSettings)

@@ -5,9 +5,14 @@
 #include "symbolchartwidget.h"
 
 #include "axistag.h"
+#include "chartfixture.h"
 #include "chartmanager.h"
+#include "configroot.h"
+#include "historyfile.h"
+#include "loggedinclient.h"
 #include "mydatetimeticker.h"
 #include "testsupport.h"
+#include "workspacefiles.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -44,6 +49,24 @@ TickData tick(qint64 time, double bid, int digits = 5)
     return t;
 }
 
+// The time of every bar the chart shows, oldest first.
+QVector<qlonglong> barTimesOf(const SymbolChartWidget &chart)
+{
+    QVector<qlonglong> times;
+    for (double time : chart.timeTicker()->timestamps())
+        times.append(qlonglong(time));
+    return times;
+}
+
+// Bar times as UTC "HH:mm", so that a failure shows which bars came.
+QString clockTimes(const QVector<qlonglong> &times)
+{
+    QStringList texts;
+    for (qlonglong time : times)
+        texts.append(QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(QStringLiteral("HH:mm")));
+    return texts.join(QLatin1Char(' '));
+}
+
 // A chart of EURUSD whose history came from a reply, as in the terminal.
 struct LiveChart
 {
@@ -56,13 +79,7 @@ struct LiveChart
         loaded = QTest::qWaitFor([&] { return chart->candles()->dataCount() == times.size(); }, 5000);
     }
 
-    QVector<qlonglong> barTimes() const
-    {
-        QVector<qlonglong> times;
-        for (double time : chart->timeTicker()->timestamps())
-            times.append(qlonglong(time));
-        return times;
-    }
+    QVector<qlonglong> barTimes() const { return barTimesOf(*chart); }
 
     QCPFinancialData live() const { return *(chart->candles()->data()->constEnd() - 1); }
 
@@ -98,6 +115,7 @@ private slots:
     void aNewBarScrollsBackToTheNewest125Bars();
     void aBurstOfTicksCostsOneRepaint();
     void aPeriodBelowOneIsOneMinute();
+    void aBarOfThePeriodLeftNeverReachesTheNewPeriodsCache();
     void valueAxesFitWhatIsInViewByKey();
 };
 
@@ -157,6 +175,7 @@ void tst_LiveCandle::newBarsOpenAtTheServersBarBoundaries()
 
     // The next reply keys its bars as the chart did: no bar twice.
     const int before = live.chart->candles()->dataCount();
+    live.manager.requestChartHistory(kSymbol, period, bars.last(), -1);
     live.manager.updateChartHistoryFromServer(reply(period, { bars.last() }));
     QTRY_COMPARE(live.manager.candleSticks(kSymbol, period).size(), before);
 }
@@ -316,6 +335,59 @@ void tst_LiveCandle::aPeriodBelowOneIsOneMinute()
     QTRY_COMPARE(chart.candles()->dataCount(), 2);
     chart.onTick(tick(1709510460 + 61, 1.2));
     QCOMPARE(chart.candles()->dataCount(), 3);
+}
+
+void tst_LiveCandle::aBarOfThePeriodLeftNeverReachesTheNewPeriodsCache()
+{
+    // The chart is switched from M1 to H1 and shows its M1 bars until the H1
+    // history comes. The H1 reply is merged into the cache, and a tick of the
+    // next hour is handled before the queued reload reaches the chart, as
+    // the terminal's tick flush can be.
+    const qint64 day = 1709510400; // 2024-03-04 00:00 UTC
+    const qint64 lastMinute = day + 10 * 3600 + 36 * 60;
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    connect(&session.client, &TradeClient::chartHistoryReceived, &manager, &ChartManager::updateChartHistoryFromServer);
+    manager.setAccount(TestSupport::LoggedInClient::kLogin, QStringLiteral("Main"));
+    SymbolChartWidget chart(&manager, kSymbol, 1);
+    chart.resize(800, 600);
+    QTRY_COMPARE(session.requests(3).size(), 1);
+    session.server.sendJson(reply(1, { lastMinute - 120, lastMinute - 60, lastMinute }));
+    QTRY_COMPARE(chart.candles()->dataCount(), 3);
+
+    TestSupport::chooseFromChartMenu(&chart, { QStringLiteral("Timeframes"), QStringLiteral("H1") });
+    QCOMPARE(chart.period(), 60);
+    QTRY_COMPARE(session.requests(3).size(), 2);
+    QCOMPARE(chart.candles()->dataCount(), 3);
+
+    int ticked = 0;
+    connect(&manager, &ChartManager::readyChartHistory, &chart, [&](const QString &, int period) {
+        if (period == 60 && ticked++ == 0)
+            chart.onTick(tick(day + 11 * 3600 + 5, 1.2));
+    });
+    const QVector<qlonglong> hours{ day + 8 * 3600, day + 9 * 3600, day + 10 * 3600 };
+    session.server.sendJson(reply(60, hours));
+    QTRY_VERIFY(!barTimesOf(chart).isEmpty() && barTimesOf(chart).constFirst() == hours.constFirst());
+    QCOMPARE(ticked, 1);
+    QCOMPARE(clockTimes(barTimesOf(chart)), clockTimes(hours));
+
+    QVector<qlonglong> cached;
+    for (const CandleStick &bar : manager.candleSticks(kSymbol, 60))
+        cached.append(bar.timestamp);
+    QCOMPARE(clockTimes(cached), clockTimes(hours));
+    manager.waitForFileJobs();
+    const QString file = accountFolderPath(QStringLiteral("Main"), TestSupport::LoggedInClient::kLogin)
+        + QStringLiteral("/ChartHistory/") + HistoryFile::fileName(kSymbol, 60);
+    QVector<qlonglong> written;
+    for (const CandleStick &bar : HistoryFile::read(file))
+        written.append(bar.timestamp);
+    QCOMPARE(clockTimes(written), clockTimes(hours.mid(0, 2)));
+
+    // The H1 bars go on from there.
+    chart.onTick(tick(day + 11 * 3600 + 10, 1.2));
+    QCOMPARE(clockTimes(barTimesOf(chart)), clockTimes(hours + QVector<qlonglong>{ day + 11 * 3600 }));
+    QCOMPARE(manager.candleSticks(kSymbol, 60).size(), 3);
 }
 
 void tst_LiveCandle::valueAxesFitWhatIsInViewByKey()

@@ -188,15 +188,19 @@ void tst_SymbolChartWidget::aChartAsksTheServerOnlyForWhatTheCacheLacks()
     QVERIFY(session.loggedIn());
     ChartManager manager(&session.client);
     manager.setAccount(kLogin, kServer);
-    if (cachedBars > 0)
+    // The cache holds the answer to an earlier chart's request.
+    const int earlier = cachedBars > 0 ? 1 : 0;
+    if (cachedBars > 0) {
+        manager.requestChartHistory(kSymbol, period, 0, -1);
         manager.updateChartHistoryFromServer(reply(period, hourlyBars(cachedBars)));
+    }
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     SymbolChartWidget chart(&manager, kSymbol, period);
     // What the cache holds is shown at once.
     QCOMPARE(chart.candles()->dataCount(), cachedBars);
-    QTRY_COMPARE(session.requests(3).size(), 1);
-    const QJsonObject request = session.requests(3).first();
+    QTRY_COMPARE(session.requests(3).size(), earlier + 1);
+    const QJsonObject request = session.requests(3).last();
     QCOMPARE(request.value("symbol").toString(), kSymbol);
     QCOMPARE(request.value("interval").toInt(), period);
     QCOMPARE(request.value("to").toInt(), -1);
@@ -242,15 +246,18 @@ void tst_SymbolChartWidget::onlyHistoryOfItsOwnSymbolAndPeriodReloadsTheChart()
 
     // The trader looks at old bars; history of other charts leaves the view be.
     chart.xAxis->setRange(0, 10);
+    manager.requestChartHistory(kSymbol, 5, 0, -1);
     manager.updateChartHistoryFromServer(reply(5, hourlyBars(40)));
     QJsonObject other = reply(60, hourlyBars(50));
     other.insert("symbol", "GBPUSD");
+    manager.requestChartHistory(QStringLiteral("GBPUSD"), 60, 0, -1);
     manager.updateChartHistoryFromServer(other);
     QCoreApplication::processEvents(); // the queued announcements reach the chart
     QCOMPARE(chart.xAxis->range(), QCPRange(0, 10));
     QCOMPARE(chart.candles()->dataCount(), 30);
 
     // Every reply for the chart reloads all bars and scrolls to the newest.
+    manager.requestChartHistory(kSymbol, 60, 0, -1);
     manager.updateChartHistoryFromServer(reply(60, hourlyBars(200).mid(30)));
     QTRY_COMPARE(chart.candles()->dataCount(), 200);
     QCOMPARE(chart.xAxis->range(), QCPRange(75, 200));
@@ -322,6 +329,7 @@ void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()
         QCOMPARE(chart.objectTagValues(), QList<double>({ 1.0860 }));
 
         // A second reply rebuilds nothing.
+        manager.requestChartHistory(kSymbol, 60, 0, -1);
         manager.updateChartHistoryFromServer(reply(60, hourlyBars(81)));
         QTRY_COMPARE(chart.candles()->dataCount(), 81);
         QCOMPARE(itemsOf<QCPItemStraightLine>(chart), 2);

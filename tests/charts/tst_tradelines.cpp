@@ -101,6 +101,8 @@ private slots:
     void rowsWithoutWhatALineNeedsDrawNothing();
     void theNetVolumeLabelShowsBoughtMinusSold_data();
     void theNetVolumeLabelShowsBoughtMinusSold();
+    void aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere_data();
+    void aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere();
     void aClosedChartLeavesNoLabelBehind();
     void aTradeTheOrderDialogPlacedIsDrawn();
     void theChartLooksAsATraderExpects();
@@ -165,7 +167,7 @@ void tst_TradeLines::theChartsDrawTheTradesOfTheirSymbolFromTheTradeTable()
     QVERIFY(euro && pound);
     QCOMPARE(euro->tradeLineCount(), 0);
 
-    const QJsonArray trades{ positionJson(701, kEuro, "BUY", 1.5, 1.1, 5), positionJson(702, kEuro, "sell", 0.5, 1.2, 5),
+    const QJsonArray trades{ positionJson(701, kEuro, "buy", 1.5, 1.1, 5), positionJson(702, kEuro, "sell", 0.5, 1.2, 5),
                              positionJson(703, kPound, "buy", 1, 1.25, 5) };
     const QJsonArray orders{ orderJson(801, kEuro, 2, 1, 1.05, 5), orderJson(802, kEuro, 5, 1, 1.15, 5) };
     QVERIFY(t.sendTrades(trades, orders));
@@ -260,6 +262,50 @@ void tst_TradeLines::theNetVolumeLabelShowsBoughtMinusSold()
     QCOMPARE(label->color(), QColor(Qt::yellow));
     QCOMPARE(label->pen().color(), QColor(Qt::yellow));
     QCOMPARE(label->brush(), QBrush(QColor(0, 0, 0, 150)));
+}
+
+void tst_TradeLines::aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("a capital S") << "Sell";
+    QTest::newRow("capitals") << "BUY";
+    QTest::newRow("a pending order's name") << "buy limit";
+    QTest::newRow("a longer word") << "sellout";
+}
+
+void tst_TradeLines::aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere()
+{
+    QFETCH(QString, type);
+    OrderDialogFixture t;
+    QVERIFY(t.setUp());
+    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
+    QVERIFY(t.sendTrades({ positionJson(701, kEuro, "buy", 1, 1.1, 5), positionJson(702, kEuro, "sell", 0.5, 1.2, 5),
+                           positionJson(703, kEuro, type, 2, 1.3, 5) }));
+
+    // The chart draws the two trades of a side, and nets them alone.
+    QTRY_COMPARE(tradeLabels(chart).join(QLatin1String(", ")), QStringLiteral("Buy 1.10000, Sell 1.20000"));
+    QCOMPARE(netVolumeTexts(chart), QStringList{ "Net Volume: 0.50" });
+
+    // The table shows the type as it came, with no side's icon or colour.
+    QTableWidget *table = tradeTable(t.window.get());
+    const int row = rowOfTicket(table, 703);
+    QVERIFY(row >= 0);
+    QCOMPARE(table->item(row, 3)->text(), type);
+    QVERIFY(table->item(row, 0)->icon().isNull());
+    QCOMPARE(table->item(row, 3)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(table->item(rowOfTicket(table, 701), 3)->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(table->item(rowOfTicket(table, 702), 3)->foreground().color(), QColor(Qt::red));
+
+    // Exposure: three positions, on the sides only those of a side.
+    const QList<QStringList> exposure = cellTexts(exposureTable(t.window.get()));
+    QVERIFY(!exposure.isEmpty());
+    QCOMPARE(exposure.first().mid(0, 7),
+             QStringList({ kEuro, "3", "1.00", "1.10000", "0.50", "1.20000", "0.50" }));
+
+    // A tick re-prices the symbol's row the same way.
+    QVERIFY(t.sendTick(LoggedInTerminal::tick(kEuro, 1.2500, 1.2502)));
+    QCOMPARE(cellTexts(exposureTable(t.window.get())).first().mid(0, 7),
+             QStringList({ kEuro, "3", "1.00", "1.10000", "0.50", "1.20000", "0.50" }));
 }
 
 void tst_TradeLines::aClosedChartLeavesNoLabelBehind()

@@ -44,6 +44,9 @@ private slots:
         QTest::newRow("a tick without a symbol is dropped")
             << QList<TickData>{tick(QString(), 1.0), tick("EURUSD", 1.1)}
             << QStringList{"EURUSD"} << QList<double>{1.1};
+        QTest::newRow("a name longer than any symbol is dropped")
+            << QList<TickData>{tick(QString(65, QLatin1Char('X')), 1.0), tick("EURUSD", 1.1)}
+            << QStringList{"EURUSD"} << QList<double>{1.1};
     }
 
     void oneFlushCarriesTheNewestTickOfEachChangedSymbol()
@@ -91,6 +94,27 @@ private slots:
         QVERIFY(spy.wait());
         QCOMPARE(bidsOf(spy.takeFirst().first().value<QList<TickData>>()),
                  (QMap<QString, double>{{"GBPUSD", 1.4}}));
+    }
+
+    void whatWaitsForAFlushIsBoundedAndGoneAfterIt()
+    {
+        // The window thread is busy while a server invents symbols.
+        PriceDataBuffer buffer;
+        QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+        buffer.beginTimer();
+        const int bound = PriceDataBuffer::kMaxWaitingSymbols;
+        for (int i = 0; i < bound + 100; ++i)
+            buffer.addTick(tick(QStringLiteral("SYM%1").arg(i), 1.0));
+        QCOMPARE(buffer.waitingTicks(), bound);
+        // A symbol already waiting still gets its newer tick.
+        buffer.addTick(tick(QStringLiteral("SYM0"), 2.0));
+        QVERIFY(spy.wait());
+        const QMap<QString, double> flushed = bidsOf(spy.first().first().value<QList<TickData>>());
+        QCOMPARE(flushed.size(), bound);
+        QCOMPARE(flushed.value(QStringLiteral("SYM0")), 2.0);
+        QVERIFY(!flushed.contains(QStringLiteral("SYM%1").arg(bound)));
+        // Nothing of it is kept once it has gone to the window.
+        QCOMPARE(buffer.waitingTicks(), 0);
     }
 
     void ticksFromAnotherThreadArriveNewestLast()

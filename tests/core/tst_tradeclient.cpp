@@ -1,5 +1,6 @@
 #include "localtradeserver.h"
 #include "pricedatabuffer.h"
+#include "testsupport.h"
 #include "timeformat.h"
 #include "tradeclient.h"
 #include "tradeclientrecorder.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -66,6 +68,15 @@ struct Session
         return QTest::qWaitFor([&] { return recorder.logins.size() == before + 1; }, 5000);
     }
 
+    // Every frame sent before it has been read once a marker message sent
+    // after them arrives.
+    bool framesRead()
+    {
+        const int before = recorder.messages.size();
+        server.sendJson(QJsonObject{{"res_code", 7}, {"status", 1}});
+        return QTest::qWaitFor([&] { return recorder.messages.size() > before; }, 30000);
+    }
+
     // Waits until the server has seen `count` frames in all.
     bool framesArrived(int count)
     {
@@ -78,6 +89,28 @@ struct Session
     TradeClientRecorder recorder;
 };
 
+const QString kInvalidJson = QStringLiteral("Invalid JSON...");
+const QString kNotAnObject = QStringLiteral("Document is not an object");
+
+// The unreadable-frame diagnostics of each kind: lines written, and frames
+// that the lines telling what was left out count.
+struct DiagnosticTally
+{
+    explicit DiagnosticTally(const QStringList &lines)
+    {
+        static const QRegularExpression leftOut(QStringLiteral("^(\\d+) more \"(.+)\" left out$"));
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = leftOut.match(line);
+            if (match.hasMatch())
+                counted[match.captured(2)] += match.captured(1).toInt();
+            else
+                ++written[line.section(QLatin1Char('\n'), 0, 0)];
+        }
+    }
+    QHash<QString, int> written;
+    QHash<QString, int> counted;
+};
+
 } // namespace
 
 class tst_TradeClient : public QObject
@@ -88,6 +121,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QAbstractSocket::SocketError>();
+        // The frame diagnostics are debug lines; whatever the environment says.
+        QLoggingCategory::setFilterRules(QStringLiteral("quolbin.tradeclient.debug=true"));
     }
 
     void webSocketUrlOfAServerAddress_data()
@@ -466,6 +501,62 @@ private slots:
         QCOMPARE(s.recorder.logins.size(), 1);
         QCOMPARE(s.recorder.loginFails, 0);
         QVERIFY(s.client.connected());
+    }
+
+    // What the client tells of a frame it cannot read goes to a terminal:
+    // none of the server's bytes may act there (retitle it, clear it, forge
+    // a line), yet the developer still reads what came.
+    void anUnreadableFrameReachesStderrInert()
+    {
+        TestSupport::WarningCollector diagnostics({kInvalidJson}, true);
+        Session s;
+        QVERIFY(s.logIn());
+        s.server.sendText(QStringLiteral("\x1b]0;owned\x07\x1b[2J\x1b[3J{\"res_code\":") + QChar(0x9b)
+                          + QStringLiteral("6n\r\nforged line\x7f"));
+        QVERIFY(s.framesRead());
+        QCOMPARE(diagnostics.warnings(),
+                 QStringList{QStringLiteral("Invalid JSON...\n\\x1b]0;owned\\x07\\x1b[2J\\x1b[3J{\"res_code\":"
+                                            "\\x9b6n\\r\\nforged line\\x7f")});
+    }
+
+    // A server that sends nothing but unreadable frames gets a line a second
+    // of each kind on stderr, not a line a frame; what was left out is
+    // counted in a later line, so none goes untold.
+    void aFloodOfUnreadableFramesIsToldALineASecond()
+    {
+        constexpr int kFlood = 2000;
+        const QString invalid = QStringLiteral("{\"res_code\":7,");
+        TestSupport::WarningCollector diagnostics({kInvalidJson, kNotAnObject}, true);
+        int invalidSent = 0;
+        {
+            Session s;
+            QVERIFY(s.logIn());
+            for (int i = 0; i < kFlood; ++i) {
+                s.server.sendText(invalid);
+                s.server.sendText(QStringLiteral("[7]"));
+            }
+            invalidSent = kFlood;
+            QVERIFY(s.framesRead());
+            const DiagnosticTally flood(diagnostics.warnings());
+            for (const QString &kind : {kInvalidJson, kNotAnObject}) {
+                QVERIFY2(flood.written.value(kind) >= 1 && flood.written.value(kind) < kFlood / 10,
+                         qPrintable(QStringLiteral("%1: %2 lines").arg(kind).arg(flood.written.value(kind))));
+            }
+            // Once the second is over, the next one comes with the count of
+            // those left out before it.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    s.server.sendText(invalid);
+                    ++invalidSent;
+                    return DiagnosticTally(diagnostics.warnings()).counted.value(kInvalidJson) > 0;
+                },
+                10000));
+            QVERIFY(s.framesRead());
+        }
+        // The client tells, as it goes, what it still held back.
+        const DiagnosticTally all(diagnostics.warnings());
+        QCOMPARE(all.written.value(kInvalidJson) + all.counted.value(kInvalidJson), invalidSent);
+        QCOMPARE(all.written.value(kNotAnObject) + all.counted.value(kNotAnObject), kFlood);
     }
 
     void readOnlyModeFollowsOnlyASuccessfulLogin_data()

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TradeSide)
+
 // How the server's position and pending-order objects become records: a
 // damaged value never fails, it reads as 0, the empty text or false.
 class tst_TradeRecords : public QObject
@@ -103,22 +105,31 @@ private slots:
         QCOMPARE(p.current_price, 0.0);
     }
 
-    void onlyExactSellIsASell_data()
+    void onlyTheServersExactTextsNameASide_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<bool>("sell");
-        QTest::newRow("sell") << QByteArray(R"({"type": "sell"})") << true;
-        QTest::newRow("Sell") << QByteArray(R"({"type": "Sell"})") << false;
-        QTest::newRow("SELL") << QByteArray(R"({"type": "SELL"})") << false;
-        QTest::newRow("buy") << QByteArray(R"({"type": "buy"})") << false;
-        QTest::newRow("number 1") << QByteArray(R"({"type": 1})") << false;
-        QTest::newRow("missing") << QByteArray(R"({})") << false;
+        QTest::addColumn<TradeSide>("side");
+        QTest::newRow("buy") << QByteArray(R"({"type": "buy"})") << TradeSide::Buy;
+        QTest::newRow("sell") << QByteArray(R"({"type": "sell"})") << TradeSide::Sell;
+        QTest::newRow("Sell") << QByteArray(R"({"type": "Sell"})") << TradeSide::None;
+        QTest::newRow("BUY") << QByteArray(R"({"type": "BUY"})") << TradeSide::None;
+        QTest::newRow("a pending order's name") << QByteArray(R"({"type": "buy limit"})") << TradeSide::None;
+        QTest::newRow("a longer word") << QByteArray(R"({"type": "sellout"})") << TradeSide::None;
+        QTest::newRow("blank before") << QByteArray(R"({"type": " buy"})") << TradeSide::None;
+        QTest::newRow("number 1") << QByteArray(R"({"type": 1})") << TradeSide::None;
+        QTest::newRow("missing") << QByteArray(R"({})") << TradeSide::None;
     }
-    void onlyExactSellIsASell()
+    void onlyTheServersExactTextsNameASide()
     {
         QFETCH(QByteArray, json);
-        QFETCH(bool, sell);
-        QCOMPARE(positionFromJson(object(json)).isSell(), sell);
+        QFETCH(TradeSide, side);
+        const auto name = [](TradeSide s) {
+            return s == TradeSide::Buy ? "buy" : s == TradeSide::Sell ? "sell" : "neither";
+        };
+        const Position position = positionFromJson(object(json));
+        QCOMPARE(name(position.side()), name(side));
+        // Valued at the ask only as a sell.
+        QCOMPARE(position.isSell(), side == TradeSide::Sell);
     }
 
     void pendingOrderTypeIsAWholeNumber_data()

@@ -2,9 +2,15 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 const QByteArray kHeaderEnd("\r\n\r\n");
+// Enough to keep a loopback connection busy without piling up in the socket.
+constexpr int kStreamChunkBytes = 256 * 1024;
+constexpr qint64 kStreamBacklogBytes = 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -80,6 +86,12 @@ void LocalHttpService::closeWithoutAnswer()
     script = Script::Close;
 }
 
+void LocalHttpService::streamWithoutEnd(int byteIntervalMs)
+{
+    script = Script::Stream;
+    streamIntervalMs = byteIntervalMs;
+}
+
 void LocalHttpService::answerHeld(int status, const QByteArray &body)
 {
     const QList<QTcpSocket *> sockets = held;
@@ -97,6 +109,7 @@ void LocalHttpService::onNewConnection()
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers.remove(socket);
             held.removeAll(socket);
+            streaming.removeAll(socket);
             socket->deleteLater();
         });
     }
@@ -144,6 +157,9 @@ void LocalHttpService::onReadyRead(QTcpSocket *socket)
         case Script::Close:
             socket->abort();
             break;
+        case Script::Stream:
+            startStream(socket);
+            break;
         }
         emit requestReceived();
         if (script != Script::Hold)
@@ -160,4 +176,24 @@ void LocalHttpService::respond(QTcpSocket *socket, int status, const QByteArray 
     reply += body;
     socket->write(reply);
     socket->disconnectFromHost(); // after the bytes are out
+}
+
+void LocalHttpService::startStream(QTcpSocket *socket)
+{
+    streaming.append(socket);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[");
+    if (streamIntervalMs > 0) {
+        auto *pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        pace->start(streamIntervalMs);
+        return;
+    }
+    const QByteArray chunk(kStreamChunkBytes, ' ');
+    auto sent = std::make_shared<qint64>(0);
+    const auto topUp = [socket, chunk, sent] {
+        if (socket->bytesToWrite() < kStreamBacklogBytes && *sent < kMaxStreamBytes)
+            *sent += socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }

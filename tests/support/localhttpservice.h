@@ -44,6 +44,15 @@ public:
     void holdAnswers();
     // The connection is closed without an answer.
     void closeWithoutAnswer();
+    // 200 and a body without a length that never ends: as fast as the client
+    // takes it, or, with an interval, one byte at a time, never enough to
+    // fill anything. The connection stays until the client closes it. The
+    // fast stream stops sending, not ending, after kMaxStreamBytes, so that
+    // a client that takes it all fails its test instead of the machine.
+    static constexpr qint64 kMaxStreamBytes = 64 * 1024 * 1024;
+    void streamWithoutEnd(int byteIntervalMs = 0);
+    // Connections still being streamed to.
+    int streamingCount() const { return streaming.size(); }
 
     // Answers every request held so far, late.
     void answerHeld(int status, const QByteArray &body = "{}");
@@ -55,19 +64,22 @@ signals:
     void requestReceived();
 
 private:
-    enum class Script { Answer, Hold, Close };
+    enum class Script { Answer, Hold, Close, Stream };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, int status, const QByteArray &body);
+    void startStream(QTcpSocket *socket);
 
     QTcpServer *server;
     QHash<QTcpSocket *, QByteArray> buffers;
     QList<QTcpSocket *> held;
+    QList<QTcpSocket *> streaming;
     QList<Request> received;
     Script script = Script::Answer;
     int status = 200;
     QByteArray body = "{}";
+    int streamIntervalMs = 0;
 };
 
 #endif // LOCALHTTPSERVICE_H

@@ -28,9 +28,22 @@ void resetConfigRoot()
     }
 }
 
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 namespace {
 QMutex collectorMutex;
 QStringList *activePatterns = nullptr;
+bool debugCollected = false;
 QStringList collected;
 QtMessageHandler previousHandler = nullptr;
 
@@ -38,7 +51,7 @@ void collectingHandler(QtMsgType type, const QMessageLogContext &context, const 
 {
     {
         QMutexLocker locker(&collectorMutex);
-        if (activePatterns && type != QtDebugMsg && type != QtInfoMsg) {
+        if (activePatterns && (debugCollected || (type != QtDebugMsg && type != QtInfoMsg))) {
             for (const QString &p : qAsConst(*activePatterns)) {
                 if (message.contains(p)) {
                     collected.append(message);
@@ -52,12 +65,13 @@ void collectingHandler(QtMsgType type, const QMessageLogContext &context, const 
 }
 } // namespace
 
-WarningCollector::WarningCollector(QStringList patterns)
+WarningCollector::WarningCollector(QStringList patterns, bool withDebug)
     : patterns(std::move(patterns))
 {
     QMutexLocker locker(&collectorMutex);
     collected.clear();
     activePatterns = &this->patterns;
+    debugCollected = withDebug;
     previousHandler = qInstallMessageHandler(collectingHandler);
 }
 

@@ -1,6 +1,7 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +12,18 @@ namespace TestSupport {
 // each test function starts from no saved files.
 void resetConfigRoot();
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileContent(const QString &path);
+// Writes a file as something other than the terminal would, plainly.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Collects every Qt warning that contains one of the given texts while it
-// lives, so that a test can assert that, for example, no connection failed.
+// lives, so that a test can assert that, for example, no connection failed;
+// with `withDebug` the debug lines too (the client's frame diagnostics).
 class WarningCollector
 {
 public:
-    explicit WarningCollector(QStringList patterns);
+    explicit WarningCollector(QStringList patterns, bool withDebug = false);
     ~WarningCollector();
     QStringList warnings() const;
 

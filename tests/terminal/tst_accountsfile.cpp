@@ -1,24 +1,23 @@
 #include "accountsfile.h"
 
 #include "configroot.h"
+#include "filesizelimit.h"
+#include "loggedlines.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QtTest>
-
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,19 +25,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), qint64(content.size()));
-}
 
 QJsonArray someAccounts(int count)
 {
@@ -165,26 +151,46 @@ private slots:
     {
         const QString path = accountsFilePath();
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        const QByteArray before = contentOf(path);
-        // The write runs in a child whose files may not grow much past the
-        // old one: the system refuses the rest, as a full disk would.
-        const rlim_t limit = rlim_t(before.size()) + 64;
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit fileSize{ limit, limit };
-            if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-                _exit(2);
-            _exit(writeAccountsFile(path, someAccounts(100)) ? 0 : 1);
+        const QByteArray before = TestSupport::fileContent(path);
+        TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+        bool written = true;
+        {
+            // Files may not grow much past the old one: the system refuses
+            // the rest, as a full disk would.
+            TestSupport::FileSizeLimit fullDisk(before.size() + 64);
+            QVERIFY(fullDisk.active());
+            written = writeAccountsFile(path, someAccounts(100));
         }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QCOMPARE(contentOf(path), before);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 1); // told as a failure
+        QVERIFY(!written); // told as a failure
+        QCOMPARE(TestSupport::fileContent(path), before);
         // Nothing half-written is left beside it either.
         QCOMPARE(QDir(configRootPath()).entryList(QDir::Files | QDir::Hidden), QStringList({ "ACCOUNTS" }));
+        QCOMPARE(journal.lines().size(), 1);
+        QVERIFY2(journal.lines().at(0).startsWith("Not written: " + QDir::toNativeSeparators(path)),
+                 qPrintable(journal.lines().at(0)));
+    }
+
+    void aLinkInTheFilesPlaceIsReplacedAndItsTargetLeftAlone()
+    {
+        // Someone who may write to the configuration folder links ACCOUNTS to
+        // a file of the trader's: the accounts and their passwords must not
+        // land there.
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
+        const QByteArray notes = "the trader's own notes\n";
+        QVERIFY(TestSupport::writeFile(target, notes));
+        const QString path = accountsFilePath();
+        QVERIFY(QFile::link(target, path));
+        TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+
+        QVERIFY(writeAccountsFile(path, someAccounts(2)));
+        QCOMPARE(TestSupport::fileContent(target), notes);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAccountsFile(path), someAccounts(2));
+        // It holds passwords: the trader's alone, as ever.
+        QVERIFY(!(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        QVERIFY(journal.lines().join('\n').contains(QDir::toNativeSeparators(path) + " was a symbolic link to "
+                                                        + QDir::toNativeSeparators(target)));
     }
 
     void aFileThatWouldLeakInTheJsonReaderIsKeptAsABackup()
@@ -192,10 +198,10 @@ private slots:
         // Qt's reader never frees the first list of a repeated key.
         const QString path = accountsFilePath();
         const QByteArray leaking = R"([{"account":"1001","server_name":"Local","a":[1,2],"a":[3]}])";
-        writeRaw(path, leaking);
+        QVERIFY(TestSupport::writeFile(path, leaking));
         QVERIFY(readAccountsFile(path).isEmpty());
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        QCOMPARE(contentOf(path + QLatin1String(".bak")), leaking);
+        QCOMPARE(TestSupport::fileContent(path + QLatin1String(".bak")), leaking);
         QCOMPARE(readAccountsFile(path), someAccounts(1));
     }
 
@@ -207,12 +213,12 @@ private slots:
         }
         const QString path = accountsFilePath();
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
-        const QByteArray before = contentOf(path);
+        const QByteArray before = TestSupport::fileContent(path);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         // It cannot be read, so it cannot be kept as a backup either.
         QVERIFY(!writeAccountsFile(path, someAccounts(2)));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(contentOf(path), before);
+        QCOMPARE(TestSupport::fileContent(path), before);
     }
 };
 

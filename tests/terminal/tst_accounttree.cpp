@@ -119,6 +119,27 @@ private:
     QTimer timer;
 };
 
+// The saved accounts as one line of JSON, so that a failure shows them.
+QString savedAccounts()
+{
+    return QString::fromUtf8(QJsonDocument(readAccountsFile()).toJson(QJsonDocument::Compact));
+}
+
+QString asText(const QJsonArray &accounts)
+{
+    return QString::fromUtf8(QJsonDocument(accounts).toJson(QJsonDocument::Compact));
+}
+
+// The entries of the login dialog's list of accounts.
+QStringList loginItems(LoginDialog *dialog)
+{
+    auto *box = dialog->findChild<QComboBox *>(QStringLiteral("loginBox"));
+    QStringList items;
+    for (int i = 0; box && i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
 struct Terminal : TestSupport::TerminalFixture
 {
     QTreeWidget *tree() const { return window->findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget")); }
@@ -494,24 +515,85 @@ private slots:
             QVERIFY(!terminal->item(kServerName, QStringLiteral("1001 - Alice")));
             QVERIFY(terminal->item(kServerName, QStringLiteral("1002 - Bob")));
             QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
-            // The record stays, no longer online and without its password.
-            const QJsonArray accounts = readAccountsFile();
-            QCOMPARE(accounts.size(), 2);
-            const QJsonObject deleted = accounts.at(1).toObject();
-            QCOMPARE(deleted.value("status").toString(), QStringLiteral("offline"));
-            QVERIFY2(!deleted.contains("master_password") && !deleted.contains("investor_password"),
-                     QJsonDocument(deleted).toJson().constData());
-            QCOMPARE(deleted.value("name").toString(), QStringLiteral("Alice"));
-            QCOMPARE(accounts.at(0).toObject(), record("1002", kServerName, "Bob"));
+            // Its record goes, and with it its entry in the login list.
+            QCOMPARE(savedAccounts(), asText({ record("1002", kServerName, "Bob") }));
+            QCOMPARE(loginItems(terminal->dialog()), QStringList{ "1002" });
             // Closing does not write the deleted workspace back.
             terminal->window->close();
             QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
         }
-        // The next start logs in to nothing and offers the deleted password nowhere.
+        // The next start logs in to nothing and offers the deleted account nowhere.
         Terminal next;
         QVERIFY(!next.client->isRunning());
+        QCOMPARE(loginItems(next.dialog()), QStringList{ "1002" });
         QVERIFY2(next.dialog()->password() != QLatin1String("secret"),
                  qPrintable(QStringLiteral("%1 offered with %2").arg(next.dialog()->login()).arg(next.dialog()->password())));
+    }
+
+    void aDeletedAccountStaysDeletedThroughADroppedLine()
+    {
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        QJsonObject online = record("1001", kServerName, "Alice", "online");
+        online.insert("server", server().url());
+        online.insert("master_password", "secret");
+        writeAccounts({ online });
+        {
+            auto terminal = terminalWithServerList();
+            QVERIFY(terminal);
+            Client_Terminal *window = terminal->window.get();
+            QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
+            QTRY_VERIFY(terminal->item(kServerName, QStringLiteral("1001 - Alice")));
+
+            MenuChooser chooser(QStringLiteral("Delete"));
+            ModalBoxCloser closer(QMessageBox::Yes);
+            QTreeWidgetItem *target = terminal->item(kServerName, QStringLiteral("1001 - Alice"));
+            terminal->rightClick(terminal->tree()->visualItemRect(target).center());
+            QCOMPARE(closer.count(), 1);
+            QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
+
+            // The line drops and the terminal logs in again by itself.
+            const QString connected = QStringLiteral(":/sound/connected.wav");
+            QCOMPARE(TestSupport::playsOf(window, connected), 1);
+            server().dropConnections();
+            QTRY_COMPARE(TestSupport::playsOf(window, connected), 2);
+            QCOMPARE(server().loginRequests().size(), 2);
+            QCOMPARE(window->loggedInAccount(), qint64(1001));
+
+            // Still deleted: no record, no password, no folder, no entry.
+            QCOMPARE(savedAccounts(), QStringLiteral("[]"));
+            QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
+            QVERIFY(!terminal->item(kServerName, QStringLiteral("1001 - Alice")));
+            QCOMPARE(loginItems(terminal->dialog()), QStringList());
+            window->close();
+            QVERIFY(!QDir(folderOf(kServerName, 1001)).exists());
+            QCOMPARE(closer.count(), 1);
+        }
+        // The next start logs in to nothing.
+        Terminal next;
+        QVERIFY(!next.client->isRunning());
+        QCOMPARE(savedAccounts(), QStringLiteral("[]"));
+    }
+
+    void aNewAccountIsListedFromItsFirstLogin()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"), kServerName);
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1001));
+        // A saved login from its first login on, not only once its workspace was saved.
+        QTRY_COMPARE(terminal->marked().join(QLatin1String(", ")), QStringLiteral("1001 - Test Trader"));
+        QCOMPARE(loginItems(terminal->dialog()), QStringList{ "1001" });
+
+        // Without a saved password an account is in the login list alone.
+        terminal->loginThroughDialog(1002, QStringLiteral("other"), kServerName, false);
+        QTRY_COMPARE(window->loggedInAccount(), qint64(1002));
+        QTRY_COMPARE(loginItems(terminal->dialog()), (QStringList{ "1001", "1002" }));
+        // The list is filled anew without choosing an entry: the fields keep what the trader typed.
+        QCOMPARE(terminal->dialog()->login(), qint64(1002));
+        QCOMPARE(terminal->dialog()->password(), QStringLiteral("other"));
+        QCOMPARE(terminal->childrenOf(kServerName), QStringList{ "1001 - Test Trader" });
+        QCOMPARE(terminal->marked(), QStringList());
     }
 
     void deleteAsksFirst_data()

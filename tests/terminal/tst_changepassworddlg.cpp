@@ -1,10 +1,21 @@
 #include "changepassworddlg.h"
 
+#include "accountsfile.h"
+#include "endlessreply.h"
+#include "formtesthelpers.h"
 #include "localhttpservice.h"
+#include "localtradeserver.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
+#include "tcprelay.h"
+#include "terminalfixture.h"
+#include "testsupport.h"
 #include "tradeclient.h"
+#include "workspacefiles.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -63,6 +74,7 @@ class TestChangePasswordDlg : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -80,6 +92,9 @@ private slots:
     void theServiceHostIsTakenFromTheTradeServerUrl();
     void aTradeServerUrlWithoutAUsableHostSendsNothing();
     void cancelHidesAndResetEmptiesTheFields();
+    void aChangeSavesNoPasswordWhereNoneWasSaved();
+    void anAnswerWithoutEndIsAnError_data();
+    void anAnswerWithoutEndIsAnError();
 
 private:
     void connectClient(const QString &url, const QString &password = kPassword);
@@ -88,8 +103,15 @@ private:
     std::unique_ptr<LocalHttpService> service;
 };
 
+void TestChangePasswordDlg::initTestCase()
+{
+    // The window asks this host for its broker list, where none answers.
+    qputenv("QUOLBIN_BROKER_HOST", kServiceAddress.toString().toLatin1());
+}
+
 void TestChangePasswordDlg::init()
 {
+    TestSupport::resetConfigRoot();
     service = std::make_unique<LocalHttpService>();
     QVERIFY(service->listen(kServiceAddress, ChangePasswordDlg::kAccountServicePort));
     connectClient(kTradeServerUrl);
@@ -394,6 +416,83 @@ void TestChangePasswordDlg::cancelHidesAndResetEmptiesTheFields()
     QCOMPARE(form.current->text(), QString());
     QCOMPARE(form.new1->text(), QString());
     QCOMPARE(form.new2->text(), QString());
+}
+
+void TestChangePasswordDlg::aChangeSavesNoPasswordWhereNoneWasSaved()
+{
+    // The trade server is reached on the account service's host, as a broker
+    // runs both.
+    LocalTradeServer tradeServer;
+    QVERIFY(tradeServer.listen());
+    TcpRelay relay(tradeServer.port());
+    QVERIFY(relay.listen(kServiceAddress));
+    const QString url = QStringLiteral("ws://%1:%2").arg(kServiceAddress.toString()).arg(relay.port());
+    const QString server = QStringLiteral("Test Server");
+    // A saved login whose password the trader chose not to keep.
+    const QString folder = accountFolderPath(server, kLogin);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeLoginFile(folder, kLogin, QString(), url));
+    const std::optional<LoginFileLine> before = readLoginFile(folder);
+    QVERIFY(before && before->password.isEmpty());
+
+    TestSupport::TerminalFixture terminal;
+    Client_Terminal *window = terminal.window.get();
+    QVERIFY(terminal.client->connectToServer(url, kLogin, kPassword, server));
+    QTRY_COMPARE(window->loggedInAccount(), kLogin);
+    QVERIFY(terminal.showWindow());
+
+    QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionChangePassword")));
+    auto *dialog = window->findChild<ChangePasswordDlg *>();
+    QTRY_VERIFY(dialog && dialog->isVisible());
+    Form form(*dialog);
+    form.fill(kPassword, QStringLiteral("n3w"), QStringLiteral("n3w"));
+    ModalBoxCloser closer;
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    QVERIFY(closer.waitForBoxes(1));
+    QCOMPARE(closer.text(), kChanged);
+    // The session takes the new password by logging in with it.
+    QTRY_COMPARE(tradeServer.loginRequests().size(), 2);
+    QCOMPARE(tradeServer.loginRequests().last().value("password").toString(), QStringLiteral("n3w"));
+    QTRY_COMPARE(window->loggedInAccount(), kLogin);
+
+    const std::optional<LoginFileLine> after = readLoginFile(folder);
+    QVERIFY(after);
+    QCOMPARE(after->password, QString());
+    QCOMPARE(after->url, url);
+    const QString accounts = QString::fromUtf8(QJsonDocument(readAccountsFile()).toJson(QJsonDocument::Compact));
+    QVERIFY2(!accounts.contains(QLatin1String("n3w")) && !accounts.contains(kPassword), qPrintable(accounts));
+    window->close();
+    QCOMPARE(readLoginFile(folder)->password, QString());
+}
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError_data()
+{
+    TestSupport::EndlessReply::addRows();
+}
+
+void TestChangePasswordDlg::anAnswerWithoutEndIsAnError()
+{
+    const TestSupport::EndlessReply endless(*service);
+    ChangePasswordDlg dialog(client.get());
+    dialog.setRequestTimeout(60000); // the bound comes first
+    Form form(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    form.fill(kPassword, QStringLiteral("n3w"), QStringLiteral("n3w"));
+    TestSupport::LoggedLines journal(QStringLiteral("Network"));
+    ModalBoxCloser closer;
+
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    // As for a service that cannot be reached.
+    QVERIFY(closer.waitForBoxes(1, 10000));
+    QCOMPARE(closer.text(), kFailed);
+    QCOMPARE(closer.icon(), QMessageBox::Critical);
+    QVERIFY(!dialog.isWaitingForAnswer());
+    QCOMPARE(journal.lines(),
+             QStringList{ QStringLiteral("Password change request from http://%1:9004/account/update aborted: %2")
+                              .arg(kServiceAddress.toString(), endless.reason()) });
+    QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
+    QCOMPARE(closer.count(), 1);
 }
 
 QTEST_MAIN(TestChangePasswordDlg)

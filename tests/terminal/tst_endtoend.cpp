@@ -156,6 +156,15 @@ private slots:
         proceed->click();
         QTRY_VERIFY_WITH_TIMEOUT(window.loggedInAccount() != broker.demoLogin && window.loggedInAccount() > 0, kWaitMs);
         QCOMPARE(window.loggedInServer(), kServerName);
+        // The new account is a saved login at once, marked as the one logged
+        // in, and the login list offers it.
+        const qint64 demoLogin = window.loggedInAccount();
+        QTreeWidgetItem *saved = savedLoginItem(&window, demoLogin);
+        QVERIFY2(saved, qPrintable(QString::number(demoLogin)));
+        QCOMPARE(saved->text(0), QStringLiteral("%1 - Ada Trader").arg(demoLogin));
+        QVERIFY(!saved->icon(0).isNull());
+        auto *logins = window.findChild<LoginDialog *>()->findChild<QComboBox *>(QStringLiteral("loginBox"));
+        QVERIFY(logins->findText(QString::number(demoLogin)) >= 0);
         window.close();
     }
 

@@ -1,6 +1,9 @@
 #include "aboutdialog.h"
+#include "accountsfile.h"
 #include "client_terminal.h"
+#include "configroot.h"
 #include "logindialog.h"
+#include "workspacefiles.h"
 
 #include "formtesthelpers.h"
 #include "localtradeserver.h"
@@ -9,6 +12,9 @@
 #include "tradeclient.h"
 
 #include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -323,16 +329,45 @@ private slots:
         t.window.close();
     }
 
-    void accountTreeGetsTheFormHeaderBack()
+    void accountTreeKeepsItsHeaderAndWholeEntries()
     {
-        Terminal t;
-        t.window.loadAccountTree();
-        QCOMPARE(treeHeader(t.window), QStringList{ "Logins" });
+        // A saved login as a broker's server and a trader name them.
+        const QString server = QStringLiteral("Quolbin Reference");
+        const QString folder = QStringLiteral("%1/%2/1000017").arg(configRootPath(), server);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeLoginFile(folder, 1000017, QStringLiteral("secret"), QStringLiteral("ws://127.0.0.1:9")));
+        QVERIFY(writeAccountsFile(accountsFilePath(),
+                                  { QJsonObject{ { "account", "1000017" }, { "server_name", server },
+                                                 { "name", "Ada Trader" }, { "status", "offline" } } }));
 
-        QVERIFY(choose(t.window, QStringLiteral("Turkish")));
-        QCOMPARE(treeHeader(t.window), (QStringList{ "Sunucu", "Hesap No" }));
-        QVERIFY(choose(t.window, QStringLiteral("English")));
-        QCOMPARE(treeHeader(t.window), (QStringList{ "Server", "Login" }));
+        Terminal t;
+        t.window.resize(1600, 1000);
+        t.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        auto *tree = t.window.findChild<QTreeWidget *>(QStringLiteral("accountTreeWidget"));
+        auto *pages = t.window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tree && pages);
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(tree))
+                pages->setCurrentIndex(i);
+        }
+        t.window.loadAccountTree();
+        QTRY_VERIFY(tree->isVisible());
+
+        for (const char *entry : { "Turkish", "English", "Arabic", "English" }) {
+            QVERIFY(choose(t.window, QLatin1String(entry)));
+            QCoreApplication::processEvents();
+            QVERIFY(tree->grab().save(QStringLiteral("account-tree-%1.png").arg(QString::fromLatin1(entry).toLower())));
+            QCOMPARE(treeHeader(t.window).join(QLatin1String(" | ")), QCoreApplication::translate(kContext, "Logins"));
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+            // Neither the server nor the saved login is cut short.
+            for (QTreeWidgetItem *item : { tree->topLevelItem(0), tree->topLevelItem(0)->child(0) }) {
+                const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+                QVERIFY2(tree->visualItemRect(item).width() > needed, qPrintable(item->text(0)));
+            }
+            QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("1000017 - Ada Trader"));
+        }
     }
 
     void everyFormTextHasATranslation_data()

@@ -2,6 +2,7 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
+#include "endlessreply.h"
 #include "endpoints.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
@@ -12,9 +13,11 @@
 #include "opendemodlg.h"
 #include "serverinfo.h"
 #include "sound.h"
+#include "symbolchartwidget.h"
 #include "testsupport.h"
 #include "tradeclient.h"
 #include "terminalfixture.h"
+#include "tradeviewsfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -92,6 +96,59 @@ QList<QJsonObject> requestsWith(const LocalTradeServer &server, int reqCode)
             found.append(o);
     }
     return found;
+}
+
+// Every message of the toolkit's log (debug lines too) that holds a text,
+// while it lives.
+class LogLines
+{
+public:
+    explicit LogLines(const QString &part)
+    {
+        pattern = part;
+        lines.clear();
+        previous = qInstallMessageHandler(&LogLines::handle);
+    }
+    ~LogLines() { qInstallMessageHandler(previous); }
+    QStringList found() const
+    {
+        QMutexLocker locker(&mutex);
+        return lines;
+    }
+
+private:
+    // The client's thread logs too.
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(pattern)) {
+            QMutexLocker locker(&mutex);
+            lines.append(message);
+        }
+        previous(type, context, message);
+    }
+    static inline QMutex mutex;
+    static inline QString pattern;
+    static inline QStringList lines;
+    static inline QtMessageHandler previous = nullptr;
+};
+
+// The catalogue: four symbols, which become the four default charts.
+QJsonObject catalogue(const QStringList &symbols)
+{
+    QJsonArray array;
+    for (const QString &symbol : symbols)
+        array.append(QJsonObject{ { "symbol", symbol }, { "desc", symbol }, { "digits", 5 }, { "path", "Forex" } });
+    return QJsonObject{ { "res_code", 8 }, { "array", array } };
+}
+
+bool showsNetVolume(const SymbolChartWidget *chart)
+{
+    for (int i = 0; i < chart->itemCount(); ++i) {
+        auto *text = qobject_cast<QCPItemText *>(chart->item(i));
+        if (text && text->text().startsWith(QLatin1String("Net Volume")))
+            return true;
+    }
+    return false;
 }
 
 // The journal's lines of this process, as the trader reads them.
@@ -456,6 +513,30 @@ private slots:
         QCOMPARE(readAccountsFile().size(), 2);
     }
 
+    void switchingAccountsRemovesNoChartItemTwice()
+    {
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        const QStringList symbols{ "AUDUSD", "EURUSD", "GBPUSD", "USDCHF" };
+        LogLines removedTwice(QStringLiteral("not in list"));
+        for (qint64 login : { 1001, 1002, 1001 }) {
+            terminal->loginThroughDialog(login, QStringLiteral("secret"));
+            QTRY_COMPARE(window->loggedInAccount(), login);
+            server().sendJson(catalogue(symbols));
+            // A position in every charted symbol: each chart shows its net volume.
+            QJsonArray positions;
+            for (int i = 0; i < symbols.size(); ++i)
+                positions.append(TestSupport::positionJson(login * 10 + i, symbols.at(i), "buy", 1, 1.1, 5));
+            QTRY_COMPARE(window->findChildren<SymbolChartWidget *>().size(), symbols.size());
+            server().sendJson(TestSupport::positionsMessage(positions));
+            QTRY_VERIFY(window->positions().openPositions().size() == symbols.size());
+            for (const SymbolChartWidget *chart : window->findChildren<SymbolChartWidget *>())
+                QTRY_VERIFY2(showsNetVolume(chart), qPrintable(chart->symbol()));
+        }
+        QCOMPARE(removedTwice.found().join(QLatin1Char('\n')), QString());
+    }
+
     void automaticLoginAtStartTakesTheOnlineAccount()
     {
         const QString url = server().url();
@@ -676,6 +757,35 @@ private slots:
         QVERIFY(terminal->client->isRunning());
         QCOMPARE(terminal->client->login(), demoLogin);
         QTRY_VERIFY(journal.contains(QStringLiteral("server \"Elsewhere\" is not in the server list")));
+    }
+
+    // Last: the broker list's script stays with the service.
+    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn_data() { TestSupport::EndlessReply::addRows(); }
+    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn()
+    {
+        const TestSupport::EndlessReply endless(brokers);
+
+        // Asked for at the start, before any login.
+        JournalRecorder journal;
+        Terminal terminal;
+        QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
+        QVERIFY(listed.wait(10000));
+        QTRY_VERIFY(journal.contains(
+            QStringLiteral("Network: Broker list from http://%1:9000/brokers aborted: %2").arg(kBrokerHost, endless.reason())));
+        // The terminal hung up.
+        QTRY_COMPARE(brokers.streamingCount() + brokers.heldCount(), 0);
+        QVERIFY(terminal.window->servers().isEmpty());
+
+        // As after a list that could not be reached, the next one is asked
+        // for with the login dialog, and comes.
+        QVERIFY(terminal.showWindow());
+        brokers.answerWith(200, brokerList({ { kServerName, serverAddress() } }));
+        QVERIFY(FormTestHelpers::clickToolBarButton(terminal.window.get(), "actionConnect"));
+        QVERIFY(listed.wait());
+        QVERIFY(terminal.dialog()->isVisible());
+        QCOMPARE(terminal.window->servers().size(), 1);
+        QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
+        terminal.dialog()->hide();
     }
 };
 

@@ -1,6 +1,8 @@
 #include "opendemodlg.h"
 
+#include "endlessreply.h"
 #include "localhttpservice.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
 
 #include <QCheckBox>
@@ -153,6 +155,8 @@ private slots:
     void passwordsCannotBeReproducedBySeedingTheLibraryGenerator();
     void passwordsDifferFromOneRunOfTheProgramToTheNext();
     void closingTheDialogWithARequestOutDropsTheRequest();
+    void anAnswerWithoutEndFailsTheRegistration_data();
+    void anAnswerWithoutEndFailsTheRegistration();
 
 private:
     // Fills the form, presses Register and waits until the service has the request.
@@ -615,6 +619,34 @@ void TestOpenDemoDlg::closingTheDialogWithARequestOutDropsTheRequest()
     delete dlg;
     // The connection goes with the dialog; nothing is left to answer into.
     QTRY_COMPARE(service->heldCount(), 0);
+}
+
+void TestOpenDemoDlg::anAnswerWithoutEndFailsTheRegistration_data()
+{
+    TestSupport::EndlessReply::addRows();
+}
+
+void TestOpenDemoDlg::anAnswerWithoutEndFailsTheRegistration()
+{
+    const TestSupport::EndlessReply endless(*service);
+    OpenDemoDlg dlg;
+    Form form(dlg);
+    dlg.prepare(servers());
+    form.fill();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TestSupport::LoggedLines journal(QStringLiteral("Network"));
+    ModalBoxCloser closer;
+
+    QTest::mouseClick(form.registerButton, Qt::LeftButton);
+    // Given up before the dialog's own wait ends: no box, the failure shown
+    // as for a service that cannot be reached.
+    QTRY_VERIFY_WITH_TIMEOUT(form.showsFailure(), 10000);
+    QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Demo account request from http://%1:9004/account/create "
+                                                          "aborted: %2")
+                                               .arg(kHost, endless.reason()) });
+    QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
+    QCOMPARE(closer.count(), 0);
 }
 
 int main(int argc, char *argv[])

@@ -54,15 +54,15 @@ private slots:
             << QList<QStringList>{ { "EURUSD", "2", "1.50", "1.15000", "0.00", "0.00000", "1.50", "7.50" },
                                    { "Summary", "2", "1.50", "", "0.00", "", "1.50", "7.50" } };
         // Rows in symbol order, prices with the digits of the newest
-        // position, and only "sell" exactly on the sell side.
+        // position; "Sell" names no side and counts on neither.
         QTest::newRow("symbols in order, both sides")
             << QJsonArray{ positionJson(5, "USDJPY", "sell", 0.3, 150.0, 3, { { "profit", 1.0 } }),
                            positionJson(6, "EURUSD", "Sell", 0.2, 1.1, 4),
                            positionJson(7, "EURUSD", "sell", 0.1, 1.105, 5, { { "profit", -4.0 } }),
                            positionJson(8, "USDJPY", "buy", 1, 149.5, 2) }
-            << QList<QStringList>{ { "EURUSD", "2", "0.20", "1.10000", "0.10", "1.10500", "0.10", "-4.00" },
+            << QList<QStringList>{ { "EURUSD", "2", "0.00", "0.00000", "0.10", "1.10500", "-0.10", "-4.00" },
                                    { "USDJPY", "2", "1.00", "149.50", "0.30", "150.00", "0.70", "1.00" },
-                                   { "Summary", "4", "1.20", "", "0.40", "", "0.80", "-3.00" } };
+                                   { "Summary", "4", "1.00", "", "0.40", "", "0.60", "-3.00" } };
     }
     void aReloadSumsEachSymbolsSides()
     {

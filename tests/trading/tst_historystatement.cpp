@@ -1,5 +1,6 @@
 #include "client_terminal.h"
 
+#include "filesizelimit.h"
 #include "historyfixture.h"
 #include "orderdialogfixture.h"
 #include "statementpage.h"
@@ -174,6 +175,38 @@ private slots:
         } else {
             QVERIFY(!QFileInfo::exists(path));
         }
+    }
+
+    void aStatementTheDiskCutsShortKeepsTheEarlierOne()
+    {
+        HistoryTerminal t;
+        QVERIFY(t.loadSample());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("statement.html"));
+        const QByteArray before = "an earlier statement";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        LocalFileOpener opener;
+        LoggedLines log(kReportTitle);
+        QList<ModalBoxCloser::Box> boxes;
+        {
+            // Room for a kilobyte of a page of several.
+            FileSizeLimit fullDisk(1024);
+            QVERIFY(fullDisk.active());
+            boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Yes);
+        }
+        QCOMPARE(boxTitled(boxes, QStringLiteral("Error")).icon, QMessageBox::Critical);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().at(0).startsWith("HTML report could not be saved as " + path + ": "),
+                 qPrintable(log.lines().at(0)));
+        QVERIFY(opener.opened.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "statement.html" });
     }
 };
 

@@ -197,11 +197,11 @@ private slots:
         QVERIFY(t.start());
         QVERIFY(t.sendHistory(historyMessage(twoPositions(), fourOrders(), everyDeal())));
 
-        // The icon follows the exact type text: "Buy" is no buy.
+        // The icon follows the side of the type text: "Buy" names none.
         QStringList icons;
         for (int row = 0; row < 2; ++row)
             icons.append(iconName(t.positionsTable()->item(row, 0)));
-        QCOMPARE(icons, (QStringList{ "buy", "sell" }));
+        QCOMPARE(icons, (QStringList{ "buy", "none" }));
         icons.clear();
         for (int row = 0; row < kDealCells.size(); ++row)
             icons.append(iconName(t.dealsTable()->item(row, 0)));
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(t.sendHistory(historyMessage({ 5 }, { "x" }, { QJsonValue() })));
         QCOMPARE(cellTexts(t.positionsTable()).value(0),
                  (QStringList{ "", "0", kEpoch, "", "0.00", "", "", "0", "0", "0.00", "0.00", "0.00" }));
-        QCOMPARE(iconName(t.positionsTable()->item(0, 0)), QStringLiteral("sell"));
+        QCOMPARE(iconName(t.positionsTable()->item(0, 0)), QStringLiteral("none"));
         QCOMPARE(cellTexts(t.dealsTable()).value(0),
                  (QStringList{ "", "0", "0", kEpoch, "buy", "0.00", "0", "0.00", "0.00", "0.00", "" }));
         QCOMPARE(cellTexts(t.ordersTable()).value(0),

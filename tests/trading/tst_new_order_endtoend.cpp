@@ -2,7 +2,6 @@
 #include "new_order.h"
 
 #include "orderdialogfixture.h"
-#include "popupmenuchooser.h"
 #include "refserverprocess.h"
 #include "terminalfixture.h"
 #include "testsupport.h"
@@ -28,18 +27,9 @@ QTableWidget *table(const TestSupport::TerminalFixture &t, const char *name)
     return t.window->findChild<QTableWidget *>(QLatin1String(name));
 }
 
-// Brings the tab that holds the widget to the front.
-void showTabOf(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-            tabs->setCurrentWidget(w);
-    }
-}
-
 void doubleClickRow(QTableWidget *table, int row)
 {
-    showTabOf(table);
+    TestSupport::showTabOf(table);
     table->scrollToItem(table->item(row, 0));
     const QPoint centre = table->visualItemRect(table->item(row, 0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -117,7 +107,7 @@ private slots:
     {
         // Tools > New Order opens the dialog for the market watch's row.
         QTableWidget *market = table(*t, "symbolTableWidget");
-        showTabOf(market);
+        TestSupport::showTabOf(market);
         const QPoint row = market->visualItemRect(market->item(rowOf(market, kSymbol), 0)).center();
         QTest::mouseClick(market->viewport(), Qt::LeftButton, Qt::NoModifier, row);
         QVERIFY(clickNewOrderMenuEntry(t->window.get()));
@@ -262,26 +252,9 @@ private:
         dialog->show();
     }
 
-    // The trade table's row of the ticket, by a double click (a position
-    // closes, an order is modified) or by an entry of its menu.
     bool openFromTable(qint64 ticket, const QString &menuEntry = QString())
     {
-        QTableWidget *trades = TestSupport::tradeTable(t->window.get());
-        if (!QTest::qWaitFor([&] { return TestSupport::rowOfTicket(trades, ticket) >= 0; }, kWaitMs))
-            return false;
-        showTabOf(trades);
-        const int row = TestSupport::rowOfTicket(trades, ticket);
-        trades->scrollToItem(trades->item(row, 0));
-        const QPoint cell = TestSupport::cellCentre(trades, row, 0);
-        if (menuEntry.isEmpty()) {
-            TestSupport::doubleClickAt(trades->viewport(), cell);
-        } else {
-            PopupMenuChooser chooser({ menuEntry });
-            TestSupport::rightClickAt(trades, cell);
-            if (!chooser.waitForMenus(1))
-                return false;
-        }
-        return QTest::qWaitFor([&] { return dialog->isVisible() && dialog->ticket() == ticket; }, kWaitMs);
+        return TestSupport::openFromTradeTable(t->window.get(), ticket, menuEntry);
     }
 
     template<class Action>

@@ -1,13 +1,17 @@
 #include "new_order.h"
 
+#include "logindialog.h"
+#include "modalboxcloser.h"
 #include "orderdialogfixture.h"
 #include "testsupport.h"
+#include "tradeclient.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
@@ -16,6 +20,13 @@ namespace {
 
 const QJsonArray kPositions = OrderDialogFixture::samplePositions();
 const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
+const QString kReadOnlyWarning = QStringLiteral("Trade operations restricted in Read Only Mode.");
+const QString kWaiting = QStringLiteral("Please wait while request sending...");
+
+// Indices of the dialog's boxes, as the trader finds them.
+constexpr int kPendingOrder = 1;
+constexpr int kSpecified = 2;
+
 } // namespace
 
 // What the order dialog's three buttons send, exactly as the trade server
@@ -26,7 +37,12 @@ class tst_NewOrderRequests : public QObject
 
 private slots:
     void initTestCase() { qputenv("QUOLBIN_BROKER_HOST", "127.0.0.132"); }
-    void init() { TestSupport::resetConfigRoot(); }
+    void init()
+    {
+        TestSupport::resetConfigRoot();
+        readOnlyMode = false;
+    }
+    void cleanup() { readOnlyMode = false; }
 
     void eachButtonSendsItsRequest_data()
     {
@@ -169,6 +185,215 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().contains(QLatin1String(R"("symbol":"XAUUSD")")), qPrintable(sent.first()));
         QVERIFY2(sent.first().contains(QLatin1String(R"("sl":1990.25)")), qPrintable(sent.first()));
+    }
+
+    // An order of a symbol the catalogue lacks cannot be selected in the
+    // symbol box: only its own record gives the price boxes their decimals.
+    void aModifyKeepsTheDecimalsOfItsOrder()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.sendTrades({}, { TestSupport::orderJson(603, QStringLiteral("EURCHF"), 2, 0.1, 0.96123, 5,
+                                                          { { "sl", 0.95432 }, { "tp", 0.98765 } }) }));
+        QVERIFY(t.showOnScreen());
+        // The trader looked at a 3-digit symbol last.
+        QVERIFY(t.openNewOrderFor(QStringLiteral("USDJPY")));
+        QTest::keyClick(t.dialog(), Qt::Key_Escape);
+        QVERIFY(!t.dialog()->isVisible());
+
+        QVERIFY(t.openFromTradeTable(603));
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Order #603"));
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar(),
+                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
+    }
+
+    // Whatever the last new order chose, a mode acting on a ticket starts
+    // from a known expiry, shown where it is sent.
+    void aTicketModeSendsNoLeftoverExpiry_data()
+    {
+        QTest::addColumn<qint64>("ticket");
+        QTest::addColumn<QString>("menuEntry"); // empty: a double click on the row
+        QTest::addColumn<bool>("expiryShown");
+        QTest::newRow("modify an order") << qint64(602) << QString() << true;
+        QTest::newRow("delete an order") << qint64(602) << "Delete Order" << false;
+        QTest::newRow("modify a position") << qint64(501) << "Modify Position" << false;
+        QTest::newRow("close by an opposite position") << qint64(501) << "Close By Hedge" << false;
+    }
+    void aTicketModeSendsNoLeftoverExpiry()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(QString, menuEntry);
+        QFETCH(bool, expiryShown);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        // A pending order expiring at a time of its own, fulfilled.
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("expTypeBox", kSpecified));
+        auto *date = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        date->setDateTime(QDateTime::currentDateTime().addSecs(3 * 3600));
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        QVERIFY(t.sendResponse(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 },
+                                            { "order_type", 2 }, { "msg", "placed" } }));
+        QVERIFY(!t.dialog()->isVisible());
+
+        QVERIFY(t.openFromTradeTable(ticket, menuEntry));
+        auto *expiry = t.widget<QComboBox>("expTypeBox");
+        QCOMPARE(expiry->currentText(), QStringLiteral("GTC"));
+        QVERIFY(!date->isEnabled());
+        for (const char *name : { "expLabel", "expTypeBox", "expDateLabel", "expDateTimeEdit" })
+            QVERIFY2(t.widget<QWidget>(name)->isVisible() == expiryShown, name);
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent.last().contains(QLatin1String(R"("t_time":0,)")), qPrintable(sent.last()));
+        QVERIFY2(!sent.last().contains(QLatin1String("exp_mins")), qPrintable(sent.last()));
+    }
+
+    void aSpecifiedExpiryStartsAnHourAhead()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("expTypeBox", kSpecified));
+        auto *date = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        QVERIFY(date->isEnabled());
+        const qint64 ahead = QDateTime::currentDateTime().secsTo(date->dateTime());
+        QVERIFY2(ahead > 3540 && ahead <= 3660, qPrintable(QString::number(ahead)));
+        // A whole minute: the edit holds nothing the trader cannot see.
+        QCOMPARE(date->time().second(), 0);
+
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QRegularExpression(QStringLiteral(R"("exp_mins":(59|60),.*"t_time":2,)"))),
+                 qPrintable(sent.first()));
+    }
+
+    void aPassedExpiryIsRefusedBeforeSending_data()
+    {
+        QTest::addColumn<qint64>("ticket"); // 0: a new order
+        QTest::addColumn<int>("secondsAhead");
+        QTest::addColumn<int>("minutesSent"); // 0: refused
+        QTest::newRow("an hour ago") << qint64(0) << -3600 << 0;
+        QTest::newRow("half a minute ahead") << qint64(0) << 30 << 0;
+        QTest::newRow("a minute and a half ahead") << qint64(0) << 90 << 1;
+        QTest::newRow("a modify, an hour ago") << qint64(602) << -3600 << 0;
+    }
+    void aPassedExpiryIsRefusedBeforeSending()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(int, secondsAhead);
+        QFETCH(int, minutesSent);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        if (ticket == 0) {
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        } else {
+            QVERIFY(t.openFromTradeTable(ticket));
+        }
+        QVERIFY(t.choose("expTypeBox", kSpecified));
+        t.widget<QDateTimeEdit>("expDateTimeEdit")->setDateTime(QDateTime::currentDateTime().addSecs(secondsAhead));
+
+        ModalBoxCloser closer;
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        if (minutesSent > 0) {
+            QCOMPARE(closer.count(), 0);
+            QCOMPARE(sent.size(), 1);
+            QVERIFY2(sent.first().contains(QStringLiteral(R"("exp_mins":%1,)").arg(minutesSent)), qPrintable(sent.first()));
+            return;
+        }
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.title(), QStringLiteral("Warning"));
+        QCOMPARE(closer.text(), QStringLiteral("Choose an expiration time at least one minute from now."));
+        QCOMPARE(sent, QStringList());
+        // The form stays as it was, for a later time.
+        QVERIFY(t.widget<QPushButton>("placeButton")->isVisible());
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+        QVERIFY(t.widget<QDateTimeEdit>("expDateTimeEdit")->isEnabled());
+    }
+
+    // The dialog opened while the session traded, and the session's next
+    // login (after a drop) is read-only: its buttons send nothing.
+    void aReadOnlySessionSendsNothing_data()
+    {
+        QTest::addColumn<qint64>("ticket"); // 0: a new order
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sell") << qint64(0) << false << "sellButton";
+        QTest::newRow("buy") << qint64(0) << false << "buyButton";
+        QTest::newRow("place a pending order") << qint64(0) << true << "placeButton";
+        QTest::newRow("modify an order") << qint64(602) << false << "placeButton";
+        QTest::newRow("close a position") << qint64(501) << false << "placeButton";
+    }
+    void aReadOnlySessionSendsNothing()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(bool, pending);
+        QFETCH(QString, button);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        if (ticket == 0)
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        else
+            QVERIFY(t.openFromTradeTable(ticket));
+        if (pending)
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+
+        LocalTradeServer::LoginReply readOnly;
+        readOnly.investorPassword = true;
+        t.server.setLoginReply(readOnly);
+        t.server.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(t.window->windowTitle().endsWith(QLatin1String(" [READ-ONLY MODE]")), 10000);
+        QVERIFY(t.dialog()->isVisible());
+
+        ModalBoxCloser closer;
+        t.click(button.toLatin1().constData());
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.title(), QStringLiteral("Warning"));
+        QCOMPARE(closer.text(), kReadOnlyWarning);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        QVERIFY(t.widget<QPushButton>(button.toLatin1().constData())->isVisible());
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+    }
+
+    // Logging in again through the login dialog, read-only or as another
+    // account, takes the dialog and the ticket it was opened for away.
+    void anotherLoginHidesTheDialogAndForgetsItsTicket_data()
+    {
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<bool>("investor");
+        QTest::newRow("the same account, read-only") << qint64(1001) << true;
+        QTest::newRow("another account") << qint64(1002) << false;
+    }
+    void anotherLoginHidesTheDialogAndForgetsItsTicket()
+    {
+        QFETCH(qint64, account);
+        QFETCH(bool, investor);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        QVERIFY(t.openFromTradeTable(602));
+        QCOMPARE(t.dialog()->mode(), 1);
+
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+        LocalTradeServer::LoginReply reply;
+        reply.investorPassword = investor;
+        t.server.setLoginReply(reply);
+        t.loginThroughDialog(account, QStringLiteral("another"), QStringLiteral("Local"));
+        const QString title = QStringLiteral("Test Trader (%1, Local)%2")
+                                  .arg(account)
+                                  .arg(investor ? QStringLiteral(" [READ-ONLY MODE]") : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(t.window->windowTitle(), title, 10000);
+        QVERIFY(!t.dialog()->isVisible());
+        QCOMPARE(t.dialog()->ticket(), qint64(0));
+        QCOMPARE(t.dialog()->mode(), 0);
     }
 
     void aFormWithoutSymbolSendsNothingAndSaysWhy()

@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
@@ -19,12 +20,25 @@ const QJsonArray kPositions = OrderDialogFixture::samplePositions();
 const QJsonArray kOrders = OrderDialogFixture::sampleOrders();
 const QString kRefresh = QStringLiteral(R"({"login":1001,"req_code":4,"type":5})");
 
+// A verdict as the trade server words it; it repeats the kind of a new
+// order it answers.
 QJsonObject response(int status, int type, const QString &msg = QStringLiteral("done"),
-                     const QString &failReason = QString())
+                     const QString &failReason = QString(), int orderType = 0)
 {
-    return QJsonObject{ { "res_code", 7 }, { "status", status }, { "type", type },       { "order_type", 0 },
+    return QJsonObject{ { "res_code", 7 }, { "status", status }, { "type", type },       { "order_type", orderType },
                         { "price", 1.1 },  { "msg", msg },       { "fail_reason", failReason } };
 }
+
+// A verdict as the reference broker words it: the ticket of the order or
+// position it names comes with a fulfilled request only.
+QJsonObject fulfilled(int type, qint64 ticket, const QString &msg)
+{
+    QJsonObject verdict = response(10009, type, msg);
+    verdict.insert(QStringLiteral("ticket"), ticket);
+    return verdict;
+}
+
+const QString kWaiting = QStringLiteral("Please wait while request sending...");
 
 } // namespace
 
@@ -128,13 +142,18 @@ private slots:
         dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
         dialog->setMode(0, 0);
         dialog->show();
-        QTest::mouseClick(t.widget<QPushButton>("buyButton"), Qt::LeftButton);
+        // An order of that kind, as the trader places it.
+        if (orderType == 0 || orderType == 1) {
+            QTest::mouseClick(t.widget<QPushButton>(orderType == 0 ? "buyButton" : "sellButton"), Qt::LeftButton);
+        } else {
+            t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
+            t.widget<QComboBox>("pendingOrderTypeBox")->setCurrentIndex(orderType - 2);
+            QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
+        }
         QCOMPARE(t.requestsSentSoFar().size(), 1);
 
         const int before = chart->tradeLineCount();
-        QJsonObject verdict = response(0, 0);
-        verdict.insert(QStringLiteral("order_type"), orderType);
-        QVERIFY(t.sendResponse(verdict));
+        QVERIFY(t.sendResponse(response(0, 0, QStringLiteral("done"), QString(), orderType)));
         QCOMPARE(chart->tradeLineCount(), before + 1);
         QStringList labels;
         for (int i = 0; i < chart->itemCount(); ++i) {
@@ -236,6 +255,83 @@ private slots:
         QCOMPARE(responses.lines().size(), 1);
     }
 
+    // With a server that answers late, the trader modifies order 602, closes
+    // the dialog and modifies order 601: each verdict goes to the request it
+    // answers, the earlier one logged, the later one shown.
+    void eachVerdictGoesToTheRequestItAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("first"); // the verdict on 602
+        QTest::addColumn<QJsonObject>("second"); // on 601
+        QTest::addColumn<QString>("firstLogged");
+        QTest::addColumn<QString>("shown"); // empty: the dialog closed as fulfilled
+        QTest::newRow("the earlier fulfilled, the later refused")
+            << fulfilled(1, 602, QStringLiteral("order #602 modified"))
+            << response(10025, 1, QStringLiteral("Request does not contain changes"),
+                        QStringLiteral("order #601 already has these values"), 6)
+            << "Response received: Request fulfilled Type is: 1, Message: order #602 modified"
+            << "Request does not contain changes - order #601 already has these values";
+        QTest::newRow("the earlier refused, the later fulfilled")
+            << response(10016, 1, QStringLiteral("Wrong stop levels or price"), QStringLiteral("sl above the price"), 2)
+            << fulfilled(1, 601, QStringLiteral("order #601 modified"))
+            << "Response received: Wrong stop levels or price Type is: 1, Message: Wrong stop levels or price"
+            << QString();
+    }
+    void eachVerdictGoesToTheRequestItAnswers()
+    {
+        QFETCH(QJsonObject, first);
+        QFETCH(QJsonObject, second);
+        QFETCH(QString, firstLogged);
+        QFETCH(QString, shown);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        New_Order *dialog = t.dialog();
+        QVERIFY(t.openFromTradeTable(602));
+        t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.091);
+        t.click("placeButton");
+        // Closed while waiting, opened for the other order.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(t.openFromTradeTable(601));
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 2);
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        auto *label = t.widget<QLabel>("responseLabel");
+        QVERIFY(t.sendResponse(first));
+        QCOMPARE(responses.lines(), QStringList{ firstLogged });
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(label->text(), kWaiting);
+
+        QVERIFY(t.sendResponse(second));
+        QCOMPARE(responses.lines().size(), 2);
+        QCOMPARE(dialog->isVisible(), !shown.isEmpty());
+        if (!shown.isEmpty()) {
+            QCOMPARE(label->text(), shown);
+            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        }
+    }
+
+    // While the dialog closes one position, the trade table's close control
+    // closes another: that verdict names its own ticket and is not taken.
+    void aVerdictOnAnotherTicketIsNotTaken()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        New_Order *dialog = t.dialog();
+        QVERIFY(t.openFromTradeTable(501));
+        QCOMPARE(dialog->mode(), 4);
+        t.click("placeButton");
+        QTableWidget *trades = TestSupport::tradeTable(t.window.get());
+        TestSupport::clickAt(trades->viewport(), TestSupport::closeIconPoint(trades, TestSupport::rowOfTicket(trades, 502)));
+        QCOMPARE(t.requestsSentSoFar(), (QStringList{ R"({"login":1001,"order_id":501,"req_code":4,"type":4})",
+                                                      R"({"login":1001,"order_id":502,"req_code":4,"type":4})" }));
+
+        QVERIFY(t.sendResponse(fulfilled(4, 502, QStringLiteral("position #502 closed at 1.1"))));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kWaiting);
+        QVERIFY(t.sendResponse(fulfilled(4, 501, QStringLiteral("position #501 closed at 1.1"))));
+        QVERIFY(!dialog->isVisible());
+    }
+
     void aFulfilledOrderLeavesTheNextOneWhole()
     {
         OrderDialogFixture t;
@@ -251,7 +347,7 @@ private slots:
         auto *expiry = t.widget<QDateTimeEdit>("expDateTimeEdit");
         expiry->setDateTime(QDateTime::currentDateTime().addSecs(3630));
         QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
-        QVERIFY(t.sendResponse(response(10009, 0)));
+        QVERIFY(t.sendResponse(response(10009, 0, QStringLiteral("done"), QString(), 7)));
         QVERIFY(!dialog->isVisible());
 
         // The same kind and expiry next time: both boxes they need are open,
@@ -283,7 +379,7 @@ private slots:
         QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
         const QString reason = QStringLiteral("the limit price 1.09500 must lie at or above the stop price 1.10000, "
                                               "and the stop price at or below the bid 1.10012");
-        QVERIFY(t.sendResponse(response(10015, 0, QStringLiteral("Invalid price"), reason)));
+        QVERIFY(t.sendResponse(response(10015, 0, QStringLiteral("Invalid price"), reason, 2)));
         auto *label = t.widget<QLabel>("responseLabel");
         QCOMPARE(label->text(), QStringLiteral("Invalid price - ") + reason);
         QVERIFY(label->height() >= label->heightForWidth(label->width()));

@@ -127,13 +127,14 @@ private slots:
         QVERIFY(t.load());
         QTableWidget *table = t.table();
         const QStringList tags = { "position", "position", "position", "order", "order", "order" };
-        // The icon follows the exact type text: "Sell" is no sell.
-        const QStringList icons = { "buy", "buy", "sell", "pending_order", "pending_order", "pending_order" };
+        // The icon follows the side of the type text: "Sell" names none.
+        const QStringList icons = { "", "buy", "sell", "pending_order", "pending_order", "pending_order" };
         for (int row = 0; row < table->rowCount(); ++row) {
             const QTableWidgetItem *symbol = table->item(row, 0);
             QCOMPARE(symbol->data(Qt::UserRole).toString(), tags.at(row));
-            QCOMPARE(iconImage(symbol->icon()),
-                     iconImage(QIcon(QStringLiteral(":/icon/%1.png").arg(icons.at(row)))));
+            const QIcon expected =
+                icons.at(row).isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icon/%1.png").arg(icons.at(row)));
+            QCOMPARE(iconImage(symbol->icon()), iconImage(expected));
             for (int column = 0; column < table->columnCount(); ++column) {
                 if (const QTableWidgetItem *item = table->item(row, column))
                     QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -156,7 +157,7 @@ private slots:
             types.append(colourName(t.table()->item(row, 3)));
             profits.append(colourName(t.table()->item(row, 10)));
         }
-        QCOMPARE(types, (QStringList{ "red", "blue", "red", "black", "black", "black" }));
+        QCOMPARE(types, (QStringList{ "black", "blue", "red", "black", "black", "black" }));
         QCOMPARE(profits, (QStringList{ "black", "blue", "red", "-", "-", "-" }));
     }
 

@@ -83,6 +83,7 @@ void ModalBoxCloser::answer(QWidget *widget)
     auto *box = qobject_cast<QMessageBox *>(widget);
     if (box) {
         record.text = box->text();
+        record.textFormat = box->textFormat();
         record.icon = box->icon();
     }
     seen.append(record);

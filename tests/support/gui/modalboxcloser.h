@@ -22,6 +22,7 @@ public:
     {
         QString title;
         QString text; // empty for a dialog that is not a message box
+        Qt::TextFormat textFormat = Qt::AutoText; // how a message box reads its text
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString className;
     };

@@ -1,14 +1,20 @@
 #include "orderdialogfixture.h"
 
 #include "client_terminal.h"
-#include "logger.h"
+#include "popupmenuchooser.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace TestSupport {
 
 namespace {
 constexpr int kWaitMs = 5000;
+// Rows of a reference broker's answers may take longer in a loaded run.
+constexpr int kOpenWaitMs = 15000;
 // The open trades the window asks for at login, and the marker a test sends
 // after what it checks: requests leave in order.
 const QString kLoginRequest = QStringLiteral(R"("is_last":1)");
@@ -19,6 +25,75 @@ bool isTradeRequest(const QString &frame)
     return frame.contains(QLatin1String(R"("req_code":4)"));
 }
 } // namespace
+
+void showTabOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        // A page's parent is the tab widget's stack, whose parent is the tab widget.
+        QWidget *stack = w->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+            tabs->setCurrentWidget(w);
+    }
+}
+
+bool openFromTradeTable(Client_Terminal *window, qint64 ticket, const QString &menuEntry)
+{
+    auto *dialog = window->findChild<New_Order *>();
+    QTableWidget *trades = tradeTable(window);
+    if (!dialog || !QTest::qWaitFor([&] { return rowOfTicket(trades, ticket) >= 0; }, kOpenWaitMs))
+        return false;
+    showTabOf(trades);
+    const int row = rowOfTicket(trades, ticket);
+    trades->scrollToItem(trades->item(row, 0));
+    const QPoint cell = cellCentre(trades, row, 0);
+    if (menuEntry.isEmpty()) {
+        doubleClickAt(trades->viewport(), cell);
+    } else {
+        PopupMenuChooser chooser({ menuEntry });
+        rightClickAt(trades, cell);
+        if (!chooser.waitForMenus(1))
+            return false;
+    }
+    return QTest::qWaitFor([&] { return dialog->isVisible() && dialog->ticket() == ticket; }, kOpenWaitMs);
+}
+
+bool OrderDialogFixture::showOnScreen()
+{
+    window->resize(1600, 1000);
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+}
+
+bool OrderDialogFixture::setUpOnScreenWithTrades()
+{
+    return setUp() && sendTrades(samplePositions(), sampleOrders()) && showOnScreen();
+}
+
+bool OrderDialogFixture::openNewOrderFor(const QString &symbol)
+{
+    const int row = marketWatchRow(symbol);
+    if (row < 0)
+        return false;
+    showTabOf(marketWatch());
+    marketWatch()->scrollToItem(marketWatch()->item(row, 0));
+    doubleClickMarketRow(row);
+    return QTest::qWaitFor(
+        [&] { return dialog()->isVisible() && dialog()->mode() == 0 && dialog()->currentSymbol() == symbol; },
+        kWaitMs);
+}
+
+void OrderDialogFixture::click(const char *button) const
+{
+    QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
+}
+
+bool OrderDialogFixture::choose(const char *name, int index) const
+{
+    auto *box = widget<QComboBox>(name);
+    for (int presses = 0; presses < box->count() && box->currentIndex() != index; ++presses)
+        QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    return box->currentIndex() == index;
+}
 
 bool OrderDialogFixture::setUp()
 {
@@ -123,22 +198,6 @@ QStringList OrderDialogFixture::requestsSentSoFar()
     if (!QTest::qWaitFor([&] { return server.frames().filter(kMarker).size() > markers; }, kWaitMs))
         return { QStringLiteral("the marker request never arrived") };
     return tradeRequests();
-}
-
-LoggedLines::LoggedLines(const QString &title)
-    : spy(Logger::instance(), &Logger::logMessage)
-    , title(title)
-{
-}
-
-QStringList LoggedLines::lines() const
-{
-    QStringList found;
-    for (const QList<QVariant> &line : spy) {
-        if (line.at(1).toString() == title)
-            found.append(line.at(2).toString());
-    }
-    return found;
 }
 
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 #define ORDERDIALOGFIXTURE_H
 
 #include "loggedinterminal.h"
+#include "loggedlines.h"
 #include "new_order.h"
 #include "tradeviewsfixture.h"
 
@@ -9,7 +10,18 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+class Client_Terminal;
+
 namespace TestSupport {
+
+// Brings the tab that holds the widget to the front, in every tab widget
+// above it.
+void showTabOf(QWidget *widget);
+
+// The trader opens the order dialog from the trade table's row of the
+// ticket: a double click (an order is modified, a position closed) or the
+// entry of the row's menu. True once the dialog is up for that ticket.
+bool openFromTradeTable(Client_Terminal *window, qint64 ticket, const QString &menuEntry = QString());
 
 // A logged-in window whose catalogue holds EURUSD (5 digits), USDJPY (3) and
 // GBPUSD (5, never ticking), with one tick of EURUSD and USDJPY taken: the
@@ -31,6 +43,22 @@ struct OrderDialogFixture : LoggedInTerminal
     // store holds them.
     bool sendTrades(const QJsonArray &positions, const QJsonArray &orders = {});
 
+    // The window on screen at a desktop's size, as the trader's clicks need.
+    bool showOnScreen();
+    // setUp, the sample positions and orders, and the window on screen.
+    bool setUpOnScreenWithTrades();
+    // A double click on the market watch's row of the symbol: a new order.
+    bool openNewOrderFor(const QString &symbol);
+    bool openFromTradeTable(qint64 ticket, const QString &menuEntry = QString())
+    {
+        return TestSupport::openFromTradeTable(window.get(), ticket, menuEntry);
+    }
+    // The trader's click on one of the dialog's buttons.
+    void click(const char *button) const;
+    // The trader picks an item of one of the dialog's boxes with the arrow
+    // keys; false when the box does not move there (it is locked).
+    bool choose(const char *box, int index) const;
+
     // The dialog's widget of that object name.
     template<class T>
     T *widget(const char *name) const
@@ -48,18 +76,6 @@ struct OrderDialogFixture : LoggedInTerminal
     // Every trade request the window sent until now, once the server has
     // them all: a marker request goes after them and is waited for.
     QStringList requestsSentSoFar();
-};
-
-// The log lines of one title written while it lives.
-class LoggedLines
-{
-public:
-    explicit LoggedLines(const QString &title);
-    QStringList lines() const;
-
-private:
-    QSignalSpy spy;
-    QString title;
 };
 
 } // namespace TestSupport

@@ -1,0 +1,43 @@
+#include "diagnosticthrottle.h"
+
+#include <QStringList>
+
+DiagnosticThrottle::DiagnosticThrottle(Sink sink, qint64 intervalMs)
+    : sink(std::move(sink))
+    , intervalMs(intervalMs)
+{
+}
+
+DiagnosticThrottle::~DiagnosticThrottle()
+{
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+        if (it->leftOut > 0)
+            sink(leftOutLine(it.key(), it->leftOut));
+    }
+}
+
+QString DiagnosticThrottle::leftOutLine(const QString &kind, qint64 count)
+{
+    return QStringLiteral("%1 more \"%2\" left out").arg(count).arg(kind);
+}
+
+void DiagnosticThrottle::write(const QString &kind, const QString &detail)
+{
+    QStringList lines;
+    {
+        QMutexLocker locker(&mutex);
+        Kind &entry = kinds[kind];
+        if (entry.sinceWritten.isValid() && !entry.sinceWritten.hasExpired(intervalMs)) {
+            ++entry.leftOut;
+            return;
+        }
+        entry.sinceWritten.start();
+        if (entry.leftOut > 0)
+            lines.append(leftOutLine(kind, entry.leftOut));
+        entry.leftOut = 0;
+        lines.append(detail.isEmpty() ? kind : kind + QLatin1Char('\n') + detail);
+    }
+    // Outside the lock: the sink may take locks of its own (a message handler).
+    for (const QString &line : qAsConst(lines))
+        sink(line);
+}

@@ -1,0 +1,26 @@
+#ifndef LOGGEDLINES_H
+#define LOGGEDLINES_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// The log lines of one title written while it lives. A line logged in this
+// thread is there at once; one logged in another thread (the trade client,
+// the chart files' worker) arrives through this thread's event loop.
+class LoggedLines
+{
+public:
+    explicit LoggedLines(const QString &title);
+    QStringList lines() const { return found; }
+
+private:
+    QObject receiver;
+    QStringList found;
+};
+
+} // namespace TestSupport
+
+#endif // LOGGEDLINES_H
