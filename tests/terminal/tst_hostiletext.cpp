@@ -44,7 +44,8 @@ constexpr int kWaitMs = 10000;
 // file it names into memory, lay out nested tables (slowly, and deeply
 // enough to overflow the stack), set the font and colour of a spoof.
 const QString kImage = QStringLiteral(R"(<img src="/dev/zero">)");
-const QString kTables = QStringLiteral("<table><tr><td>").repeated(6) + QStringLiteral("T");
+// Four deep stays within the longest symbol name the terminal takes.
+const QString kTables = QStringLiteral("<table><tr><td>").repeated(4) + QStringLiteral("T");
 const QString kFont = QStringLiteral("<font size=7 color=red>X</font>");
 const QString kBold = QStringLiteral("<b>B</b>");
 // What only a text that is read as markup holds as it is; shown escaped
