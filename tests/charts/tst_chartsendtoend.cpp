@@ -83,9 +83,10 @@ private slots:
     {
         TestSupport::resetConfigRoot();
         qputenv("QUOLBIN_BROKER_HOST", kHost);
-        QVERIFY(broker.start({ QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--broker-port"),
-                               QStringLiteral("9000"), QStringLiteral("--account-port"), QStringLiteral("9004"),
-                               QStringLiteral("--tick-rate"), QStringLiteral("400") }));
+        QVERIFY2(broker.start({ QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--broker-port"),
+                                QStringLiteral("9000"), QStringLiteral("--account-port"), QStringLiteral("9004"),
+                                QStringLiteral("--tick-rate"), QStringLiteral("400") }),
+                 broker.errors.constData());
     }
 
     void cleanupTestCase() { QVERIFY2(broker.stop(), broker.errors.constData()); }
