@@ -1,5 +1,6 @@
 // The live path of the charts in the window thread: the cost of one tick
-// (one within the live bar, one that opens a new bar), and the window
+// (one within the live bar, with the one-click strip off as a chart opens
+// and on, and one that opens a new bar, every indicator off), and the window
 // thread's load with 8 chart windows open while 1,000 ticks a second arrive
 // and each chart repaints at most every 50 ms.
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -73,6 +75,10 @@ double perCall(int calls, const std::function<void(int)> &run)
 
 int main(int argc, char **argv)
 {
+    // The indicator switches live in the platform settings: none of the
+    // user's, so that every indicator is off.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -87,6 +93,12 @@ int main(int argc, char **argv)
         const double sameBar = perCall(100000, [&](int i) {
             chart.onTick(tick(QStringLiteral("EURUSD"), now, 1.1 + (i % 100) * 1e-5));
         });
+        // Every tick a new price for the strip to show.
+        chart.setOneClickTradingEnabled(true);
+        const double sameBarStrip = perCall(100000, [&](int i) {
+            chart.onTick(tick(QStringLiteral("EURUSD"), now, 1.1 + (i % 100) * 1e-5));
+        });
+        chart.setOneClickTradingEnabled(false);
         // Every tick an hour later: each one finishes a bar and opens the next.
         qint64 time = now;
         const double newBar = perCall(2000, [&](int i) {
@@ -94,6 +106,7 @@ int main(int argc, char **argv)
             chart.onTick(tick(QStringLiteral("EURUSD"), time, 1.1 + (i % 100) * 1e-5));
         });
         out << QStringLiteral("  within the live bar   %1 ns\n").arg(sameBar, 8, 'f', 0);
+        out << QStringLiteral("    one-click strip on  %1 ns\n").arg(sameBarStrip, 8, 'f', 0);
         out << QStringLiteral("  opening a new bar     %1 ns\n").arg(newBar, 8, 'f', 0);
     }
 

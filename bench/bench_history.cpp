@@ -6,6 +6,7 @@
 // into records and cell texts without any table.
 
 #include "client_terminal.h"
+#include "endpoints.h"
 #include "historyviews.h"
 #include "tradeclient.h"
 
@@ -14,10 +15,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -105,6 +109,29 @@ double best(int runs, const std::function<void()> &run, const std::function<void
     return fastest;
 }
 
+// The window asks for the broker list at start: nobody is to answer. Without
+// QUOLBIN_BROKER_HOST the run takes a loopback address of its own, holding its
+// broker-list port and closing every connection there, so that runs side by
+// side never share one and nothing else answers on it.
+std::unique_ptr<QTcpServer> holdSilentBrokerAddress()
+{
+    const quint16 port = quint16(Endpoints::brokerListUrl().port());
+    for (int last = 1; last < 255; ++last) {
+        auto server = std::make_unique<QTcpServer>();
+        if (!server->listen(QHostAddress(QStringLiteral("127.89.0.%1").arg(last)), port))
+            continue;
+        QTcpServer *listening = server.get();
+        QObject::connect(listening, &QTcpServer::newConnection, listening, [listening] {
+            while (QTcpSocket *socket = listening->nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        return server;
+    }
+    return nullptr;
+}
+
 struct Figures
 {
     double floor = 0;
@@ -145,10 +172,17 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window asks for the broker list at start: nobody is to answer.
-    qputenv("QUOLBIN_BROKER_HOST", "127.0.0.189");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    std::unique_ptr<QTcpServer> silentBroker;
+    if (qEnvironmentVariable("QUOLBIN_BROKER_HOST").trimmed().isEmpty()) {
+        silentBroker = holdSilentBrokerAddress();
+        if (!silentBroker) {
+            out << "bench_history: no free loopback address for the broker list; set QUOLBIN_BROKER_HOST\n";
+            return 1;
+        }
+        qputenv("QUOLBIN_BROKER_HOST", silentBroker->serverAddress().toString().toLatin1());
+    }
 
     out << "bench_history: one trade-history message into the three history tables (a quarter positions, a quarter "
            "orders, half deals), window shown offscreen on the History tab; best of the runs\n"

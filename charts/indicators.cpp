@@ -51,17 +51,6 @@ void Series::truncate(int size)
     changedFrom = qMin(changedFrom, size);
 }
 
-void Series::replace(const QVector<double> &newKeys, const QVector<double> &newValues)
-{
-    int same = 0;
-    const int common = qMin(qMin(keys.size(), values.size()), qMin(newKeys.size(), newValues.size()));
-    while (same < common && keys.at(same) == newKeys.at(same) && values.at(same) == newValues.at(same))
-        ++same;
-    keys = newKeys;
-    values = newValues;
-    changedFrom = qMin(changedFrom, same);
-}
-
 namespace {
 
 constexpr int kAlligatorMinBars = 52;
@@ -345,44 +334,65 @@ void calculateMovingAverage(Series &series, const QVector<double> &key, const QV
 }
 
 void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &high, const QVector<double> &low,
-                           Series &series, double step, double maximum)
+                           Series &series, double step, double maximum, SarState *state)
 {
     const int n = barCount({ &key, &high, &low });
     if (n < 2)
         return;
-    QVector<double> values(n, 0.0);
-    bool rising = true;
-    double sar = low[0];
-    double extreme = high[0];
-    double factor = step;
-    for (int i = 1; i < n; ++i) {
-        sar += factor * (extreme - sar);
-        if (rising) {
-            if (high[i] > extreme) {
-                extreme = high[i];
-                factor = qMin(factor + step, maximum);
+    SarState none;
+    SarState &kept = state ? *state : none;
+    int from = resumeAt({ &series }, 0, n - 1, true);
+    // Resuming needs where the SAR stood after the bar before the first one
+    // computed; after bar 0 that is where every run starts.
+    if (from > 1 && kept.bar != from - 1) {
+        series.truncate(0);
+        from = 0;
+    }
+    if (from <= 1)
+        kept = SarState{ 0, true, low[0], high[0], step };
+    series.keys.resize(n);
+    series.values.resize(n);
+    double *keys = series.keys.data();
+    double *values = series.values.data();
+    if (from == 0) {
+        keys[0] = key[0];
+        values[0] = 0;
+    }
+
+    SarState s = kept;
+    for (int i = qMax(from, 1); i < n; ++i) {
+        s.sar += s.factor * (s.extreme - s.sar);
+        if (s.rising) {
+            if (high[i] > s.extreme) {
+                s.extreme = high[i];
+                s.factor = qMin(s.factor + step, maximum);
             }
-            if (low[i] < sar) {
-                rising = false;
-                sar = extreme;
-                extreme = low[i];
-                factor = step;
+            if (low[i] < s.sar) {
+                s.rising = false;
+                s.sar = s.extreme;
+                s.extreme = low[i];
+                s.factor = step;
             }
         } else {
-            if (low[i] < extreme) {
-                extreme = low[i];
-                factor = qMin(factor + step, maximum);
+            if (low[i] < s.extreme) {
+                s.extreme = low[i];
+                s.factor = qMin(s.factor + step, maximum);
             }
-            if (high[i] > sar) {
-                rising = true;
-                sar = extreme;
-                extreme = high[i];
-                factor = step;
+            if (high[i] > s.sar) {
+                s.rising = true;
+                s.sar = s.extreme;
+                s.extreme = high[i];
+                s.factor = step;
             }
         }
-        values[i] = sar;
+        s.bar = i;
+        keys[i] = key[i];
+        values[i] = s.sar;
+        // The newest bar is still forming: the next run goes on from the bar
+        // before it.
+        if (i == n - 2)
+            kept = s;
     }
-    series.replace(key.mid(0, n), values);
 }
 
 void calculateEnvelopes(const QVector<double> &key, const QVector<double> &close, Lines &lines, int period,
@@ -647,7 +657,8 @@ void update(Results &r, const Bars &b, const IndicatorSet &on, const VolumeSourc
         calculateMovingAverage(r.movingAverage, b.key, b.open, b.high, b.low, b.close, Period::MovingAverage,
                                QStringLiteral("Simple"), PriceClose);
     if (on[ParabolicSar])
-        calculateParabolicSAR(b.key, b.high, b.low, r.parabolicSar, Period::SarStep, Period::SarMaximum);
+        calculateParabolicSAR(b.key, b.high, b.low, r.parabolicSar, Period::SarStep, Period::SarMaximum,
+                              &r.parabolicSarState);
     if (on[Envelopes])
         calculateEnvelopes(b.key, b.close, r.envelopes, Period::Envelopes, Period::EnvelopesDeviation);
     if (on[Alligator])

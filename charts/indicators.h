@@ -21,8 +21,8 @@
 // bars after them, so that a new bar costs its own points. The newest bar is
 // the one still forming, so a point computed from it is computed again at the
 // next run; a point of a finished bar is never revised until the caller empties
-// the series. Parabolic SAR carries state that its points do not hold and is
-// computed whole on every run. Each series tells from which point on it
+// the series. Parabolic SAR carries a state its points do not hold, which the
+// caller keeps beside its series. Each series tells from which point on it
 // changed, so that a plot takes only those.
 namespace Indicators {
 
@@ -39,9 +39,17 @@ struct Series
     void clear();
     void append(double key, double value);
     void truncate(int size);
-    // Takes a whole new series; changedFrom stops at its first new point.
-    void replace(const QVector<double> &newKeys, const QVector<double> &newValues);
     void markUnchanged() { changedFrom = size(); }
+};
+
+// Where a Parabolic SAR stands after one bar: what the bar after it goes on from.
+struct SarState
+{
+    int bar = -1; // the bar it stands after; -1 for none
+    bool rising = true;
+    double sar = 0;
+    double extreme = 0;
+    double factor = 0;
 };
 
 // The lines of a calculator with several, by name.
@@ -115,9 +123,10 @@ void calculateMomentum(Series &series, const QVector<double> &key, const QVector
 void calculateMovingAverage(Series &series, const QVector<double> &key, const QVector<double> &open,
                             const QVector<double> &high, const QVector<double> &low, const QVector<double> &close,
                             int period, const QString &method, int code);
-// Every bar, 0 at bar 0; rebuilt on every run.
+// Every bar, 0 at bar 0. Given the state it left at its last run on these
+// bars it resumes; without one it computes every bar.
 void calculateParabolicSAR(const QVector<double> &key, const QVector<double> &high, const QVector<double> &low,
-                           Series &series, double step, double maximum);
+                           Series &series, double step, double maximum, SarState *state = nullptr);
 // "upper", "lower": deviation percent around a p-bar average, every bar (0
 // before bar p - 1).
 void calculateEnvelopes(const QVector<double> &key, const QVector<double> &close, Lines &lines, int period,
@@ -223,6 +232,7 @@ struct Results
     Series momentum;
     Series movingAverage;
     Series parabolicSar;
+    SarState parabolicSarState;
     Lines envelopes;
     Lines alligator;
     Series rsi;

@@ -8,6 +8,7 @@
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -97,26 +98,70 @@ OneClickTradingButtons::~OneClickTradingButtons()
 
 void OneClickTradingButtons::setBuyPrice(double price, int digits)
 {
-    if (!std::isfinite(price))
-        return;
-    m_buyPrice = price;
-    showPrice(ui->buyPriceLabel1, ui->buyPriceLabel2, price, digits);
-    notePrice();
+    setPrice(m_buy, price, digits);
 }
 
 void OneClickTradingButtons::setSellPrice(double price, int digits)
 {
+    setPrice(m_sell, price, digits);
+}
+
+void OneClickTradingButtons::setPrice(PriceField &field, double price, int digits)
+{
     if (!std::isfinite(price))
         return;
-    m_sellPrice = price;
-    showPrice(ui->sellPriceLabel1, ui->sellPriceLabel2, price, digits);
+    field.price = price;
+    field.digits = digits;
+    field.priced = true;
+    // Every tick of the symbol comes here, most of them while the strip is
+    // off: a hidden strip formats nothing and reads no clock per price.
+    if (isHidden()) {
+        m_untimedPrices = true;
+    } else {
+        showPrices();
+        m_sinceLastPrice.start();
+    }
     notePrice();
+}
+
+void OneClickTradingButtons::timeUntimedPrices()
+{
+    // They came before now: counting them as of now puts a pause at most
+    // one style check late, never early.
+    if (m_untimedPrices) {
+        m_sinceLastPrice.start();
+        m_untimedPrices = false;
+    }
+}
+
+void OneClickTradingButtons::showPrices()
+{
+    const auto show = [](PriceField &field, QLabel *head, QLabel *lastDigit) {
+        if (!field.priced || (field.shown && field.shownPrice == field.price && field.shownDigits == field.digits))
+            return;
+        showPrice(head, lastDigit, field.price, field.digits);
+        field.shownPrice = field.price;
+        field.shownDigits = field.digits;
+        field.shown = true;
+    };
+    show(m_buy, ui->buyPriceLabel1, ui->buyPriceLabel2);
+    show(m_sell, ui->sellPriceLabel1, ui->sellPriceLabel2);
+}
+
+bool OneClickTradingButtons::event(QEvent *event)
+{
+    // Shown (to its parent, also one not on screen yet): the prices that came
+    // while it was hidden.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::Show) {
+        showPrices();
+        timeUntimedPrices();
+    }
+    return QWidget::event(event);
 }
 
 void OneClickTradingButtons::notePrice()
 {
     m_priced = true;
-    m_sinceLastPrice.start();
     // Filled again when prices come back after a pause.
     if (!m_highlighted) {
         applyButtonStyle(true);
@@ -128,6 +173,7 @@ void OneClickTradingButtons::notePrice()
 
 void OneClickTradingButtons::updateButtonStyle()
 {
+    timeUntimedPrices();
     if (!m_highlighted)
         return;
     if (m_sinceLastPrice.elapsed() >= m_pauseMs) {
@@ -217,7 +263,7 @@ void OneClickTradingButtons::sendOrder(bool buy)
 
     if (auto *terminal = qobject_cast<Client_Terminal *>(window())) {
         if (SymbolChartWidget *chart = terminal->findChartBySymbol(m_symbol))
-            chart->addTradeLine(buy, buy ? m_buyPrice : m_sellPrice);
+            chart->addTradeLine(buy, buy ? m_buy.price : m_sell.price);
     }
     if (buy)
         emit buyButtonClicked(m_symbol, volume);

@@ -13,7 +13,9 @@ class Ui_OneClickTradingButtons;
 // volume in lots. A click asks for a market order of its side, unless the
 // account is logged in read-only, no price has come yet or the volume is 0.
 // The fields fill with their side's colour while prices come and turn plain
-// when prices pause.
+// when prices pause. Prices come with every tick, also while the strip is
+// hidden; its labels are written only while it is shown and only when what
+// they show changes.
 class OneClickTradingButtons : public QWidget
 {
     Q_OBJECT
@@ -51,10 +53,24 @@ private slots:
     void updateButtonStyle();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A field's price and what its labels show of it.
+    struct PriceField
+    {
+        double price = 0;
+        int digits = 0;
+        bool priced = false;
+        double shownPrice = 0;
+        int shownDigits = 0;
+        bool shown = false;
+    };
+    void setPrice(PriceField &field, double price, int digits);
+    void showPrices();
     void notePrice();
+    void timeUntimedPrices();
     void sendOrder(bool buy);
     void applyButtonStyle(bool filled);
     void adjustFont();
@@ -66,8 +82,9 @@ private:
     QTimer *m_styleTimer = nullptr;
     int m_pauseMs = kPauseMs;
     QElapsedTimer m_sinceLastPrice; // monotonic: a clock set back is no pause
-    double m_sellPrice = 0;
-    double m_buyPrice = 0;
+    bool m_untimedPrices = false;   // prices came while hidden since it was read
+    PriceField m_sell;
+    PriceField m_buy;
 };
 
 #endif // ONECLICKTRADINGBUTTONS_H

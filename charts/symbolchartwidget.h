@@ -225,6 +225,17 @@ private:
     void loadIndicatorSettings();
     void saveIndicatorSettings() const;
     void clearIndicatorResults();                   // before a history load
+    // What decides whether an indicator runs: its pane, or for an overlay the
+    // lines of it that count and its switch (null for none). Indexed by
+    // Indicators::Indicator.
+    struct IndicatorParts
+    {
+        Indicators::Indicator indicator = Indicators::Adx;
+        QCPAxisRect *pane = nullptr;
+        QVector<QCPAbstractPlottable *> lines;
+        QCPAxisRect *overlaySwitch = nullptr;
+    };
+    const QVector<IndicatorParts> &indicatorParts() const;
     Indicators::IndicatorSet indicatorsOn() const;  // what updateIndicators computes
     void updateIndicators();                        // recomputes what is on
     void feedLine(const QString &line, const Indicators::Series &series);
@@ -278,6 +289,7 @@ private:
     QSharedPointer<MyDateTimeTicker> m_ticker;
     QTimer *m_drawTimer = nullptr;
     AxisTag *m_priceTag = nullptr;
+    QColor m_priceTagColor; // the colour the live price's tag was given last
     bool m_needsReplot = false;
     bool m_rescaling = false;
 
@@ -303,6 +315,7 @@ private:
     // Indicator results, kept between runs so that a new bar adds its points
     // only; emptied before every history load.
     Indicators::Results m_indicatorResults;
+    mutable QVector<IndicatorParts> m_indicatorParts; // built at first use
     QString m_lastTooltip; // the indicator tooltip shown last; empty when none
 
     // The bars, oldest first (see barKeys()).

@@ -341,22 +341,49 @@ void SymbolChartWidget::feedLine(const QString &name, const Indicators::Series &
         syncPoints<QCPBarsDataContainer, QCPBarsData>(*bars->data(), series);
 }
 
+const QVector<SymbolChartWidget::IndicatorParts> &SymbolChartWidget::indicatorParts() const
+{
+    // Resolved once: by name, every new bar paid for two dozen string look-ups.
+    if (m_indicatorParts.isEmpty()) {
+        m_indicatorParts.resize(Indicators::IndicatorCount);
+        for (const IndicatorEntry &entry : indicatorEntries()) {
+            IndicatorParts &parts = m_indicatorParts[entry.indicator];
+            parts.indicator = entry.indicator;
+            if (entry.pane) {
+                parts.pane = m_panes.value(QLatin1String(entry.pane));
+                continue;
+            }
+            for (const char *line : entry.lines)
+                parts.lines.append(m_lines.value(QLatin1String(line)));
+        }
+        // Only the middle line decides for the bands.
+        m_indicatorParts[Indicators::Bollinger].lines = { m_lines.value(Indicators::Line::Middle) };
+        // These overlays also have a switch of their own, which starts on.
+        static const QPair<Indicators::Indicator, const char *> switched[] = {
+            { Indicators::MovingAverage, "MovingAverage" },
+            { Indicators::ParabolicSar, "ParabolicSAR" },
+            { Indicators::Envelopes, "Envelopes" },
+            { Indicators::Alligator, "Alligator" },
+        };
+        for (const auto &overlay : switched)
+            m_indicatorParts[overlay.first].overlaySwitch = m_overlaySwitches.value(QLatin1String(overlay.second));
+    }
+    return m_indicatorParts;
+}
+
 Indicators::IndicatorSet SymbolChartWidget::indicatorsOn() const
 {
-    using namespace Indicators;
-    IndicatorSet on;
-    for (const IndicatorEntry &entry : indicatorEntries()) {
-        if (entry.pane)
-            on[entry.indicator] = m_panes.value(QLatin1String(entry.pane))->visible();
+    // An indicator that shows nothing costs nothing: a pane indicator runs
+    // while its pane is shown, an overlay while one of its lines is. The
+    // results are kept meanwhile, so one switched on again resumes where it
+    // stopped and shows what it would have shown had it run all along.
+    Indicators::IndicatorSet on;
+    for (const IndicatorParts &parts : indicatorParts()) {
+        bool shown = parts.pane && parts.pane->visible();
+        for (const QCPAbstractPlottable *line : parts.lines)
+            shown = shown || line->visible();
+        on[parts.indicator] = shown && (!parts.overlaySwitch || parts.overlaySwitch->visible());
     }
-    // Its line is never hidden.
-    on[CommodityChannelIndex] = true;
-    on[Bollinger] = m_lines.value(Line::Middle)->visible();
-    // These switches start on and nothing turns them off.
-    on[MovingAverage] = m_overlaySwitches.value(QStringLiteral("MovingAverage"))->visible();
-    on[ParabolicSar] = m_overlaySwitches.value(QStringLiteral("ParabolicSAR"))->visible();
-    on[Envelopes] = m_overlaySwitches.value(QStringLiteral("Envelopes"))->visible();
-    on[Alligator] = m_overlaySwitches.value(QStringLiteral("Alligator"))->visible();
     return on;
 }
 

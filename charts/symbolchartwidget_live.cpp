@@ -109,7 +109,11 @@ void SymbolChartWidget::onTick(const TickData &tick)
         }
     }
 
-    m_priceTag->setPen(QPen(tagColor));
+    // A pen made per tick was a third of a tick's cost; the colour seldom turns.
+    if (tagColor != m_priceTagColor) {
+        m_priceTagColor = tagColor;
+        m_priceTag->setPen(QPen(tagColor));
+    }
     m_priceTag->updatePosition(price);
     m_priceTag->setText(NumberFormat::price(price, m_digits));
 
@@ -155,6 +159,10 @@ void SymbolChartWidget::rescaleYAxis(QCPRange new_range)
     xAxis->setRange(new_range);
 
     for (QCPAxisRect *pane : qAsConst(m_paneOrder)) {
+        // A hidden pane is fitted when it is shown, by the indicator update
+        // that follows.
+        if (!pane->visible())
+            continue;
         Extent values;
         for (QCPGraph *line : m_fittedLines.value(pane)) {
             const QSharedPointer<QCPGraphDataContainer> data = line->data();

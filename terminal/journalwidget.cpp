@@ -15,6 +15,7 @@ namespace {
 enum Column { TimeColumn, SourceColumn, MessageColumn, ColumnCount };
 
 const char *const kTimeFormat = "yyyy.MM.dd hh:mm:ss.zzz";
+const char *const kTimeShape = "0000.00.00 00:00:00.000"; // the format's texts, digit for digit
 constexpr int kRowHeight = 12;
 constexpr int kTimeRole = Qt::UserRole;
 constexpr qint64 kRecentLineMs = 30 * 1000;
@@ -28,6 +29,18 @@ void widenToFit(QTableWidget *table, int column, const QString &text)
     const int needed = table->fontMetrics().horizontalAdvance(text) + kCellPadding;
     if (table->columnWidth(column) < needed)
         table->setColumnWidth(column, needed);
+}
+
+// The time format with every digit the widest digit of the font: no time of
+// the format is wider, so the column is measured once per font, not per line.
+QString widestTimeText(const QFontMetrics &metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return QString::fromLatin1(kTimeShape).replace(QLatin1Char('0'), widest);
 }
 
 } // namespace
@@ -59,6 +72,7 @@ JournalWidget::JournalWidget(QWidget *parent)
             [this](int column, Qt::SortOrder order) { table->sortItems(column, order); });
 
     table->installEventFilter(this);
+    widenColumns(QString());
 
     connect(Logger::instance(), &Logger::logMessage, this, &JournalWidget::addItem);
 }
@@ -69,14 +83,43 @@ bool JournalWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // The program gives every widget its final font after the first lines.
     if (watched == table && event->type() == QEvent::FontChange) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (const int column : {TimeColumn, SourceColumn}) {
-                if (const QTableWidgetItem *item = table->item(row, column))
-                    widenToFit(table, column, item->text());
-            }
-        }
+        m_widestTime.clear();
+        const QSet<QString> sources = m_sources;
+        m_sources.clear();
+        for (const QString &source : sources)
+            widenColumns(source);
+        widenColumns(QString());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void JournalWidget::widenColumns(const QString &newSource)
+{
+    if (m_widestTime.isEmpty()) {
+        m_widestTime = widestTimeText(table->fontMetrics());
+        widenToFit(table, TimeColumn, m_widestTime);
+    }
+    // A few titles make every line: each is measured once per font.
+    if (!newSource.isNull() && !m_sources.contains(newSource)) {
+        m_sources.insert(newSource);
+        widenToFit(table, SourceColumn, newSource);
+    }
+}
+
+void JournalWidget::scrollToNewestSoon()
+{
+    // Scrolling lays out the whole table, every row, as does the view after
+    // rows came: once per pass of the event loop, not per line of a burst.
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollPending = false;
+            table->scrollToBottom();
+        },
+        Qt::QueuedConnection);
 }
 
 void JournalWidget::clear()
@@ -96,14 +139,17 @@ void JournalWidget::addItem(QDateTime time, QString server, QString message)
     timeItem->setData(kTimeRole, time);
     // The text form of the time sorts chronologically. The line goes after
     // every line of its time, so lines of one millisecond keep their arrival
-    // order, and usually at the end.
+    // order: usually at the end, found with one comparison.
     int row = table->rowCount();
-    for (int low = 0; low < row;) {
-        const int middle = low + (row - low) / 2;
-        if (*timeItem < *table->item(middle, TimeColumn))
-            row = middle;
-        else
-            low = middle + 1;
+    if (row > 0 && *timeItem < *table->item(row - 1, TimeColumn)) {
+        --row;
+        for (int low = 0; low < row;) {
+            const int middle = low + (row - low) / 2;
+            if (*timeItem < *table->item(middle, TimeColumn))
+                row = middle;
+            else
+                low = middle + 1;
+        }
     }
     table->insertRow(row);
     table->setItem(row, TimeColumn, timeItem);
@@ -111,9 +157,10 @@ void JournalWidget::addItem(QDateTime time, QString server, QString message)
     table->setItem(row, MessageColumn, new FooterItem(message));
     for (int column = 0; column < ColumnCount; ++column)
         table->item(row, column)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    widenToFit(table, TimeColumn, timeItem->text());
-    widenToFit(table, SourceColumn, server);
-    table->scrollToBottom();
+    if (timeItem->text().size() != m_widestTime.size())
+        widenToFit(table, TimeColumn, timeItem->text()); // a year beyond four digits
+    widenColumns(server);
+    scrollToNewestSoon();
 }
 
 void JournalWidget::updateItem()

@@ -2,6 +2,7 @@
 #define JOURNALWIDGET_H
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -33,8 +34,15 @@ private slots:
     void updateItem();
 
 private:
+    // The time and source columns grow to show their texts in the table's font.
+    void widenColumns(const QString &newSource);
+    void scrollToNewestSoon();
+
     QVBoxLayout *layout;
     QTableWidget *table;
+    QString m_widestTime;    // a time text at least as wide as any, in the table's font
+    QSet<QString> m_sources; // every source title shown so far
+    bool m_scrollPending = false;
 };
 
 #endif // JOURNALWIDGET_H

@@ -143,6 +143,8 @@ private slots:
     void showingTheRelativeVigorIndexShowsBothItsLines();
     void indicatorsFollowLiveBarsAsOnePassWould();
     void anIndicatorSwitchedOnAgainShowsTheBarsItMissed();
+    void anIndicatorOffWhileBarsCameShowsWhatItWouldHaveShownOnAllAlong_data();
+    void anIndicatorOffWhileBarsCameShowsWhatItWouldHaveShownOnAllAlong();
     void tooltipsShowTheNearestValueOfLinesOnScreenOnly();
     void aChartWithEveryIndicatorOnLooksAsATraderExpects();
 };
@@ -198,12 +200,11 @@ void tst_IndicatorsPanes::storedSwitchesComeBackInTheOrderTheyAreRead()
     QCOMPARE(graph(chart, "adx")->dataCount(), 100);
     QCOMPARE(graph(chart, "signal")->dataCount(), 99);
     QCOMPARE(chart.indicatorLine("MACD")->interface1D()->dataCount(), 99);
-    // What is off is not computed, except the lines the chart always keeps
-    // ready: the CCI and the price overlays behind their switches.
-    QCOMPARE(graph(chart, "StandardDeviation")->dataCount(), 0);
-    QCOMPARE(graph(chart, "ml")->dataCount(), 0);
-    QCOMPARE(graph(chart, "CommodityChannelIndex")->dataCount(), 99);
-    QCOMPARE(graph(chart, "jaws")->dataCount(), 100);
+    // What is off is not computed: hidden panes, the CCI's among them, and
+    // hidden overlays alike.
+    for (const char *line : { "StandardDeviation", "CommodityChannelIndex", "ml", "MovingAverage", "ParabolicSAR",
+                              "upper", "jaws" })
+        QVERIFY2(graph(chart, line)->dataCount() == 0, line);
 }
 
 void tst_IndicatorsPanes::switchesAreRememberedPerSymbolForEveryPeriod()
@@ -367,6 +368,76 @@ void tst_IndicatorsPanes::anIndicatorSwitchedOnAgainShowsTheBarsItMissed()
     QCOMPARE(shownPoints(chart, "RSI").keys, onePass().keys);
     QCOMPARE(shownPoints(chart, "RSI").values, onePass().values);
     QCOMPARE(graph(chart, "RSI")->dataCount(), 60 - 14);
+}
+
+void tst_IndicatorsPanes::anIndicatorOffWhileBarsCameShowsWhatItWouldHaveShownOnAllAlong_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("lines");
+    // Every indicator but the Force Index, whose volume is drawn anew each run.
+    QTest::newRow("Adx") << "Adx" << QStringList{ "adx", "pdi", "mdi" };
+    QTest::newRow("Bollinger") << "Bollinger" << QStringList{ "ml", "tl", "bl" };
+    QTest::newRow("CCI") << "Commodity Channel Index" << QStringList{ "CommodityChannelIndex" };
+    QTest::newRow("MACD") << "MACD" << QStringList{ "MACD", "signal" };
+    QTest::newRow("Momentum") << "Momentum" << QStringList{ "Momentum" };
+    QTest::newRow("Moving Average") << "Moving Average" << QStringList{ "MovingAverage" };
+    QTest::newRow("Parabolic SAR") << "Parabolic SAR" << QStringList{ "ParabolicSAR" };
+    QTest::newRow("Envelopes") << "Envelopes" << QStringList{ "upper", "lower" };
+    QTest::newRow("Alligator") << "Alligator" << QStringList{ "jaws", "teeth", "lips" };
+    QTest::newRow("RSI") << "RSI" << QStringList{ "RSI" };
+    QTest::newRow("Standard Deviation") << "Standard Deviation" << QStringList{ "StandardDeviation" };
+    QTest::newRow("Williams' Percent Range") << "Williams' Percent Range" << QStringList{ "WilliamsPercentRange" };
+    QTest::newRow("ATR") << "Average True Range" << QStringList{ "AverageTrueRange" };
+    QTest::newRow("DeMarker") << "DeMarker" << QStringList{ "DeMarker" };
+    QTest::newRow("A/D") << "Accumulation/Distribution" << QStringList{ "AccumulationDistribution" };
+    QTest::newRow("OBV") << "On Balance Volume" << QStringList{ "OnBalanceVolume" };
+    QTest::newRow("Bulls Power") << "Bulls Power" << QStringList{ "BullsPower" };
+    QTest::newRow("Bears Power") << "Bears Power" << QStringList{ "BearsPower" };
+    QTest::newRow("MFI") << "Money Flow Index" << QStringList{ "MoneyFlowIndex" };
+    QTest::newRow("RVI") << "Relative Vigor Index" << QStringList{ "rvi1", "rvi2" };
+}
+
+void tst_IndicatorsPanes::anIndicatorOffWhileBarsCameShowsWhatItWouldHaveShownOnAllAlong()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, lines);
+    ChartManager manager(nullptr);
+    const QVector<CandleStick> history = TestSupport::wavyHourlyBars(80);
+    // The same history and ticks for both: one chart has the indicator on all
+    // along, the other only before and after the ticks of twenty hours.
+    SymbolChartWidget allAlong(&manager, kSymbol, 60);
+    SymbolChartWidget switched(&manager, QStringLiteral("GBPUSD"), 60);
+    allAlong.setCandleStickData(history);
+    switched.setCandleStickData(history);
+    chooseFromChartMenu(&allAlong, { "Indicators", entry });
+    chooseFromChartMenu(&switched, { "Indicators", entry });
+
+    qint64 time = history.last().timestamp;
+    double bid = history.last().close;
+    const auto hours = [&](int count) {
+        for (int hour = 0; hour < count; ++hour) {
+            time += 3600;
+            // Each bar moves after it opened, so its point changes as it forms.
+            for (int tick = 0; tick < 4; ++tick) {
+                bid += 0.0006 * std::sin(time / 3600.0 * 0.7 + tick * 2.3);
+                allAlong.onTick(TestSupport::chartTick(kSymbol, time + tick * 600, bid));
+                switched.onTick(TestSupport::chartTick(QStringLiteral("GBPUSD"), time + tick * 600, bid));
+            }
+        }
+    };
+    hours(5);
+    chooseFromChartMenu(&switched, { "Indicators", entry });
+    hours(20);
+    chooseFromChartMenu(&switched, { "Indicators", entry });
+    QCOMPARE(switched.barKeys().size(), 105);
+
+    for (const QString &line : lines) {
+        const Indicators::Series expected = shownPoints(allAlong, line);
+        const Indicators::Series shown = shownPoints(switched, line);
+        QVERIFY2(!expected.isEmpty(), qPrintable(line));
+        QCOMPARE(shown.keys, expected.keys);
+        QVERIFY2(shown.values == expected.values, qPrintable(line + " differs from the chart that had it on"));
+    }
 }
 
 void tst_IndicatorsPanes::tooltipsShowTheNearestValueOfLinesOnScreenOnly()

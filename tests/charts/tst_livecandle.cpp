@@ -399,7 +399,18 @@ void tst_LiveCandle::valueAxesFitWhatIsInViewByKey()
         bars.append(CandleStick{ 1709510400 + i * 3600, 1.0, 1.0 + i * 0.001, 1.0 - i * 0.001, 1.0 });
     bars[150].high = std::nan("");  // in view, not a number
     bars[20].high = 99.0;           // far out of view
+    // Panes are fitted while they are shown.
+    QCPAxisRect *rsiPane = chart.indicatorPane(QStringLiteral("RSI"));
+    QCPAxisRect *momentumPane = chart.indicatorPane(QStringLiteral("Momentum"));
+    rsiPane->setVisible(true);
+    momentumPane->setVisible(true);
     chart.setCandleStickData(bars);
+
+    chart.rescaleYAxis(QCPRange(140, 160));
+    // One bar beyond each edge (139 and 161) and the live bar (199) count.
+    QCOMPARE(chart.yAxis2->range().upper, 1.0 + 199 * 0.001);
+    QCOMPARE(chart.yAxis2->range().lower, 1.0 - 199 * 0.001);
+    chart.setCandleStickData(bars.mid(0, 170));
 
     // An indicator series that starts late: its points are found by key,
     // not by their position in the series.
@@ -412,14 +423,9 @@ void tst_LiveCandle::valueAxesFitWhatIsInViewByKey()
     rsi->setData(keys, values, true);
     auto *momentum = static_cast<QCPGraph *>(chart.indicatorLine(QStringLiteral("Momentum")));
     momentum->setData(keys, QVector<double>(keys.size(), 5.0), true);
-    QCPAxis *momentumAxis = chart.indicatorPane(QStringLiteral("Momentum"))->axis(QCPAxis::atRight);
+    QCPAxis *momentumAxis = momentumPane->axis(QCPAxis::atRight);
     const QCPRange momentumBefore = momentumAxis->range();
 
-    chart.rescaleYAxis(QCPRange(140, 160));
-    // One bar beyond each edge (139 and 161) and the live bar (199) count.
-    QCOMPARE(chart.yAxis2->range().upper, 1.0 + 199 * 0.001);
-    QCOMPARE(chart.yAxis2->range().lower, 1.0 - 199 * 0.001);
-    chart.setCandleStickData(bars.mid(0, 170));
     chart.rescaleYAxis(QCPRange(140, 160));
     QCOMPARE(chart.yAxis2->range().upper, 1.0 + 169 * 0.001);
     const QCPRange rsiRange = chart.indicatorPane(QStringLiteral("RSI"))->axis(QCPAxis::atRight)->range();

@@ -132,6 +132,8 @@ private slots:
     void decimalsOfAVolumeStep_data();
     void decimalsOfAVolumeStep();
     void theVolumeBoxTakesTheSymbolsLimitsFromTheTicks();
+    void aStripSwitchedOnShowsTheNewestPricesAtOnce();
+    void theFieldsFillWhilePricesComeAndAgainAfterAPause_data();
     void theFieldsFillWhilePricesComeAndAgainAfterAPause();
     void theLabelsFitTheStrip();
     void aClickSendsOneMarketOrderOfItsSideAndDrawsIt();
@@ -159,6 +161,7 @@ void tst_OneClick::aPriceShowsItsLastDigitApart()
     QFETCH(QString, head);
     QFETCH(QString, last);
     OneClickTradingButtons strip(kEuro);
+    strip.show();
     QCOMPARE(text(&strip, "buyPriceLabel1"), QStringLiteral("0.00"));
     QCOMPARE(text(&strip, "sellPriceLabel2"), QStringLiteral("1"));
     strip.setBuyPrice(price, digits);
@@ -233,10 +236,55 @@ void tst_OneClick::theVolumeBoxTakesTheSymbolsLimitsFromTheTicks()
     QVERIFY(!strip->isVisibleTo(t.chart.get()));
 }
 
+void tst_OneClick::aStripSwitchedOnShowsTheNewestPricesAtOnce()
+{
+    DrawingChart t;
+    t.chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.chart.get()));
+    OneClickTradingButtons *strip = t.chart->oneClickStrip();
+    const auto fields = [strip] {
+        return QStringList{ text(strip, "sellPriceLabel1") + "|" + text(strip, "sellPriceLabel2"),
+                            text(strip, "buyPriceLabel1") + "|" + text(strip, "buyPriceLabel2") };
+    };
+    const qint64 time = t.chart->lastTick().timestamp;
+
+    // Ticks while the strip is off; the newest counts the moment it is on.
+    for (double bid : { 1.11111, 1.22222, 1.23456 })
+        t.chart->onTick(chartTick(DrawingChart::kSymbol, time + 1, bid));
+    chooseFromChartMenu(t.chart.get(), { "One Click Trading" });
+    QVERIFY(strip->isVisible());
+    QCOMPARE(fields(), QStringList({ "1.2345|6", "1.2347|6" }));
+    QVERIFY(strip->isHighlighted());
+    const QByteArray shots = qgetenv("QUOLBIN_CHART_SHOTS");
+    if (!shots.isEmpty())
+        t.chart->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/chart-one-click-on.png"));
+
+    // Off again: the same bid with other digits still changes what it shows.
+    chooseFromChartMenu(t.chart.get(), { "One Click Trading" });
+    QVERIFY(!strip->isVisible());
+    t.chart->onTick(chartTick(DrawingChart::kSymbol, time + 2, 1.23456, 3));
+    chooseFromChartMenu(t.chart.get(), { "One Click Trading" });
+    QCOMPARE(fields(), QStringList({ "1.23|5", "1.23|5" }));
+
+    // While on, every tick shows at once.
+    t.chart->onTick(chartTick(DrawingChart::kSymbol, time + 3, 1.3, 5));
+    QCOMPARE(fields(), QStringList({ "1.3000|0", "1.3002|0" }));
+}
+
+void tst_OneClick::theFieldsFillWhilePricesComeAndAgainAfterAPause_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    // Its state is kept for the moment it is shown.
+    QTest::newRow("hidden") << false;
+}
+
 void tst_OneClick::theFieldsFillWhilePricesComeAndAgainAfterAPause()
 {
+    QFETCH(bool, shown);
     // The style is checked every 10 ms; 200 ms without a price is a pause.
     OneClickTradingButtons strip(kEuro, nullptr, 10, 200);
+    strip.setVisible(shown);
     QVERIFY(!strip.isHighlighted());
     QCOMPARE(part<QLabel>(&strip, "sellLabel")->styleSheet(), QStringLiteral("color: rgb(0, 0, 0);\nbackground:transparent;"));
     strip.setBuyPrice(1.1, 5);
@@ -253,6 +301,7 @@ void tst_OneClick::theFieldsFillWhilePricesComeAndAgainAfterAPause()
 
     // A check within the pause keeps them filled.
     OneClickTradingButtons steady(kEuro);
+    steady.setVisible(shown);
     steady.setBuyPrice(1.1, 5);
     QVERIFY(QMetaObject::invokeMethod(&steady, "updateButtonStyle"));
     QVERIFY(filled(&steady));

@@ -321,13 +321,18 @@ void tst_Journal::theNewestLineIsScrolledIntoView()
     journal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&journal));
     QTableWidget *table = tableOf(journal);
-    for (int i = 0; i < 100; ++i)
-        logAt(at(9, 0, 0).addSecs(i), QStringLiteral("Terminal"), QStringLiteral("line %1").arg(i));
     QScrollBar *bar = table->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
-    QTRY_COMPARE(bar->value(), bar->maximum());
-    const QRect lastRow = table->visualItemRect(table->item(99, 2));
-    QVERIFY(table->viewport()->rect().intersects(lastRow));
+    const auto newestInView = [table, bar] {
+        const QRect lastRow = table->visualItemRect(table->item(table->rowCount() - 1, 2));
+        return bar->maximum() > 0 && bar->value() == bar->maximum() && table->viewport()->rect().intersects(lastRow);
+    };
+    // Bursts, as a flood of lines comes: each ends with its newest line in view.
+    for (int burst = 0; burst < 2; ++burst) {
+        for (int i = 0; i < 100; ++i)
+            logAt(at(9 + burst, 0, 0).addSecs(i), QStringLiteral("Terminal"), QStringLiteral("line %1").arg(i));
+        QTRY_VERIFY(newestInView());
+        QCOMPARE(table->item(table->rowCount() - 1, 2)->text(), QStringLiteral("line 99"));
+    }
 }
 
 void tst_Journal::timeAndSourceAreShownInFull()
