@@ -14,13 +14,13 @@
 #include "terminalfixture.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "tradeclientrecorder.h"
 #include "workspacefiles.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -43,12 +43,15 @@ QList<SymbolChartWidget *> chartsOf(Client_Terminal &window)
     return charts;
 }
 
-// The number of bars in each chart-history reply, in arrival order.
-QList<int> replySizes(const QSignalSpy &replies)
+// The number of bars in each chart-history reply, in arrival order. The
+// recorder takes them in this thread: the client signals from its own.
+QList<int> replySizes(const TradeClientRecorder &recorder)
 {
     QList<int> sizes;
-    for (const QList<QVariant> &arguments : replies)
-        sizes.append(arguments.first().toJsonObject().value(QStringLiteral("array")).toArray().size());
+    for (const QPair<QString, QJsonObject> &message : recorder.messages) {
+        if (message.first == QLatin1String("chartHistoryReceived"))
+            sizes.append(message.second.value(QStringLiteral("array")).toArray().size());
+    }
     return sizes;
 }
 
@@ -80,9 +83,10 @@ private slots:
     {
         TestSupport::resetConfigRoot();
         qputenv("QUOLBIN_BROKER_HOST", kHost);
-        QVERIFY(broker.start({ QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--broker-port"),
-                               QStringLiteral("9000"), QStringLiteral("--account-port"), QStringLiteral("9004"),
-                               QStringLiteral("--tick-rate"), QStringLiteral("400") }));
+        QVERIFY2(broker.start({ QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--broker-port"),
+                                QStringLiteral("9000"), QStringLiteral("--account-port"), QStringLiteral("9004"),
+                                QStringLiteral("--tick-rate"), QStringLiteral("400") }),
+                 broker.errors.constData());
     }
 
     void cleanupTestCase() { QVERIFY2(broker.stop(), broker.errors.constData()); }
@@ -94,7 +98,7 @@ private slots:
         {
             TestSupport::TerminalFixture terminal;
             Client_Terminal &window = *terminal.window;
-            QSignalSpy replies(terminal.client.get(), &TradeClient::chartHistoryReceived);
+            const TradeClientRecorder replies(terminal.client.get());
             QTRY_COMPARE_WITH_TIMEOUT(window.servers().size(), 1, kWaitMs);
             terminal.loginThroughDialog(broker.demoLogin, broker.demoPassword, kServerName);
 
@@ -139,11 +143,11 @@ private slots:
         {
             TestSupport::TerminalFixture terminal;
             Client_Terminal &window = *terminal.window;
-            QSignalSpy replies(terminal.client.get(), &TradeClient::chartHistoryReceived);
+            const TradeClientRecorder replies(terminal.client.get());
             // The saved account logs in by itself and its charts come back.
             QTRY_COMPARE_WITH_TIMEOUT(window.loggedInAccount(), broker.demoLogin, kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(chartsOf(window).size(), 4, kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 4, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(replySizes(replies).size(), 4, kWaitMs);
             // Each chart asked only from its newest cached bar on.
             for (int size : replySizes(replies))
                 QVERIFY2(size >= 1 && size <= 3, qPrintable(QString::number(size)));

@@ -41,6 +41,33 @@ void compareTicks(const TickData &actual, const TickData &expected)
     QCOMPARE(actual.ask_low, expected.ask_low);
 }
 
+// The client thread's path without a connection: frames handed to the
+// client reach a tick buffer that flushes every 10 ms.
+struct FramesToBuffer
+{
+    FramesToBuffer()
+    {
+        buffer.setInterval(10);
+        buffer.beginTimer();
+        client.setBuffer(&buffer);
+    }
+
+    // The ticks of every flush so far, by symbol.
+    QHash<QString, TickData> ticks() const
+    {
+        QHash<QString, TickData> bySymbol;
+        for (const QList<QVariant> &arguments : flushed) {
+            for (const TickData &t : arguments.at(0).value<QList<TickData>>())
+                bySymbol.insert(t.symbol, t);
+        }
+        return bySymbol;
+    }
+
+    PriceDataBuffer buffer;
+    QSignalSpy flushed{ &buffer, &PriceDataBuffer::tickUpdated };
+    TradeClient client;
+};
+
 } // namespace
 
 // Ticks are read without Qt's document, by the same rules; what the fast
@@ -101,6 +128,7 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<TickReader::Result>("result");
         QTest::newRow("no bid") << QByteArray(R"({"res_code":2,"symbol":"X","ask":2})") << TickReader::Result::Dropped;
+        QTest::newRow("no ask") << QByteArray(R"({"res_code":2,"symbol":"X","bid":1})") << TickReader::Result::Dropped;
         QTest::newRow("ask as text")
             << QByteArray(R"({"res_code":2,"symbol":"X","bid":1,"ask":"2"})") << TickReader::Result::Dropped;
         QTest::newRow("another message") << QByteArray(R"({"res_code":7,"status":10009})") << TickReader::Result::NotRead;
@@ -147,31 +175,57 @@ private slots:
     // that only Qt reads still reaches the window, one without prices does not.
     void ticksOnlyQtReadsStillReachTheBuffer()
     {
-        PriceDataBuffer buffer;
-        buffer.setInterval(10);
-        buffer.beginTimer();
-        QSignalSpy flushed(&buffer, &PriceDataBuffer::tickUpdated);
-        TradeClient client;
-        client.setBuffer(&buffer);
-
+        FramesToBuffer path;
+        TradeClient &client = path.client;
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"A","bid":1.,"ask":2,"x":[1]})"));
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"B","bid":1.5,"ask":2,"bid":1.25})"));
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"C","ask":2})"));
         client.handleTextFrame(QChar(0xfeff) + QString::fromUtf8(kTick)); // a byte-order mark first
         client.handleTextFrame(QStringLiteral(R"({"res_code":2,"symbol":"D\u00e9","bid":3,"ask":4})"));
 
-        QVERIFY(flushed.wait());
-        QHash<QString, TickData> ticks;
-        for (const QList<QVariant> &arguments : qAsConst(flushed)) {
-            for (const TickData &t : arguments.at(0).value<QList<TickData>>())
-                ticks.insert(t.symbol, t);
-        }
+        QVERIFY(path.flushed.wait());
+        const QHash<QString, TickData> ticks = path.ticks();
         QCOMPARE(ticks.value(QStringLiteral("A")).bid, 1.0);
         QCOMPARE(ticks.value(QStringLiteral("B")).bid, 1.25);
         QVERIFY(!ticks.contains(QStringLiteral("C")));
         QCOMPARE(ticks.value(QStringLiteral("D\u00e9")).ask, 4.0);
         compareTicks(ticks.value(QStringLiteral("EURUSD")), qtTick(kTick));
         QCOMPARE(ticks.size(), 4);
+    }
+
+    // Whichever reader takes it, a quote that lacks a price never reaches
+    // the window, where it would show and price positions at 0. A nested
+    // value makes the fast reader leave a frame to the Qt path.
+    void aTickWithoutBothPricesNeverReachesTheWindow_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<TickReader::Result>("fastReader");
+        const TickReader::Result fast = TickReader::Result::Dropped;
+        const TickReader::Result qt = TickReader::Result::NotRead;
+        QTest::newRow("fast reader: no bid") << R"({"res_code":2,"symbol":"X","ask":2})" << fast;
+        QTest::newRow("fast reader: no ask") << R"({"res_code":2,"symbol":"X","bid":1})" << fast;
+        QTest::newRow("fast reader: no prices") << R"({"res_code":2,"symbol":"X"})" << fast;
+        QTest::newRow("fast reader: bid null") << R"({"res_code":2,"symbol":"X","bid":null,"ask":2})" << fast;
+        QTest::newRow("Qt path: no bid") << R"({"res_code":2,"symbol":"X","ask":2,"x":[1]})" << qt;
+        QTest::newRow("Qt path: no ask") << R"({"res_code":2,"symbol":"X","bid":1,"x":[1]})" << qt;
+        QTest::newRow("Qt path: no prices") << R"({"res_code":2,"symbol":"X","x":[1]})" << qt;
+        QTest::newRow("Qt path: ask as text") << R"({"res_code":2,"symbol":"X","bid":1,"ask":"2","x":[1]})" << qt;
+        QTest::newRow("Qt path: bid null") << R"({"res_code":2,"symbol":"X","bid":null,"ask":2,"x":[1]})" << qt;
+    }
+    void aTickWithoutBothPricesNeverReachesTheWindow()
+    {
+        QFETCH(QString, frame);
+        QFETCH(TickReader::Result, fastReader);
+        TickReader reader;
+        TickData unused;
+        QCOMPARE(reader.read(frame, unused), fastReader);
+
+        FramesToBuffer path;
+        path.client.handleTextFrame(frame);
+        // Both frames are taken before the next flush, which then holds only this one.
+        path.client.handleTextFrame(QString::fromUtf8(kTick));
+        QVERIFY(path.flushed.wait());
+        QCOMPARE(path.ticks().keys(), QList<QString>{ QStringLiteral("EURUSD") });
     }
 };
 

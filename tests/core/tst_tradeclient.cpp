@@ -230,6 +230,26 @@ private slots:
         QTRY_COMPARE(s.recorder.lastTick("EURUSD").bid, 1.5);
     }
 
+    // At the real delay, not a shortened one: a trader whose line dropped is
+    // back within seconds, and the server is not hammered meanwhile.
+    void aDroppedLineIsRetriedAfterThreeSeconds()
+    {
+        constexpr qint64 kPromisedDelayMs = 3000;
+        // A loaded machine runs timers late and connects slowly, never by seconds.
+        constexpr qint64 kMarginMs = 4000;
+        Session s{TradeClient::Timings()};
+        QVERIFY(s.logIn());
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        QElapsedTimer sinceDrop;
+        sinceDrop.start();
+        s.server.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(accepted.count() == 1, kPromisedDelayMs + kMarginMs);
+        const qint64 retriedAfterMs = sinceDrop.elapsed();
+        // Timers may fire slightly early, never much.
+        QVERIFY2(retriedAfterMs >= kPromisedDelayMs * 9 / 10, qPrintable(QString::number(retriedAfterMs)));
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+    }
+
     void refusedReconnectAttemptsOpenOneConnection()
     {
         Session s;
@@ -268,11 +288,15 @@ private slots:
         QVERIFY(s.logIn());
         const QJsonObject order{{"req_code", 4}, {"type", 0}, {"order_type", 0}, {"volume", 1000},
                                 {"symbol", "STALEORDER"}};
+        // Down until the request is made, however late this thread gets to it.
+        if (madeAfterTheDrop)
+            s.server.stopListening();
         s.server.dropConnections();
         if (madeAfterTheDrop) {
             QTRY_COMPARE(s.recorder.disconnects, 1);
             s.client.sendRequest(order);
             QTRY_VERIFY(s.recorder.journal.contains(kRequestDropped));
+            QVERIFY(s.server.listen());
         } else {
             s.client.sendRequest(order);
         }
@@ -281,6 +305,29 @@ private slots:
         QTRY_VERIFY(s.server.frames().last().contains(QLatin1String("FRESH")));
         for (const QString &frame : s.server.frames())
             QVERIFY2(!frame.contains(QLatin1String("STALEORDER")), qPrintable(frame));
+    }
+
+    // Refused when it is made, not kept for a drain or a connection that
+    // would send it: the journal says so while the line is still down.
+    void aRequestMadeWhileTheLineIsDownIsRefusedAtOnce()
+    {
+        TradeClient::Timings timings = shortTimings();
+        timings.sendDrainMs = 10 * 60 * 1000; // no drain within the test
+        Session s(timings);
+        QVERIFY(s.logIn());
+        s.server.stopListening();
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 0}, {"order_type", 0}, {"volume", 1000},
+                                         {"symbol", "STALEORDER"}});
+        QTRY_COMPARE(s.recorder.journal.count(kRequestDropped), 1);
+        QVERIFY(!s.client.connected());
+
+        QVERIFY(s.server.listen());
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.server.loginRequests().size(), 2);
+        QCOMPARE(s.server.frames().size(), 2);
+        QCOMPARE(s.recorder.journal.count(kRequestDropped), 1);
     }
 
     void requestsGetTheAccountOnlyWhenTheyLackOne_data()

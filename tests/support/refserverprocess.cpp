@@ -28,13 +28,17 @@ bool RefServerProcess::start(const QStringList &extraArguments)
     QElapsedTimer clock;
     clock.start();
     QSignalSpy output(&process, &QProcess::readyReadStandardOutput);
-    while (demoLogin == 0 && clock.elapsed() < kWaitMs) {
+    while (demoLogin == 0 && clock.elapsed() < kWaitMs && process.state() == QProcess::Running) {
         while (process.canReadLine())
             parse(QString::fromUtf8(process.readLine()).trimmed());
         if (demoLogin == 0 && !process.canReadLine())
             output.wait(200);
     }
-    return demoLogin != 0 && tradeUrl.isValid() && brokerUrl.isValid() && accountUrl.isValid();
+    if (demoLogin != 0 && tradeUrl.isValid() && brokerUrl.isValid() && accountUrl.isValid())
+        return true;
+    // Why it did not come up (a fixed port another run holds, most often).
+    errors = process.readAllStandardError();
+    return false;
 }
 
 bool RefServerProcess::stop()

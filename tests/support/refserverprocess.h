@@ -14,6 +14,7 @@ class RefServerProcess
 public:
     ~RefServerProcess();
 
+    // False when it did not come up; `errors` then holds what it said.
     bool start(const QStringList &extraArguments = {});
 
     // Ends the process the way a person does (SIGTERM) and tells whether it

@@ -9,10 +9,20 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -28,6 +38,98 @@ QJsonArray someAccounts(int count)
                                      { "status", "offline" } });
     }
     return accounts;
+}
+
+// Root reads every file, so a case about an unreadable one runs this
+// executable's test function again as the user "nobody", in a folder of that
+// user's own, and reports the child's verdict. Fails, never skips, when the
+// child cannot be started that way.
+void runAsNobody(const char *function)
+{
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY2(nobody && nobody->pw_uid != 0, "no unprivileged user \"nobody\" to run the case as");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const char *folder : { "", "/data", "/config", "/runtime", "/run" }) {
+        const QByteArray path = QFile::encodeName(home.path() + QLatin1String(folder));
+        QVERIFY(QDir().mkpath(QFile::decodeName(path)));
+        QVERIFY2(chown(path.constData(), uid, gid) == 0, strerror(errno));
+        QVERIFY2(chmod(path.constData(), S_IRWXU) == 0, strerror(errno));
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    // The leak checker stops the child when it cannot read its suppressions,
+    // which may lie where only root may go: the child gets a copy.
+    QStringList leakOptions =
+        environment.value(QStringLiteral("LSAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QLatin1String suppressions("suppressions=");
+    for (QString &option : leakOptions) {
+        if (!option.startsWith(suppressions))
+            continue;
+        const QString copy = home.filePath(QStringLiteral("lsan.supp"));
+        QVERIFY(QFile::copy(option.mid(suppressions.size()), copy));
+        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        option = suppressions + copy;
+    }
+    if (!leakOptions.isEmpty())
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), leakOptions.join(QLatin1Char(':')));
+
+    // Everything the child needs is made before the fork: between fork and
+    // exec it may only make system calls.
+    std::vector<QByteArray> texts;
+    for (const QString &entry : environment.toStringList())
+        texts.push_back(entry.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &text : texts)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    QByteArray name(function);
+    char *argv[] = { program.data(), name.data(), nullptr };
+    const QByteArray runFolder = QFile::encodeName(home.filePath(QStringLiteral("run")));
+    const QString outputPath = home.filePath(QStringLiteral("output.txt"));
+    const int output = open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QVERIFY2(output >= 0, strerror(errno));
+    // Executed through a descriptor opened now: the build folder may lie
+    // where "nobody" cannot go.
+    const int executable = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    QVERIFY2(executable >= 0, strerror(errno));
+
+    constexpr int kNotDropped = 125;
+    constexpr int kNotExecuted = 126;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0 || geteuid() != uid)
+            _exit(kNotDropped);
+        if (chdir(runFolder.constData()) != 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0)
+            _exit(kNotExecuted);
+        fexecve(executable, argv, envp.data());
+        _exit(kNotExecuted);
+    }
+    close(executable);
+    close(output);
+    QVERIFY2(child > 0, strerror(errno));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+
+    QFile file(outputPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray said = file.readAll();
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("the child ended by signal %1:\n%2")
+                                               .arg(WTERMSIG(status))
+                                               .arg(QString::fromLocal8Bit(said))));
+    QVERIFY2(WEXITSTATUS(status) != kNotDropped, "could not drop to the user \"nobody\"");
+    QVERIFY2(WEXITSTATUS(status) != kNotExecuted, "could not run the test as the user \"nobody\"");
+    QVERIFY2(WEXITSTATUS(status) == 0, said.constData());
+    // Passed, not skipped.
+    QVERIFY2(said.contains("PASS   : tst_AccountsFile::" + QByteArray(function) + "()"), said.constData());
 }
 
 } // namespace
@@ -105,8 +207,10 @@ private slots:
 
     void unreadableFileIsNeverReplaced()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every file, so no file here is unreadable: run this test as another user");
+        if (geteuid() == 0) {
+            runAsNobody(QTest::currentTestFunction());
+            return;
+        }
         const QString path = accountsFilePath();
         QVERIFY(writeAccountsFile(path, someAccounts(1)));
         const QByteArray before = TestSupport::fileContent(path);

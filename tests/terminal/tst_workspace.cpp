@@ -35,6 +35,8 @@ namespace {
 
 const QString kBrokerHost = QStringLiteral("127.0.0.73");
 const QString kServerName = QStringLiteral("Local");
+// For a step that reads a file of many megabytes.
+constexpr int kLongReadWaitMs = 60000;
 
 QString folderOf(const QString &server, qint64 login)
 {
@@ -202,7 +204,10 @@ private slots:
         writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines);
         writeAccounts({ onlineAccount(1001, server().url()) });
         Terminal terminal;
-        QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        // The login reads the whole list first: 0.9 s in the optimised build,
+        // 4.8 s with the sanitizers, more on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"),
+                                  kLongReadWaitMs);
         QCOMPARE(terminal.charts(), QStringList({ "EURUSD:60:0", "GBPUSD:60:0", "XAUUSD:60:0" }));
         const auto historyRequests = [this] {
             int count = 0;

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -184,7 +185,14 @@ QList<ModalBoxCloser::Box> saveStatement(const QWidget *window, const QString &p
         if (auto *dialog = qobject_cast<QFileDialog *>(box)) {
             if (dialogSaw)
                 *dialogSaw = QStringList{ dialog->selectedFiles().value(0), dialog->nameFilters().join('|') };
-            dialog->selectFile(path);
+            // The trader types the path once the dialog is up and its name
+            // box has the focus. Before that the dialog is still settling:
+            // it ignores selectFile() once the box has the focus, and a file
+            // selected in its list wins over a name typed without it.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow() && name->hasFocus(), kWaitMs);
+            name->setText(path);
             // The dialog asks whether to replace an earlier file from within
             // its accept, while the closer is still answering it.
             within = std::make_unique<ModalBoxCloser>(answer);

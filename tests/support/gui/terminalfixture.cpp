@@ -15,7 +15,14 @@ namespace TestSupport {
 
 namespace {
 constexpr int kTestReconnectDelayMs = 100;
-}
+// The reference broker builds a chart's history on its one thread: four
+// charts' worth kept it from reading and writing anything for over 4.5 s on a
+// loaded machine in the sanitizer build, so the real deadline (a ping after
+// 3 s of silence, 1.5 s for its pong) dropped a live line, and every re-login
+// asked for the history again. The heartbeat has tests of its own; here it
+// waits longer than any test does.
+constexpr int kPatientPongTimeoutMs = 120000;
+} // namespace
 
 Sound *soundOf(QWidget *window, const QString &resource)
 {
@@ -36,6 +43,7 @@ TerminalFixture::TerminalFixture()
 {
     TradeClient::Timings fast;
     fast.reconnectDelayMs = kTestReconnectDelayMs;
+    fast.pongTimeoutMs = kPatientPongTimeoutMs;
     client = std::make_unique<TradeClient>(fast);
     window = std::make_unique<Client_Terminal>(client.get());
 }

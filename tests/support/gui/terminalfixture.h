@@ -18,7 +18,7 @@ Sound *soundOf(QWidget *window, const QString &resource);
 int playsOf(QWidget *window, const QString &resource);
 
 // One run of the terminal as a test drives it: a client with a short
-// reconnection delay and the main window around it. Build it after the
+// reconnection delay and a patient heartbeat, and the main window around it. Build it after the
 // broker host is set, since the window asks for the server list at once.
 struct TerminalFixture
 {
