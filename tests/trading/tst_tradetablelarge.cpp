@@ -9,7 +9,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <memory>
 
 using namespace TestSupport;
 
@@ -41,15 +40,10 @@ private slots:
         const QString message = QString::fromUtf8(QJsonDocument(ordersMessage(orders)).toJson(QJsonDocument::Compact));
         orders = QJsonArray();
 
-        LoggedInTerminal t;
         // Taking the list keeps the window's thread, and with it the local
         // server, busy for seconds in a sanitizer build on a loaded machine:
-        // the client waits for its pings' answers as long as it takes.
-        TradeClient::Timings patient;
-        patient.pingAfterSilenceMs = 600000;
-        t.window.reset();
-        t.client = std::make_unique<TradeClient>(patient);
-        t.window = std::make_unique<Client_Terminal>(t.client.get());
+        // the fixture's client waits that long for its pings' answers.
+        LoggedInTerminal t;
         QVERIFY(t.logIn(kAccount));
         QVERIFY(t.showWindow());
         t.window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
