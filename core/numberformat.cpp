@@ -9,21 +9,14 @@ namespace NumberFormat {
 
 namespace {
 
-QString bounded(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString();
-    return QString::number(value, std::fabs(value) < kMaxFixed ? 'f' : 'e', decimals);
-}
-
 constexpr double kPowersOfTen[kMaxDigits + 1] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10 };
-// A price times a power of ten below this is off the exact product by less
+// A number times a power of ten below this is off the exact product by less
 // than 2^-13, so that its rounding is known unless it lies near a half.
 constexpr double kExactlyRounded = 1099511627776.0; // 2^40
 constexpr double kTieMargin = 1.0 / 4096;
 
 // A whole number of the last decimal's units, with the point set.
-QString fixedText(quint64 units, int decimals)
+QString fixedText(quint64 units, int decimals, bool negative)
 {
     char text[32];
     int at = int(sizeof text);
@@ -37,7 +30,29 @@ QString fixedText(quint64 units, int decimals)
         text[--at] = char('0' + units % 10);
         units /= 10;
     } while (units);
+    if (negative)
+        text[--at] = '-';
     return QString::fromLatin1(text + at, int(sizeof text) - at);
+}
+
+QString bounded(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // Every tick formats its prices and profits, every row of a long trade
+    // list seven numbers: a usual one is rounded here, to the text Qt
+    // gives, at a fraction of the cost. Qt writes a negative number as its
+    // magnitude after a minus, "-0.00" too. A possible tie (Qt rounds it
+    // away from zero), zero or a huge value is left to Qt.
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * kPowersOfTen[decimals];
+    if (magnitude > 0 && scaled < kExactlyRounded) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > kTieMargin)
+            return fixedText(quint64(whole) + (fraction > 0.5 ? 1 : 0), decimals, value < 0);
+    }
+    return QString::number(value, magnitude < kMaxFixed ? 'f' : 'e', decimals);
 }
 
 } // namespace
@@ -49,20 +64,7 @@ int displayDigits(int digits)
 
 QString price(double value, int digits)
 {
-    if (!std::isfinite(value))
-        return QString();
-    const int decimals = displayDigits(digits);
-    // Every tick formats its prices: a usual one is rounded here, to the
-    // text Qt gives, at a fraction of the cost. A possible tie (Qt rounds it
-    // away from zero), zero, a negative or a huge value is left to Qt.
-    const double scaled = value * kPowersOfTen[decimals];
-    if (value > 0 && scaled < kExactlyRounded) {
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) > kTieMargin)
-            return fixedText(quint64(whole) + (fraction > 0.5 ? 1 : 0), decimals);
-    }
-    return bounded(value, decimals);
+    return bounded(value, displayDigits(digits));
 }
 
 QString money(double value)

@@ -47,6 +47,10 @@ private slots:
         QTest::newRow("below the last digit") << 1e-300 << 5 << QStringLiteral("0.00000");
         QTest::newRow("zero") << 0.0 << 3 << QStringLiteral("0.000");
         QTest::newRow("negative") << -1.23456 << 4 << QStringLiteral("-1.2346");
+        QTest::newRow("a negative tie rounds away from zero") << -0.125 << 2 << QStringLiteral("-0.13");
+        QTest::newRow("a loss below a cent keeps its sign") << -0.001 << 2 << QStringLiteral("-0.00");
+        QTest::newRow("negative zero has no sign") << -0.0 << 2 << QStringLiteral("0.00");
+        QTest::newRow("a loss that rounds up into a new digit") << -99.996 << 2 << QStringLiteral("-100.00");
         QTest::newRow("an index price") << 38123.45 << 2 << QStringLiteral("38123.45");
         QTest::newRow("ten decimals") << 1.5 << 10 << QStringLiteral("1.5000000000");
         QTest::newRow("beyond 2^40 units") << 123456789012.34567 << 5 << QStringLiteral("123456789012.34567");
@@ -64,7 +68,8 @@ private slots:
 
     void everyPriceReadsAsQtWritesIt()
     {
-        // Prices of every size at every precision, many close to a tie.
+        // Prices, profits and lots of every size and sign at every
+        // precision, many close to a tie.
         QRandomGenerator random(20261213);
         for (int i = 0; i < 200000; ++i) {
             const int digits = int(random.bounded(NumberFormat::kMaxDigits + 1));
@@ -73,11 +78,17 @@ private slots:
             if (i % 4 == 0) // on or next to a half of the last digit
                 value = (std::floor(value * std::pow(10.0, digits)) + 0.5) / std::pow(10.0, digits)
                     + (int(random.bounded(3)) - 1) * std::numeric_limits<double>::epsilon() * value;
+            if (i % 3 == 0)
+                value = -value;
             const QString expected = QString::number(value, 'f', digits);
             if (NumberFormat::price(value, digits) != expected)
                 QFAIL(qPrintable(QStringLiteral("%1 with %2 digits: %3, not %4")
                                      .arg(value, 0, 'g', 17).arg(digits)
                                      .arg(NumberFormat::price(value, digits), expected)));
+            const QString cents = QString::number(value, 'f', 2);
+            if (NumberFormat::money(value) != cents || NumberFormat::volume(value) != cents)
+                QFAIL(qPrintable(QStringLiteral("%1 in cents: %2, not %3")
+                                     .arg(value, 0, 'g', 17).arg(NumberFormat::money(value), cents)));
         }
     }
 
