@@ -53,12 +53,15 @@ QStringList SymbolDataStorage::visibleSymbols() const
         if (it.value().visible && !it.key().isEmpty())
             names.append(it.key());
     }
+    names.sort();
     return names;
 }
 
 QStringList SymbolDataStorage::symbolList() const
 {
-    return symbolInfos.keys();
+    QStringList names = symbolInfos.keys();
+    names.sort();
+    return names;
 }
 
 TickData SymbolDataStorage::lastTick(const QString &symbol) const
@@ -153,7 +156,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
         return;
     }
 
-    QMap<QString, SymbolInfo> catalogue;
+    QHash<QString, SymbolInfo> catalogue;
     for (const QJsonValue &element : *array) {
         if (!element.isObject())
             continue;
@@ -178,11 +181,16 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     }
     listAwaitsCatalogue = false;
 
-    QVector<QString> front;
-    QVector<QString> rest;
+    QStringList names;
+    names.reserve(catalogue.size());
     for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
         it.value().visible = true;
-        const QString &name = it.key();
+        names.append(it.key());
+    }
+    names.sort();
+    QVector<QString> front;
+    QVector<QString> rest;
+    for (const QString &name : qAsConst(names)) {
         if (name.contains(QLatin1String("EURUSD"), Qt::CaseInsensitive)
             || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive))
             front.append(name);
@@ -197,7 +205,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     emit symbolSettingChanged();
 }
 
-bool SymbolDataStorage::restoreWaitingList(const QMap<QString, SymbolInfo> &catalogue)
+bool SymbolDataStorage::restoreWaitingList(const QHash<QString, SymbolInfo> &catalogue)
 {
     QVector<QString> kept;
     QSet<QString> shown;
@@ -225,13 +233,19 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)
     for (const TickData &tick : ticks) {
         if (tick.symbol.isEmpty())
             continue;
-        if (!symbolInfos.contains(tick.symbol) && !uncataloguedTicks.contains(tick.symbol)) {
-            // Dropped here, the tick reaches none of the window's stores either.
-            if (uncataloguedTicks.size() >= kMaxUncataloguedSymbols)
-                continue;
-            uncataloguedTicks.insert(tick.symbol);
+        // A symbol that ticked before was taken then: one lookup per tick.
+        const auto last = lastTicks.find(tick.symbol);
+        if (last != lastTicks.end()) {
+            *last = tick;
+        } else {
+            if (!symbolInfos.contains(tick.symbol)) {
+                // Dropped here, the tick reaches none of the window's stores either.
+                if (uncataloguedTicks.size() >= kMaxUncataloguedSymbols)
+                    continue;
+                uncataloguedTicks.insert(tick.symbol);
+            }
+            lastTicks.insert(tick.symbol, tick);
         }
-        lastTicks.insert(tick.symbol, tick);
         emit tickChanged(tick);
     }
 }

@@ -3,9 +3,9 @@
 
 #include "marketdata.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -89,13 +89,16 @@ signals:
     void symbolSettingChanged();
 
 private:
-    bool restoreWaitingList(const QMap<QString, SymbolInfo> &catalogue);
+    bool restoreWaitingList(const QHash<QString, SymbolInfo> &catalogue);
     void countUncatalogued();
 
     QVector<QString> marketWatchSymbols;
-    QMap<QString, SymbolInfo> symbolInfos;
-    QMap<QString, TickData> lastTicks;
-    // The symbols of lastTicks that the catalogue does not hold.
+    // Looked up by name for every tick and every market-watch row; the
+    // lists that show names in order sort them when asked.
+    QHash<QString, SymbolInfo> symbolInfos;
+    QHash<QString, TickData> lastTicks;
+    // The symbols of lastTicks that the catalogue does not hold. Every
+    // symbol of lastTicks is in the catalogue or here.
     QSet<QString> uncataloguedTicks;
     // marketWatchSymbols was set before any catalogue and awaits the first.
     bool listAwaitsCatalogue = false;
