@@ -71,8 +71,7 @@ TickData SymbolDataStorage::lastTick(const QString &symbol) const
 
 int SymbolDataStorage::symbolDigits(const QString &symbol) const
 {
-    const auto it = symbolInfos.constFind(symbol);
-    return it == symbolInfos.cend() ? 0 : it.value().digits;
+    return catalogueDigits.value(symbol);
 }
 
 SymbolInfo SymbolDataStorage::symbolInfo(const QString &symbol) const
@@ -82,25 +81,22 @@ SymbolInfo SymbolDataStorage::symbolInfo(const QString &symbol) const
 
 void SymbolDataStorage::setSymbolList(const QVector<QString> &symbols, bool notify)
 {
-    marketWatchSymbols = symbols;
-    listAwaitsCatalogue = symbolInfos.isEmpty() && !symbols.isEmpty();
-    if (notify)
-        emit symbolListChanged(marketWatchList());
+    setSymbolList(symbols.toList(), notify);
 }
 
 void SymbolDataStorage::setSymbolList(const QStringList &symbols, bool notify)
 {
-    QVector<QString> list;
-    list.reserve(symbols.size());
-    for (const QString &symbol : symbols)
-        list.append(symbol);
-    setSymbolList(list, notify);
+    marketWatchSymbols = symbols;
+    listAwaitsCatalogue = symbolInfos.isEmpty() && !symbols.isEmpty();
+    if (notify)
+        emit symbolListChanged(marketWatchSymbols);
 }
 
 void SymbolDataStorage::clear()
 {
     marketWatchSymbols.clear();
     symbolInfos.clear();
+    catalogueDigits.clear();
     lastTicks.clear();
     uncataloguedTicks.clear();
     listAwaitsCatalogue = false;
@@ -119,10 +115,10 @@ void SymbolDataStorage::setSymbolVisible(const QString &symbol, bool visible)
 
     if (visible && index < 0) {
         marketWatchSymbols.append(symbol);
-        emit symbolListChanged(marketWatchList());
+        emit symbolListChanged(marketWatchSymbols);
     } else if (!visible && index >= 0) {
-        marketWatchSymbols.remove(index);
-        emit symbolListChanged(marketWatchList());
+        marketWatchSymbols.removeAt(index);
+        emit symbolListChanged(marketWatchSymbols);
     }
 }
 
@@ -135,6 +131,7 @@ bool SymbolDataStorage::updateSymbolInfo(const SymbolInfo &info)
         SymbolInfo added = info;
         added.visible = true;
         symbolInfos.insert(info.symbol, added);
+        catalogueDigits.insert(info.symbol, info.digits);
         uncataloguedTicks.remove(info.symbol);
         return true;
     }
@@ -142,6 +139,7 @@ bool SymbolDataStorage::updateSymbolInfo(const SymbolInfo &info)
         return false;
     const bool visible = stored.value().visible;
     stored.value() = info;
+    catalogueDigits.insert(info.symbol, info.digits);
     stored.value().visible = visible;
     return true;
 }
@@ -175,7 +173,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     // rebuilding would show every symbol again and the saved list be lost.
     if (listAwaitsCatalogue && symbolInfos.isEmpty() && restoreWaitingList(catalogue)) {
         countUncatalogued();
-        emit symbolListChanged(marketWatchList());
+        emit symbolListChanged(marketWatchSymbols);
         emit symbolSettingChanged();
         return;
     }
@@ -188,8 +186,8 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
         names.append(it.key());
     }
     names.sort();
-    QVector<QString> front;
-    QVector<QString> rest;
+    QStringList front;
+    QStringList rest;
     for (const QString &name : qAsConst(names)) {
         if (name.contains(QLatin1String("EURUSD"), Qt::CaseInsensitive)
             || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive))
@@ -198,16 +196,17 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
             rest.append(name);
     }
     symbolInfos = catalogue;
+    indexDigits();
     marketWatchSymbols = front + rest;
     countUncatalogued();
 
-    emit symbolListChanged(marketWatchList());
+    emit symbolListChanged(marketWatchSymbols);
     emit symbolSettingChanged();
 }
 
 bool SymbolDataStorage::restoreWaitingList(const QHash<QString, SymbolInfo> &catalogue)
 {
-    QVector<QString> kept;
+    QStringList kept;
     QSet<QString> shown;
     for (const QString &symbol : qAsConst(marketWatchSymbols)) {
         if (catalogue.contains(symbol) && !shown.contains(symbol)) {
@@ -219,6 +218,7 @@ bool SymbolDataStorage::restoreWaitingList(const QHash<QString, SymbolInfo> &cat
     if (kept.isEmpty())
         return false;
     symbolInfos = catalogue;
+    indexDigits();
     for (auto it = symbolInfos.begin(); it != symbolInfos.end(); ++it)
         it.value().visible = shown.contains(it.key());
     marketWatchSymbols = kept;
@@ -234,20 +234,35 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)
         if (tick.symbol.isEmpty())
             continue;
         // A symbol that ticked before was taken then: one lookup per tick.
-        const auto last = lastTicks.find(tick.symbol);
-        if (last != lastTicks.end()) {
-            *last = tick;
-        } else {
-            if (!symbolInfos.contains(tick.symbol)) {
+        auto last = lastTicks.find(tick.symbol);
+        if (last == lastTicks.end()) {
+            const auto info = symbolInfos.constFind(tick.symbol);
+            if (info == symbolInfos.cend()) {
                 // Dropped here, the tick reaches none of the window's stores either.
                 if (uncataloguedTicks.size() >= kMaxUncataloguedSymbols)
                     continue;
                 uncataloguedTicks.insert(tick.symbol);
+                last = lastTicks.insert(tick.symbol, tick);
+            } else {
+                // Under the catalogue's own name: the market watch looks a
+                // long list up by that name, which is then one text in memory.
+                last = lastTicks.insert(info.key(), tick);
             }
-            lastTicks.insert(tick.symbol, tick);
+        } else {
+            *last = tick;
         }
+        // The stored tick names its symbol by the key, not by a text of its own.
+        last->symbol = last.key();
         emit tickChanged(tick);
     }
+}
+
+void SymbolDataStorage::indexDigits()
+{
+    catalogueDigits.clear();
+    catalogueDigits.reserve(symbolInfos.size());
+    for (auto it = symbolInfos.cbegin(); it != symbolInfos.cend(); ++it)
+        catalogueDigits.insert(it.key(), it.value().digits);
 }
 
 void SymbolDataStorage::countUncatalogued()
@@ -261,9 +276,5 @@ void SymbolDataStorage::countUncatalogued()
 
 QStringList SymbolDataStorage::marketWatchList() const
 {
-    QStringList list;
-    list.reserve(marketWatchSymbols.size());
-    for (const QString &symbol : marketWatchSymbols)
-        list.append(symbol);
-    return list;
+    return marketWatchSymbols;
 }

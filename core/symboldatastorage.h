@@ -91,12 +91,20 @@ signals:
 private:
     bool restoreWaitingList(const QHash<QString, SymbolInfo> &catalogue);
     void countUncatalogued();
+    void indexDigits();
 
-    QVector<QString> marketWatchSymbols;
+    // Kept in the form it is handed out in, so that a new list reaches the
+    // window without two copies of its names.
+    QStringList marketWatchSymbols;
     // Looked up by name for every tick and every market-watch row; the
     // lists that show names in order sort them when asked.
     QHash<QString, SymbolInfo> symbolInfos;
     QHash<QString, TickData> lastTicks;
+    // The digits of every catalogue symbol, made in one go with the
+    // catalogue: a market watch of thousands of rows asks for them row by
+    // row, and these small entries, side by side in memory, stay in the
+    // caches where the catalogue's own do not.
+    QHash<QString, int> catalogueDigits;
     // The symbols of lastTicks that the catalogue does not hold. Every
     // symbol of lastTicks is in the catalogue or here.
     QSet<QString> uncataloguedTicks;

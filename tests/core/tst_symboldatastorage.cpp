@@ -403,6 +403,27 @@ private slots:
         QCOMPARE(log.entries, QStringList()); // setSymbolVisible of an unlisted symbol says nothing
     }
 
+    void digitsAreTheCataloguesHoweverItChanged()
+    {
+        SymbolDataStorage store;
+        // The first catalogue taken over a restored list, then a list that
+        // drops symbols, a record added alone, and a new login.
+        store.setSymbolList(QStringList{"XAUUSD"}, false);
+        store.onSymbolListReceived(symbolList(fiveMajors(), 3));
+        QCOMPARE(store.symbolDigits(QStringLiteral("XAUUSD")), 3);
+        store.onSymbolListReceived(symbolList({QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, 5));
+        QCOMPARE(store.symbolDigits(QStringLiteral("EURUSD")), 5);
+        QCOMPARE(store.symbolDigits(QStringLiteral("XAUUSD")), 0);
+        SymbolInfo added;
+        added.symbol = QStringLiteral("USDJPY");
+        added.digits = 2;
+        QVERIFY(store.updateSymbolInfo(added));
+        QCOMPARE(store.symbolDigits(QStringLiteral("USDJPY")), 2);
+        store.clear();
+        QCOMPARE(store.symbolDigits(QStringLiteral("EURUSD")), 0);
+        QCOMPARE(store.symbolDigits(QStringLiteral("USDJPY")), 0);
+    }
+
     void storeReadsThroughTheSameRules()
     {
         const QJsonObject t = message(R"({"res_code": 2, "symbol": "EURUSD", "volume": 1500,
