@@ -28,6 +28,7 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <vector>
 
 class AboutDialog;
 class ChangePasswordDlg;
@@ -211,6 +212,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The cells of the market watch show what the window keeps for their
+    // row; a tick or a reload writes no item.
+    class MarketCell;
+
     // Frame (client_terminal.cpp).
     void setUpTables();
     void setUpHistoryTables();
@@ -247,6 +252,9 @@ private:
     void updateSymbolRow(const TickData &tick);
     // Returns whether a shown change column was written.
     bool writeChange(int row, const TickData &tick);
+    // Asks the view to repaint the cells of a row whose bit is set in
+    // `columns`, each run of neighbouring ones as one rectangle.
+    static void repaintCells(QTableWidget *table, int row, unsigned columns);
     QString marketTimeText(qint64 serverTime);
     void noteMarketText(int column, const QString &text);
     void fitMarketWatchWidth();
@@ -381,21 +389,22 @@ private:
     static constexpr int kMarketColumns = 9;
     // Row of each symbol, so that a tick finds its row without a search.
     QHash<QString, int> marketRows;
-    // A price as its cell shows it: the text, the number the text reads as
-    // (read only when a comparison needs it) and the tick value it was made of.
+    // A price as its cell shows it: the number the text reads as (read only
+    // when a comparison needs it) and the tick value it was made of.
     struct ShownPrice
     {
-        QString text;
         double value = 0;
         bool valueRead = false;
         double made = std::numeric_limits<double>::quiet_NaN();
         int madeDigits = -1;
     };
-    // What each row shows, so that a tick touches only what it changes and
-    // never reads its cells back. A rebuilt row has no colours and no known
-    // high or low.
+    // What each row shows: its cells give the view these texts and colours,
+    // so that a tick touches only what it changes and never reads a cell
+    // back. A rebuilt row has no colours and no known high or low.
     struct MarketRowState
     {
+        QString texts[kMarketColumns];
+        QRgb colours[kMarketColumns] = {}; // 0: none set yet
         ShownPrice bid;
         ShownPrice ask;
         int spread = 0;
@@ -403,9 +412,10 @@ private:
         double low = std::numeric_limits<double>::quiet_NaN();
         int digits = -1;
         qint64 second = -1;
-        QRgb colours[kMarketColumns] = {}; // 0: none set yet
     };
-    QVector<MarketRowState> marketRowStates;
+    // A standard vector: the compiler misreads writes into a QVector's rows
+    // of this shape as writes past its header.
+    std::vector<MarketRowState> marketRowStates;
     ChartWindowIndex *chartIndex = nullptr;
     // The last server second shown and its text.
     qint64 marketClockSecond = 0;

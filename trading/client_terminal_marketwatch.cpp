@@ -82,16 +82,6 @@ const QColor kRising(Qt::blue);
 const QColor kFalling(Qt::red);
 const QColor kUnchanged(Qt::black);
 
-QTableWidgetItem *cell(QTableWidget *table, int row, int column)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 double changePercent(double price, double extreme)
 {
     return price == 0 ? 0.0 : (price - extreme) / price * 100.0;
@@ -144,6 +134,39 @@ QRgb colourOf(int order)
 }
 
 } // namespace
+
+// A cell of the market watch holds nothing of its own: it shows the text and
+// colour the window keeps for its row and column, so that neither a tick
+// nor a rebuild writes an item. Rows come and go at the end only and the
+// table never sorts: a cell keeps its row and column for life.
+class Client_Terminal::MarketCell : public QTableWidgetItem
+{
+public:
+    MarketCell(const Client_Terminal *terminal, int row, int column)
+        : terminal(terminal)
+        , cellRow(row)
+        , cellColumn(column)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        const std::vector<MarketRowState> &rows = terminal->marketRowStates;
+        if (cellRow < int(rows.size())) {
+            const MarketRowState &state = rows[size_t(cellRow)];
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return state.texts[cellColumn];
+            if (role == Qt::ForegroundRole && state.colours[cellColumn])
+                return QBrush(QColor(state.colours[cellColumn]));
+        }
+        return QTableWidgetItem::data(role);
+    }
+
+private:
+    const Client_Terminal *terminal;
+    const int cellRow;
+    const int cellColumn;
+};
 
 void Client_Terminal::setUpMarketWatch()
 {
@@ -204,71 +227,76 @@ void Client_Terminal::reloadSymbolTable()
         rows += kept(symbol) ? 1 : 0;
     // As an emptied and refilled table would: no row selected, the top in view.
     table->selectionModel()->clear();
-    // Rows come and go at the end, the rows that stay are written in place,
-    // and the row of a symbol that stays is only renumbered: freeing every
-    // item and entry and making them anew bound a long list by the allocator.
+    // Rows come and go at the end, and the row of a symbol that stays is
+    // only renumbered: freeing every item and entry and making them anew
+    // bound a long list by the allocator.
+    const int oldRows = table->rowCount();
     table->setRowCount(rows);
     table->scrollToTop();
-    for (int &entry : marketRows)
-        entry = -1;
-    marketRowStates.resize(rows);
+    marketRowStates.resize(size_t(rows));
     // A new list comes with every login: the zone may be another one.
     marketClockSecond = 0;
+    // The rows before this one are rewritten already: an entry that points
+    // to one of them showing its symbol was set in this rebuild.
+    const auto setHere = [this](const QString &symbol, int row) {
+        return row < int(marketRowStates.size()) && marketRowStates[size_t(row)].texts[MarketSymbol] == symbol;
+    };
+    int row = -1;
+    int listed = 0;
+    for (const QString &symbol : qAsConst(marketSymbols)) {
+        if (!kept(symbol))
+            continue;
+        ++row;
+        // A symbol listed twice is found at its first row.
+        const auto entry = marketRows.find(symbol);
+        if (entry == marketRows.end()) {
+            marketRows.insert(symbol, row);
+            ++listed;
+        } else if (*entry >= row || !setHere(symbol, *entry)) {
+            *entry = row;
+            ++listed;
+        }
+        // The specification's digits, not the tick's: a symbol that never
+        // ticked still shows its prices' form.
+        const TickData tick = symbolStorage.lastTick(symbol);
+        const int digits = symbolStorage.symbolDigits(symbol);
+        // A rebuilt row has no colours of its own.
+        MarketRowState &state = marketRowStates[size_t(row)];
+        state = MarketRowState();
+        state.spread = NumberFormat::points(tick.bid, tick.ask, digits);
+        state.second = tick.server_time;
+        QString *texts = state.texts;
+        texts[MarketSymbol] = symbol;
+        texts[MarketBid] = NumberFormat::price(tick.bid, digits);
+        texts[MarketAsk] = NumberFormat::price(tick.ask, digits);
+        texts[MarketSpread] = QString::number(state.spread);
+        texts[MarketHigh] = NumberFormat::price(tick.ask_high, digits);
+        texts[MarketLow] = NumberFormat::price(tick.bid_low, digits);
+        texts[MarketTime] = marketTimeText(tick.server_time);
+        texts[MarketChangeHigh] = kNoChange;
+        texts[MarketChangeLow] = kNoChange;
+        for (int column = 0; column < MarketColumnCount; ++column)
+            noteMarketText(column, texts[column]);
+        // A shown change column tells the truth of the last tick at once.
+        if (!tick.symbol.isEmpty())
+            writeChange(row, tick);
+    }
     {
         // One repaint of the whole table below instead of a signal per cell.
         const QSignalBlocker quiet(table->model());
-        int row = -1;
-        for (const QString &symbol : qAsConst(marketSymbols)) {
-            if (!kept(symbol))
-                continue;
-            ++row;
-            // A symbol listed twice is found at its first row.
-            const auto entry = marketRows.find(symbol);
-            if (entry == marketRows.end())
-                marketRows.insert(symbol, row);
-            else if (*entry < 0)
-                *entry = row;
-            // The specification's digits, not the tick's: a symbol that never
-            // ticked still shows its prices' form.
-            const TickData tick = symbolStorage.lastTick(symbol);
-            const int digits = symbolStorage.symbolDigits(symbol);
-            MarketRowState &state = marketRowStates[row];
-            const MarketRowState before = state;
-            state = MarketRowState();
-            state.bid.text = NumberFormat::price(tick.bid, digits);
-            state.ask.text = NumberFormat::price(tick.ask, digits);
-            state.spread = NumberFormat::points(tick.bid, tick.ask, digits);
-            state.second = tick.server_time;
-            const QString texts[MarketColumnCount] = { symbol,
-                                                       state.bid.text,
-                                                       state.ask.text,
-                                                       QString::number(state.spread),
-                                                       NumberFormat::price(tick.ask_high, digits),
-                                                       NumberFormat::price(tick.bid_low, digits),
-                                                       marketTimeText(tick.server_time),
-                                                       kNoChange,
-                                                       kNoChange };
-            for (int column = 0; column < MarketColumnCount; ++column) {
-                if (QTableWidgetItem *item = table->item(row, column)) {
-                    item->setText(texts[column]);
-                    // A rebuilt row has no colours of its own.
-                    if (before.colours[column])
-                        item->setData(Qt::ForegroundRole, QVariant());
-                } else {
-                    table->setItem(row, column, new QTableWidgetItem(texts[column]));
-                }
-                noteMarketText(column, texts[column]);
-            }
-            // A shown change column tells the truth of the last tick at once.
-            if (!tick.symbol.isEmpty())
-                writeChange(row, tick);
+        for (int added = oldRows; added < rows; ++added) {
+            for (int column = 0; column < MarketColumnCount; ++column)
+                table->setItem(added, column, new MarketCell(this, added, column));
         }
     }
-    for (auto entry = marketRows.begin(); entry != marketRows.end();) {
-        if (*entry < 0)
-            entry = marketRows.erase(entry);
-        else
-            ++entry;
+    // The symbols that left: walked only when there are some.
+    if (marketRows.size() > listed) {
+        for (auto entry = marketRows.begin(); entry != marketRows.end();) {
+            if (setHere(entry.key(), *entry))
+                ++entry;
+            else
+                entry = marketRows.erase(entry);
+        }
     }
     table->viewport()->update();
     const QFont font = table->font();
@@ -285,82 +313,79 @@ void Client_Terminal::updateSymbolRow(const TickData &tick)
     if (found == marketRows.constEnd())
         return;
     const int row = *found;
-    QTableWidget *table = ui->symbolTableWidget;
-    MarketRowState &shown = marketRowStates[row];
+    MarketRowState &shown = marketRowStates[size_t(row)];
+    QString *texts = shown.texts;
     const int digits = NumberFormat::displayDigits(tick.digits);
     unsigned changed = 0; // a bit per column
-    {
-        // A cell written through the model costs a signal that the view
-        // answers by finding the cell's rectangle, several times a tick: the
-        // row is written quietly and its changed cells repainted below.
-        // Nothing else listens to this table's model.
-        const QSignalBlocker quiet(table->model());
-        const auto paint = [&](int column, QRgb colour) {
-            if (shown.colours[column] == colour)
-                return;
-            cell(table, row, column)->setForeground(QColor(colour));
-            shown.colours[column] = colour;
-            changed |= 1u << column;
-        };
-        const auto write = [&](int column, const QString &text) {
-            cell(table, row, column)->setText(text);
-            noteMarketText(column, text);
-            changed |= 1u << column;
-        };
-        // Each movement is judged against what the cell shows, so it is the
-        // change the trader can see.
-        const auto writePrice = [&](int column, ShownPrice &price, double value) {
-            const bool sameValue = value == price.made && std::signbit(value) == std::signbit(price.made)
-                && digits == price.madeDigits;
-            const QString text = sameValue ? price.text : NumberFormat::price(value, digits);
-            std::optional<int> order;
-            if (text != price.text)
-                order = orderOfTexts(text, price.text);
-            if (!order) {
-                if (!price.valueRead) {
-                    price.value = price.text.toDouble(); // 0 when it is no number
-                    price.valueRead = true;
-                }
-                order = value > price.value ? 1 : value < price.value ? -1 : 0;
+    const auto paint = [&](int column, QRgb colour) {
+        if (shown.colours[column] == colour)
+            return;
+        shown.colours[column] = colour;
+        changed |= 1u << column;
+    };
+    const auto write = [&](int column, const QString &text) {
+        texts[column] = text;
+        noteMarketText(column, text);
+        changed |= 1u << column;
+    };
+    // Each movement is judged against what the cell shows, so it is the
+    // change the trader can see.
+    const auto writePrice = [&](int column, ShownPrice &price, double value) {
+        const QString &shownText = texts[column];
+        const bool sameValue = value == price.made && std::signbit(value) == std::signbit(price.made)
+            && digits == price.madeDigits;
+        const QString text = sameValue ? shownText : NumberFormat::price(value, digits);
+        std::optional<int> order;
+        if (text != shownText)
+            order = orderOfTexts(text, shownText);
+        if (!order) {
+            if (!price.valueRead) {
+                price.value = shownText.toDouble(); // 0 when it is no number
+                price.valueRead = true;
             }
-            paint(column, colourOf(*order));
-            if (text != price.text) {
-                price.text = text;
-                price.valueRead = false;
-                write(column, text);
-            }
-            price.made = value;
-            price.madeDigits = digits;
-        };
-        writePrice(MarketBid, shown.bid, tick.bid);
-        writePrice(MarketAsk, shown.ask, tick.ask);
-        const int spread = NumberFormat::points(tick.bid, tick.ask, digits);
-        paint(MarketSpread, colourOf(spread > shown.spread ? 1 : spread < shown.spread ? -1 : 0));
-        if (spread != shown.spread) {
-            shown.spread = spread;
-            write(MarketSpread, QString::number(spread));
+            order = value > price.value ? 1 : value < price.value ? -1 : 0;
         }
-
-        // The day's high and low move seldom: formatted only when they do.
-        if (shown.high != tick.ask_high || shown.low != tick.bid_low || shown.digits != digits) {
-            paint(MarketHigh, kRising.rgb());
-            paint(MarketLow, kFalling.rgb());
-            write(MarketHigh, NumberFormat::price(tick.ask_high, digits));
-            write(MarketLow, NumberFormat::price(tick.bid_low, digits));
-            shown.high = tick.ask_high;
-            shown.low = tick.bid_low;
-            shown.digits = digits;
+        paint(column, colourOf(*order));
+        if (text != shownText) {
+            price.valueRead = false;
+            write(column, text);
         }
-
-        if (shown.second != tick.server_time) {
-            cell(table, row, MarketTime)->setText(marketTimeText(tick.server_time));
-            shown.second = tick.server_time;
-            changed |= 1u << MarketTime;
-        }
-        if (writeChange(row, tick))
-            changed |= 1u << MarketChangeHigh | 1u << MarketChangeLow;
+        price.made = value;
+        price.madeDigits = digits;
+    };
+    writePrice(MarketBid, shown.bid, tick.bid);
+    writePrice(MarketAsk, shown.ask, tick.ask);
+    const int spread = NumberFormat::points(tick.bid, tick.ask, digits);
+    paint(MarketSpread, colourOf(spread > shown.spread ? 1 : spread < shown.spread ? -1 : 0));
+    if (spread != shown.spread) {
+        shown.spread = spread;
+        write(MarketSpread, QString::number(spread));
     }
-    if (!changed)
+
+    // The day's high and low move seldom: formatted only when they do.
+    if (shown.high != tick.ask_high || shown.low != tick.bid_low || shown.digits != digits) {
+        paint(MarketHigh, kRising.rgb());
+        paint(MarketLow, kFalling.rgb());
+        write(MarketHigh, NumberFormat::price(tick.ask_high, digits));
+        write(MarketLow, NumberFormat::price(tick.bid_low, digits));
+        shown.high = tick.ask_high;
+        shown.low = tick.bid_low;
+        shown.digits = digits;
+    }
+
+    if (shown.second != tick.server_time) {
+        texts[MarketTime] = marketTimeText(tick.server_time);
+        shown.second = tick.server_time;
+        changed |= 1u << MarketTime;
+    }
+    if (writeChange(row, tick))
+        changed |= 1u << MarketChangeHigh | 1u << MarketChangeLow;
+    repaintCells(ui->symbolTableWidget, row, changed);
+}
+
+void Client_Terminal::repaintCells(QTableWidget *table, int row, unsigned columns)
+{
+    if (!columns)
         return;
     // Each run of neighbouring changed cells is one rectangle, so that the
     // region to repaint grows by one union per run, not per cell; like the
@@ -373,11 +398,12 @@ void Client_Terminal::updateSymbolRow(const TickData &tick)
     const int height = table->rowHeight(row) - grid;
     if (top >= viewport->height() || top + height <= 0)
         return;
-    for (int first = 0; first < MarketColumnCount; ++first) {
-        if (!(changed >> first & 1u))
+    const int count = table->columnCount();
+    for (int first = 0; first < count; ++first) {
+        if (!(columns >> first & 1u))
             continue;
         int last = first;
-        while (last + 1 < MarketColumnCount && (changed >> (last + 1) & 1u))
+        while (last + 1 < count && (columns >> (last + 1) & 1u))
             ++last;
         const int left = table->columnViewportPosition(first);
         viewport->update(left, top, table->columnViewportPosition(last) + table->columnWidth(last) - grid - left,
@@ -389,16 +415,15 @@ void Client_Terminal::updateSymbolRow(const TickData &tick)
 bool Client_Terminal::writeChange(int row, const TickData &tick)
 {
     // Hidden at start and mostly left so: they are filled when shown.
-    QTableWidget *table = ui->symbolTableWidget;
+    const QTableWidget *table = ui->symbolTableWidget;
+    QString *texts = marketRowStates[size_t(row)].texts;
     bool written = false;
-    QTableWidgetItem *high = table->item(row, MarketChangeHigh);
-    if (high && !table->isColumnHidden(MarketChangeHigh)) {
-        high->setText(NumberFormat::percent(changePercent(tick.ask, tick.ask_high)));
+    if (!table->isColumnHidden(MarketChangeHigh)) {
+        texts[MarketChangeHigh] = NumberFormat::percent(changePercent(tick.ask, tick.ask_high));
         written = true;
     }
-    QTableWidgetItem *low = table->item(row, MarketChangeLow);
-    if (low && !table->isColumnHidden(MarketChangeLow)) {
-        low->setText(NumberFormat::percent(changePercent(tick.bid, tick.bid_low)));
+    if (!table->isColumnHidden(MarketChangeLow)) {
+        texts[MarketChangeLow] = NumberFormat::percent(changePercent(tick.bid, tick.bid_low));
         written = true;
     }
     return written;
@@ -608,6 +633,7 @@ void Client_Terminal::setSymbolColumnVisible(int column, bool visible)
             if (!tick.symbol.isEmpty())
                 writeChange(row.value(), tick);
         }
+        table->viewport()->update();
     }
     fitMarketWatchWidth();
 }
@@ -628,8 +654,13 @@ void Client_Terminal::applyTableStyle(QTableWidget *table)
     QHeaderView *header = table->horizontalHeader();
     header->setMinimumHeight(kStyleHeaderMinimumHeight);
     table->setAlternatingRowColors(true);
-    for (int row = 0; row < table->rowCount(); ++row)
-        table->setRowHeight(row, kStyleSectionSize);
+    // The header has just sized every row it could: a row asked again costs
+    // the header its minimum size anew, thousands of times over.
+    const int rowHeight = table->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->rowHeight(row) != rowHeight)
+            table->setRowHeight(row, kStyleSectionSize);
+    }
     for (int column = 0; column < table->columnCount(); ++column)
         table->setColumnWidth(column, kStyleSectionSize);
     header->setSectionResizeMode(QHeaderView::Stretch);

@@ -5,6 +5,7 @@
 #include "new_order.h"
 #include "popupmenuchooser.h"
 #include "testsupport.h"
+#include "tradeviewsfixture.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -112,6 +113,7 @@ private slots:
         QVERIFY(t.logIn());
         QVERIFY(t.sendCatalogue(kCatalogue));
         t.window->show();
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("XAUUSD"), 2000.5, 2001, 2)));
         const QStringList before = t.marketWatchSymbols();
         PopupMenuChooser chooser({ QStringLiteral("Hide Symbol") });
         t.rightClickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
@@ -121,6 +123,18 @@ private slots:
         QCOMPARE(t.marketWatchSymbols(), expected);
         QVERIFY(t.window->symbols().symbolList().contains(QStringLiteral("USDJPY")));
         QVERIFY(!t.window->symbols().symbolInfo(QStringLiteral("USDJPY")).visible);
+
+        // The symbols below moved up a row: each tick still finds its own
+        // symbol's row, and the hidden symbol's finds none.
+        QTableWidget *table = t.marketWatch();
+        const int gold = t.marketWatchRow(QStringLiteral("XAUUSD"));
+        QCOMPARE(table->item(gold, Bid)->text(), QStringLiteral("2000.50"));
+        const QList<QStringList> shown = TestSupport::cellTexts(table);
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.2, 3)));
+        QCOMPARE(TestSupport::cellTexts(table), shown);
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("XAUUSD"), 2002.25, 2003, 2)));
+        QCOMPARE(table->item(gold, Bid)->text(), QStringLiteral("2002.25"));
+        QCOMPARE(table->item(gold, Bid)->foreground().color(), QColor(Qt::blue));
     }
 
     void aSymbolShownInTheDialogJoinsTheEnd()
