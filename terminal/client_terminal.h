@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -212,9 +213,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The cells of the market watch show what the window keeps for their
-    // row; a tick or a reload writes no item.
+    // The cells of the market watch and the trade table show what the window
+    // keeps for their row; a tick or a reload writes no item.
     class MarketCell;
+    class TradeCell;
 
     // Frame (client_terminal.cpp).
     void setUpTables();
@@ -277,7 +279,6 @@ private:
     // Whether the trade table shows these trades as its last load took them.
     bool tradeTableShows(const QList<Position> &positions, const QList<PendingOrder> &orders) const;
     void loadTradeTable(const QList<Position> &positions, const QList<PendingOrder> &orders);
-    static void colorProfitCell(QTableWidgetItem *item);
     // The New Order dialog for a row: its symbol, a TradeAction and its ticket.
     void openTradeDialog(const QString &symbol, int mode, qint64 ticket);
     void setAutoArrange(bool on);
@@ -348,6 +349,19 @@ private:
     QList<Position> shownPositions;
     QList<PendingOrder> shownOrders;
     QTimeZone shownZone;
+    // Each position row's valuation as the ticks since the load left it:
+    // its current price (with the tick's digits) and its profit.
+    struct LiveValuation
+    {
+        double price = 0;
+        int digits = 0;
+        double profit = 0;
+    };
+    QVector<LiveValuation> shownValuations;
+    // The rows' icons, made once: every row shows one of them.
+    QIcon buyIcon;
+    QIcon sellIcon;
+    QIcon orderIcon;
     quint64 tradeTableReloads = 0;
     // Row of each position in the trade table, by ticket, so that a tick
     // finds its rows without a search.

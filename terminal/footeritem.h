@@ -15,6 +15,10 @@ public:
     explicit FooterItem(const QString &text);
 
     bool operator<(const QTableWidgetItem &other) const override;
+
+protected:
+    // A cell whose data() gives its text itself holds none.
+    FooterItem() = default;
 };
 
 #endif // FOOTERITEM_H

@@ -11,6 +11,7 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "new_order.h"
+#include "numberformat.h"
 #include "protocol.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
@@ -39,13 +40,6 @@ Item *readOnlyItem(const QString &text)
     auto *item = new Item(text);
     item->setFlags(kReadOnly);
     return item;
-}
-
-void setForeground(QTableWidgetItem *item, Qt::GlobalColor colour)
-{
-    // An unchanged brush is no change to the model: a tick repaints nothing
-    // it did not alter.
-    item->setForeground(QBrush(colour, Qt::SolidPattern));
 }
 
 Qt::GlobalColor typeColour(const QString &text)
@@ -102,6 +96,80 @@ qint64 ticketAt(const QTableWidget *table, int row)
 }
 
 } // namespace
+
+// A cell of the trade table holds nothing of its own: it shows, formatted
+// when the view or a reader asks, the trade the window keeps for its row
+// (the live valuation of a position's price and profit). A reload writes no
+// item and a tick formats nothing, however long the list. Rows come and go
+// at the end only and the table never sorts: a cell keeps its row and
+// column for life.
+class Client_Terminal::TradeCell : public FooterItem
+{
+public:
+    TradeCell(const Client_Terminal *terminal, int row, int column)
+        : terminal(terminal)
+        , cellRow(row)
+        , cellColumn(column)
+    {
+        setFlags(kReadOnly);
+    }
+
+    QVariant data(int role) const override
+    {
+        const int positions = terminal->shownPositions.size();
+        const bool position = cellRow < positions;
+        if (!position && cellRow - positions >= terminal->shownOrders.size())
+            return FooterItem::data(role);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return shownText(position);
+        case Qt::ForegroundRole:
+            if (cellColumn == TradeType)
+                return QBrush(typeColour(shownText(position)), Qt::SolidPattern);
+            if (cellColumn == TradeProfit && position)
+                return QBrush(profitColour(shownText(position)), Qt::SolidPattern);
+            break;
+        case Qt::DecorationRole:
+            if (cellColumn != TradeSymbol)
+                break;
+            if (!position)
+                return terminal->orderIcon;
+            switch (terminal->shownPositions.at(cellRow).side()) {
+            case TradeSide::Buy:
+                return terminal->buyIcon;
+            case TradeSide::Sell:
+                return terminal->sellIcon;
+            case TradeSide::None:
+                break;
+            }
+            break;
+        case RowTagRole:
+            if (cellColumn == TradeSymbol)
+                return position ? positionTag() : orderTag();
+            break;
+        }
+        return FooterItem::data(role);
+    }
+
+private:
+    QString shownText(bool position) const
+    {
+        if (!position)
+            return orderCell(terminal->shownOrders.at(cellRow - terminal->shownPositions.size()), cellColumn,
+                             terminal->shownZone);
+        const LiveValuation &live = terminal->shownValuations.at(cellRow);
+        if (cellColumn == TradeCurrentPrice)
+            return NumberFormat::price(live.price, live.digits);
+        if (cellColumn == TradeProfit)
+            return profit(live.profit);
+        return positionCell(terminal->shownPositions.at(cellRow), cellColumn, terminal->shownZone);
+    }
+
+    const Client_Terminal *terminal;
+    const int cellRow;
+    const int cellColumn;
+};
 
 // ---------------------------------------------------------------------------
 // Messages of the trade server
@@ -184,111 +252,60 @@ void Client_Terminal::tradeTableLoad()
 void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QList<PendingOrder> &orders)
 {
     QTableWidget *table = ui->tradeTableWidget;
-    const QTimeZone zone = tradeClient->serverTimeZone();
-    // One of each, shared by every row.
-    const QIcon buyIcon(QStringLiteral(":/icon/buy.png"));
-    const QIcon sellIcon(QStringLiteral(":/icon/sell.png"));
-    const QIcon orderIcon(QStringLiteral(":/icon/pending_order.png"));
-    const QString positionRow = positionTag();
-    const QString orderRow = orderTag();
+    if (buyIcon.isNull()) {
+        buyIcon = QIcon(QStringLiteral(":/icon/buy.png"));
+        sellIcon = QIcon(QStringLiteral(":/icon/sell.png"));
+        orderIcon = QIcon(QStringLiteral(":/icon/pending_order.png"));
+    }
 
     ++tradeTableReloads;
-    shownPositions = positions;
-    shownOrders = orders;
-    shownZone = zone;
     // A chart whose symbol had positions before keeps no stale label.
     QSet<QString> labelledSymbols;
     for (auto symbol = symbolPositions.keyBegin(); symbol != symbolPositions.keyEnd(); ++symbol)
         labelledSymbols.insert(*symbol);
+    shownPositions = positions;
+    shownOrders = orders;
+    shownZone = tradeClient->serverTimeZone();
     symbolPositions.clear();
     tradeRows.clear();
     tradeRows.reserve(positions.size());
-    // The rows are written over in place: a row of the same kind keeps its
-    // items and takes the texts that changed, so that a long list costs no
-    // allocation of items per message. What was selected may be another
-    // trade now.
-    table->selectionModel()->clear();
-    table->setRowCount(positions.size() + orders.size());
-
-    // The columns whose text the row took, all of them when it got new
-    // items: rows of the other kind, or new ones, get new items (an order's
-    // type cell is a plain item, its close column has none).
-    const auto writeRow = [table](int row, const QStringList &texts, int columns, const QString &tag) {
-        if (rowIs(table, row, tag)) {
-            QTableWidgetItem *items[TradeColumnCount] = {};
-            bool whole = true;
-            for (int column = 0; column < columns && whole; ++column) {
-                items[column] = table->item(row, column);
-                whole = items[column] != nullptr;
-            }
-            if (whole) {
-                int changed = 0;
-                for (int column = 0; column < columns; ++column) {
-                    if (items[column]->text() != texts.at(column)) {
-                        items[column]->setText(texts.at(column));
-                        changed |= 1 << column;
-                    }
-                }
-                return changed;
-            }
-        }
-        for (int column = 0; column < columns; ++column) {
-            QTableWidgetItem *item = column == TradeType && columns < TradeColumnCount
-                                         ? readOnlyItem<QTableWidgetItem>(texts.at(column))
-                                         : readOnlyItem<FooterItem>(texts.at(column));
-            if (column == TradeSymbol)
-                item->setData(RowTagRole, tag);
-            table->setItem(row, column, item);
-        }
-        for (int column = columns; column < TradeColumnCount; ++column)
-            table->setItem(row, column, nullptr);
-        return (1 << TradeColumnCount) - 1;
-    };
-    constexpr int kNewRow = (1 << TradeColumnCount) - 1;
-    constexpr int kType = 1 << TradeType;
-    constexpr int kProfit = 1 << TradeProfit;
-
-    int row = 0;
+    shownValuations.resize(positions.size());
     double totalProfit = 0;
+    for (int row = 0; row < positions.size(); ++row) {
+        const Position &position = positions.at(row);
+        shownValuations[row] = { position.current_price, position.digits, position.profit };
+        tradeRows.insert(position.ticket, row);
+        totalProfit += position.profit;
+        symbolPositions[position.symbol].append(position);
+    }
+    for (auto symbol = symbolPositions.keyBegin(); symbol != symbolPositions.keyEnd(); ++symbol)
+        labelledSymbols.insert(*symbol);
+
+    // The rows that stay show their new trades by themselves; what was
+    // selected may be another trade now. Only the close column tells the
+    // kinds apart: an order's holds no item, its button is painted by the
+    // column's delegate.
+    table->selectionModel()->clear();
+    const int oldRows = table->rowCount();
+    const int rows = positions.size() + orders.size();
+    table->setRowCount(rows);
     {
         // The views learn of the rows as one change, not of every cell.
         const QSignalBlocker quiet(table->model());
-        for (const Position &position : positions) {
-            const QStringList texts = positionCells(position, zone);
-            const int changed = writeRow(row, texts, TradeColumnCount, positionRow);
-            if (changed & kType) {
-                // A type of neither side has no icon, nor keeps the one of
-                // the trade the row showed before.
-                QTableWidgetItem *symbol = table->item(row, TradeSymbol);
-                if (position.side() != TradeSide::None)
-                    symbol->setIcon(position.side() == TradeSide::Sell ? sellIcon : buyIcon);
-                else if (changed != kNewRow)
-                    symbol->setData(Qt::DecorationRole, QVariant());
-                setForeground(table->item(row, TradeType), typeColour(texts.at(TradeType)));
-            }
-            if (changed & kProfit)
-                colorProfitCell(table->item(row, TradeProfit));
-            tradeRows.insert(position.ticket, row);
-            totalProfit += position.profit;
-            symbolPositions[position.symbol].append(position);
-            labelledSymbols.insert(position.symbol);
-            ++row;
+        for (int row = 0; row < qMin(oldRows, rows); ++row) {
+            const bool position = row < positions.size();
+            if (position != (table->item(row, TradeProfit) != nullptr))
+                table->setItem(row, TradeProfit, position ? new TradeCell(this, row, TradeProfit) : nullptr);
         }
-        // An order's close button is painted by the column's delegate: its
-        // profit cell holds nothing.
-        for (const PendingOrder &order : orders) {
-            const QStringList texts = orderCells(order, zone);
-            const int changed = writeRow(row, texts, TradeProfit, orderRow);
-            if (changed == kNewRow)
-                table->item(row, TradeSymbol)->setIcon(orderIcon);
-            if (changed & kType)
-                setForeground(table->item(row, TradeType), typeColour(texts.at(TradeType)));
-            ++row;
+        for (int row = oldRows; row < rows; ++row) {
+            const int columns = row < positions.size() ? TradeColumnCount : TradeProfit;
+            for (int column = 0; column < columns; ++column)
+                table->setItem(row, column, new TradeCell(this, row, column));
         }
     }
-    if (row > 0) {
+    if (rows > 0) {
         QAbstractItemModel *model = table->model();
-        emit model->dataChanged(model->index(0, 0), model->index(row - 1, TradeColumnCount - 1));
+        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, TradeColumnCount - 1));
     }
     refreshNetVolumeLabels(labelledSymbols);
 
@@ -304,24 +321,20 @@ void Client_Terminal::loadTradeTable(const QList<Position> &positions, const QLi
 void Client_Terminal::postionPriceChanged(Position position)
 {
     // By ticket, not by a search of the rows: a tick's cost must not grow
-    // with the positions of other symbols. Only its own cells change, so
-    // only its own profit cell is coloured again.
+    // with the positions of other symbols. Only its own cells change.
     const auto found = tradeRows.constFind(position.ticket);
     if (found == tradeRows.constEnd())
         return;
+    const int row = *found;
     QTableWidget *table = ui->tradeTableWidget;
-    QTableWidgetItem *price = table->item(*found, TradeCurrentPrice);
-    QTableWidgetItem *profitItem = table->item(*found, TradeProfit);
-    if (!price || !profitItem) // the rows went with a new connection
+    if (row >= table->rowCount()) // the rows went with a new connection
         return;
-    price->setText(currentPrice(position));
-    profitItem->setText(profit(position.profit));
-    colorProfitCell(profitItem);
-}
-
-void Client_Terminal::colorProfitCell(QTableWidgetItem *item)
-{
-    setForeground(item, profitColour(item->text()));
+    shownValuations[row] = { position.current_price, position.digits, position.profit };
+    QAbstractItemModel *model = table->model();
+    for (const int column : { TradeCurrentPrice, TradeProfit }) {
+        const QModelIndex cell = model->index(row, column);
+        emit model->dataChanged(cell, cell);
+    }
 }
 
 void Client_Terminal::tradeItemDoubleClicked(QTableWidgetItem *item)

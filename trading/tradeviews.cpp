@@ -38,33 +38,63 @@ QString orderTag()
     return QStringLiteral("order");
 }
 
-QStringList positionCells(const Position &p, const QTimeZone &zone)
+namespace {
+
+// The columns a position row and an order row show alike.
+template <typename Trade>
+QString sharedCell(const Trade &trade, int column, const QTimeZone &zone)
 {
-    return { p.symbol,
-             QString::number(p.ticket),
-             formatDateTime(p.time, zone),
-             p.type,
-             NumberFormat::volume(p.volume),
-             NumberFormat::price(p.open_price, p.digits),
-             optionalPrice(p.sl, p.digits),
-             optionalPrice(p.tp, p.digits),
-             currentPrice(p),
-             NumberFormat::money(p.swap),
-             profit(p.profit) };
+    switch (column) {
+    case TradeSymbol:
+        return trade.symbol;
+    case TradeTicket:
+        return QString::number(trade.ticket);
+    case TradeTime:
+        return formatDateTime(trade.time, zone);
+    case TradeVolume:
+        return NumberFormat::volume(trade.volume);
+    case TradeStopLoss:
+        return optionalPrice(trade.sl, trade.digits);
+    case TradeTakeProfit:
+        return optionalPrice(trade.tp, trade.digits);
+    }
+    return QString();
 }
 
-QStringList orderCells(const PendingOrder &o, const QTimeZone &zone)
+} // namespace
+
+QString positionCell(const Position &p, int column, const QTimeZone &zone)
 {
-    return { o.symbol,
-             QString::number(o.ticket),
-             formatDateTime(o.time, zone),
-             orderTypeName(o.type),
-             NumberFormat::volume(o.volume),
-             NumberFormat::price(o.price, o.digits),
-             optionalPrice(o.sl, o.digits),
-             optionalPrice(o.tp, o.digits),
-             optionalPrice(o.s_price, o.digits),
-             QStringLiteral("Placed") };
+    switch (column) {
+    case TradeType:
+        return p.type;
+    case TradeOpenPrice:
+        return NumberFormat::price(p.open_price, p.digits);
+    case TradeCurrentPrice:
+        return currentPrice(p);
+    case TradeSwap:
+        return NumberFormat::money(p.swap);
+    case TradeProfit:
+        return profit(p.profit);
+    }
+    return sharedCell(p, column, zone);
+}
+
+QString orderCell(const PendingOrder &o, int column, const QTimeZone &zone)
+{
+    switch (column) {
+    case TradeType:
+        return orderTypeName(o.type);
+    case TradeOpenPrice:
+        return NumberFormat::price(o.price, o.digits);
+    case TradeCurrentPrice:
+        return optionalPrice(o.s_price, o.digits);
+    case TradeSwap:
+        return QStringLiteral("Placed");
+    case TradeProfit:
+        return QString();
+    }
+    return sharedCell(o, column, zone);
 }
 
 QString orderTypeName(int type)

@@ -56,10 +56,10 @@ QString orderTag();
 // What a close control asks for (the kinds of Client_Terminal::onCloseTrade).
 enum CloseKind { ClosePositionKind = 1, DeleteOrderKind = 2 };
 
-// The cells of a position row and of an order row's columns 0 to 9, times in
-// the trade server's zone.
-QStringList positionCells(const Position &position, const QTimeZone &zone);
-QStringList orderCells(const PendingOrder &order, const QTimeZone &zone);
+// One cell of a position row, and of an order row's columns 0 to 9 (empty
+// beyond), times in the trade server's zone.
+QString positionCell(const Position &position, int column, const QTimeZone &zone);
+QString orderCell(const PendingOrder &order, int column, const QTimeZone &zone);
 // The name of an OrderType; a type a newer server may add shows its number.
 QString orderTypeName(int type);
 // The side of an order row's type text: the side of the OrderType it names,

@@ -216,10 +216,12 @@ void tst_TradeLines::rowsWithoutWhatALineNeedsDrawNothing()
 
     QTableWidget *table = tradeTable(t.window.get());
     const int row = rowOfTicket(table, 701);
+    // The table's own cells show what the server sent: a cell of another
+    // kind stands in for one that went wrong.
     if (text.isEmpty())
         delete table->takeItem(row, column);
     else
-        table->item(row, column)->setText(text);
+        table->setItem(row, column, new QTableWidgetItem(text));
     if (!text.isEmpty() && column != 0)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No trade line (for the|at)")));
     chart->loadTradeLines();
