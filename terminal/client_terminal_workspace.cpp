@@ -9,6 +9,7 @@
 #include "logger.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
+#include "windowrestore.h"
 #include "workspacefiles.h"
 
 #include <QDir>

@@ -6,9 +6,7 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QDockWidget>
 #include <QFile>
-#include <QMainWindow>
 #include <QSet>
 #include <QTextStream>
 
@@ -353,19 +351,6 @@ bool isRestorableGeometry(const QByteArray &geometry)
     qint32 screenWidth = 0;
     in >> screen >> maximized >> fullScreen >> screenWidth;
     return saneRect();
-}
-
-bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
-{
-    return isRestorableGeometry(geometry) && window->restoreGeometry(geometry);
-}
-
-bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version)
-{
-    QStringList docks;
-    for (const QDockWidget *dock : window->findChildren<QDockWidget *>())
-        docks.append(dock->objectName());
-    return isRestorableWindowState(state, version, docks) && window->restoreState(state, version);
 }
 
 QString accountFolderPath(const QString &serverName, qint64 login)

@@ -8,9 +8,6 @@
 
 #include <optional>
 
-class QMainWindow;
-class QWidget;
-
 // One saved login found on disk: an account folder
 // "<config root>/<server name>/<login>" whose "login" file could be read.
 struct SavedLogin
@@ -79,16 +76,12 @@ int parseSavedPeriod(const QString &field);
 // markers, dock areas 0 to 3, counts within the bytes left, names of docks
 // the window has (each once), nesting at most a few levels deep.
 bool isRestorableWindowState(const QByteArray &state, int version, const QStringList &dockNames);
-// Restores the state into the window when it is restorable; false otherwise.
-bool restoreWindowState(QMainWindow *window, const QByteArray &state, int version);
 
 // Whether "layout" bytes are a window geometry of sane size. Qt adds its
 // title bar's height to the saved height unchecked: a height near 2^31
 // overflows past its screen check, and the window, or a dock later floated
 // out of it, asks for a backing store of gigabytes.
 bool isRestorableGeometry(const QByteArray &geometry);
-// Restores the geometry into the window when it is restorable; false otherwise.
-bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry);
 
 // The workspace folder of one account.
 QString accountFolderPath(const QString &serverName, qint64 login);

@@ -8,6 +8,7 @@
 #include "configroot.h"
 #include "fuzzsupport.h"
 #include "tradeclient.h"
+#include "windowrestore.h"
 #include "workspacefiles.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "configroot.h"
 #include "testsupport.h"
 #include "tradeclient.h"
+#include "windowrestore.h"
 
 #include <QDataStream>
 #include <QDir>
