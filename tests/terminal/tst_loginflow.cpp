@@ -30,7 +30,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -97,40 +96,6 @@ QList<QJsonObject> requestsWith(const LocalTradeServer &server, int reqCode)
     }
     return found;
 }
-
-// Every message of the toolkit's log (debug lines too) that holds a text,
-// while it lives.
-class LogLines
-{
-public:
-    explicit LogLines(const QString &part)
-    {
-        pattern = part;
-        lines.clear();
-        previous = qInstallMessageHandler(&LogLines::handle);
-    }
-    ~LogLines() { qInstallMessageHandler(previous); }
-    QStringList found() const
-    {
-        QMutexLocker locker(&mutex);
-        return lines;
-    }
-
-private:
-    // The client's thread logs too.
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (message.contains(pattern)) {
-            QMutexLocker locker(&mutex);
-            lines.append(message);
-        }
-        previous(type, context, message);
-    }
-    static inline QMutex mutex;
-    static inline QString pattern;
-    static inline QStringList lines;
-    static inline QtMessageHandler previous = nullptr;
-};
 
 // The catalogue: four symbols, which become the four default charts.
 QJsonObject catalogue(const QStringList &symbols)
@@ -519,7 +484,8 @@ private slots:
         QVERIFY(terminal);
         Client_Terminal *window = terminal->window.get();
         const QStringList symbols{ "AUDUSD", "EURUSD", "GBPUSD", "USDCHF" };
-        LogLines removedTwice(QStringLiteral("not in list"));
+        // The chart library says so in a debug line, the window in a warning.
+        TestSupport::WarningCollector removedTwice({ QStringLiteral("not in list") }, true);
         for (qint64 login : { 1001, 1002, 1001 }) {
             terminal->loginThroughDialog(login, QStringLiteral("secret"));
             QTRY_COMPARE(window->loggedInAccount(), login);
@@ -534,7 +500,7 @@ private slots:
             for (const SymbolChartWidget *chart : window->findChildren<SymbolChartWidget *>())
                 QTRY_VERIFY2(showsNetVolume(chart), qPrintable(chart->symbol()));
         }
-        QCOMPARE(removedTwice.found().join(QLatin1Char('\n')), QString());
+        QCOMPARE(removedTwice.warnings().join(QLatin1Char('\n')), QString());
     }
 
     void automaticLoginAtStartTakesTheOnlineAccount()
