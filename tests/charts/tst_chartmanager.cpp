@@ -442,9 +442,7 @@ void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole()
     answer(manager, reply(QStringLiteral("EURUSD"), 60, bars));
     manager.waitForFileJobs();
     const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_60"));
-    QFile before(file);
-    QVERIFY(before.open(QIODevice::ReadOnly));
-    const QByteArray written = before.readAll();
+    const QByteArray written = TestSupport::fileContent(file);
     QCOMPARE(written.size(), 99 * HistoryFile::kRecordSize);
 
     TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
@@ -462,10 +460,8 @@ void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole()
         }
         manager.waitForFileJobs();
     }
-    QFile after(file);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.size(), qint64(written.size()));
-    QCOMPARE(after.readAll(), written);
+    QCOMPARE(QFileInfo(file).size(), qint64(written.size()));
+    QCOMPARE(TestSupport::fileContent(file), written);
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "EURUSD_60" });
     QTRY_COMPARE(journal.lines().size(), 1);
     QVERIFY2(journal.lines().at(0).startsWith("Not written: " + QDir::toNativeSeparators(file)),

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace TestSupport;
 
 namespace {
@@ -129,31 +131,41 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("earlier");
-        QTest::newRow("a folder that does not exist") << "missing/statement.html" << false;
+        QTest::addColumn<qint64>("room"); // bytes a file may grow to; 0: as the disk allows
+        QTest::newRow("a folder that does not exist") << "missing/statement.html" << false << qint64(0);
         // 250 characters: an earlier statement fits, a temporary file beside
         // it (the name and ".XXXXXX") does not, so the save fails after the
         // trader agreed to replace it.
         QTest::newRow("an earlier statement that cannot be replaced")
-            << QString(245, QLatin1Char('s')) + QStringLiteral(".html") << true;
+            << QString(245, QLatin1Char('s')) + QStringLiteral(".html") << true << qint64(0);
+        // Room for a kilobyte of a page of several.
+        QTest::newRow("an earlier statement, the disk cuts the new one short")
+            << QStringLiteral("statement.html") << true << qint64(1024);
     }
 
     void aStatementThatCannotBeWrittenIsReportedAndNotOpened()
     {
         QFETCH(QString, name);
         QFETCH(bool, earlier);
+        QFETCH(qint64, room);
         HistoryTerminal t;
         QVERIFY(t.loadSample());
         QTemporaryDir folder;
         const QString path = folder.filePath(name); // an absolute name stays as it is
         const QByteArray before = "an earlier statement";
-        if (earlier) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(before);
-        }
+        if (earlier)
+            QVERIFY(writeFile(path, before));
         LocalFileOpener opener;
         LoggedLines log(kReportTitle);
-        const QList<ModalBoxCloser::Box> boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Yes);
+        QList<ModalBoxCloser::Box> boxes;
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (room > 0) {
+                fullDisk.emplace(room);
+                QVERIFY(fullDisk->active());
+            }
+            boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Yes);
+        }
 
         // The dialog, its question whether to replace, then the error.
         QCOMPARE(boxes.size(), earlier ? 3 : 2);
@@ -166,47 +178,18 @@ private slots:
         QCOMPARE(log.lines().size(), 1);
         QVERIFY(log.lines().at(0).startsWith("HTML report could not be saved as "));
         QVERIFY(log.lines().at(0).contains(shown + ": "));
+        if (earlier) {
+            QVERIFY2(log.lines().at(0).startsWith("HTML report could not be saved as " + path + ": "),
+                     qPrintable(log.lines().at(0)));
+        }
         QVERIFY(opener.opened.isEmpty());
         if (earlier) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), before);
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+            QCOMPARE(fileContent(path), before);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{ QFileInfo(path).fileName() });
         } else {
             QVERIFY(!QFileInfo::exists(path));
         }
-    }
-
-    void aStatementTheDiskCutsShortKeepsTheEarlierOne()
-    {
-        HistoryTerminal t;
-        QVERIFY(t.loadSample());
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("statement.html"));
-        const QByteArray before = "an earlier statement";
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(before);
-        }
-        LocalFileOpener opener;
-        LoggedLines log(kReportTitle);
-        QList<ModalBoxCloser::Box> boxes;
-        {
-            // Room for a kilobyte of a page of several.
-            FileSizeLimit fullDisk(1024);
-            QVERIFY(fullDisk.active());
-            boxes = HistoryMenu::saveStatement(t.window.get(), path, QMessageBox::Yes);
-        }
-        QCOMPARE(boxTitled(boxes, QStringLiteral("Error")).icon, QMessageBox::Critical);
-        QCOMPARE(log.lines().size(), 1);
-        QVERIFY2(log.lines().at(0).startsWith("HTML report could not be saved as " + path + ": "),
-                 qPrintable(log.lines().at(0)));
-        QVERIFY(opener.opened.isEmpty());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "statement.html" });
     }
 };
 
