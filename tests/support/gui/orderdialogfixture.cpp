@@ -193,9 +193,7 @@ QStringList OrderDialogFixture::tradeRequests() const
 
 QStringList OrderDialogFixture::requestsSentSoFar()
 {
-    const int markers = server.frames().filter(kMarker).size();
-    client->sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 5 }, { "marker", 1 } });
-    if (!QTest::qWaitFor([&] { return server.frames().filter(kMarker).size() > markers; }, kWaitMs))
+    if (TestSupport::requestsSentSoFar(*this).isEmpty())
         return { QStringLiteral("the marker request never arrived") };
     return tradeRequests();
 }

@@ -67,18 +67,24 @@ QJsonObject ordersMessage(const QJsonArray &orders)
 
 QList<QJsonObject> requestsSentSoFar(LoggedInTerminal &terminal)
 {
-    const auto markers = [&terminal] {
+    const QString marker = QStringLiteral("marker");
+    const auto markers = [&] {
         int count = 0;
         for (const QJsonObject &request : terminal.server.objects())
-            count += request.value(QStringLiteral("req_code")).toInt() == 4
-                  && request.value(QStringLiteral("type")).toInt() == 5;
+            count += request.contains(marker);
         return count;
     };
     const int before = markers();
-    terminal.window->requestOpenTrades(terminal.window->loggedInAccount());
+    // Past the window, which may refuse or hold what it is asked to send.
+    terminal.client->sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 5 }, { marker, 1 } });
     if (!QTest::qWaitFor([&] { return markers() > before; }, 5000))
         return {};
-    return terminal.server.objects();
+    QList<QJsonObject> requests;
+    for (const QJsonObject &request : terminal.server.objects()) {
+        if (!request.contains(marker))
+            requests.append(request);
+    }
+    return requests;
 }
 
 bool messagesTaken(LoggedInTerminal &terminal)

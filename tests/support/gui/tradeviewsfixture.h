@@ -31,7 +31,8 @@ struct LoggedInTerminal;
 
 // Every request the window sent before now, once all of them have reached
 // the server: requests leave in order, so a marker request ("refresh open
-// trades") sent now arrives after them. Empty when the marker never comes.
+// trades" with a "marker" key, left out of the list) sent now arrives after
+// them. Empty when the marker never comes.
 QList<QJsonObject> requestsSentSoFar(LoggedInTerminal &terminal);
 // Waits until the window has taken every message the server sent before
 // now: the client hands them over in order, so a trade response sent now,
