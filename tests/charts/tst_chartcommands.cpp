@@ -44,14 +44,6 @@ QJsonObject symbolList(const QStringList &names)
     return QJsonObject{ { "res_code", 8 }, { "array", array } };
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // Counts the wheel events a chart receives and where.
 class WheelRecorder : public QObject
 {
@@ -132,7 +124,8 @@ private:
         const QJsonArray accounts{ QJsonObject{ { "account", QString::number(kLogin) }, { "server", server->url() },
                                                 { "server_name", kServerName }, { "name", "Trader" },
                                                 { "master_password", "secret" }, { "status", "online" } } };
-        writeFile(configRootPath() + QStringLiteral("/ACCOUNTS"), QJsonDocument(accounts).toJson());
+        QVERIFY(TestSupport::writeFile(configRootPath() + QStringLiteral("/ACCOUNTS"),
+                                       QJsonDocument(accounts).toJson()));
         terminal = std::make_unique<Terminal>();
         terminal->window->show();
         // The reply's name in the title: the login went through.

@@ -14,7 +14,8 @@ void resetConfigRoot();
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileContent(const QString &path);
-// Writes a file as something other than the terminal would, plainly.
+// Writes a file as something other than the terminal would, plainly, in
+// its folder, made first where it is missing.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Collects every Qt warning that contains one of the given texts while it

@@ -40,24 +40,10 @@ QString folderOf(const QString &server, qint64 login)
     return QStringLiteral("%1/%2/%3").arg(configRootPath(), server).arg(login);
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void saveLogin(const QString &server, qint64 login, const QString &password, const QString &url)
 {
-    writeFile(folderOf(server, login) + QLatin1String("/login"),
-              QStringLiteral("%1;%2;%3").arg(login).arg(password, url).toUtf8());
+    QVERIFY(TestSupport::writeFile(folderOf(server, login) + QLatin1String("/login"),
+                                   QStringLiteral("%1;%2;%3").arg(login).arg(password, url).toUtf8()));
 }
 
 QJsonObject record(const QString &account, const QString &server, const QString &name,
@@ -69,7 +55,7 @@ QJsonObject record(const QString &account, const QString &server, const QString 
 
 void writeAccounts(const QJsonArray &records)
 {
-    writeFile(accountsFilePath(), QJsonDocument(records).toJson());
+    QVERIFY(TestSupport::writeFile(accountsFilePath(), QJsonDocument(records).toJson()));
 }
 
 bool readableByOwnerAlone(const QString &path)
@@ -310,33 +296,33 @@ private slots:
     void damagedAccountsFileIsKeptBesideTheNewOne()
     {
         QFETCH(QByteArray, damaged);
-        writeFile(accountsFilePath(), damaged);
-        writeFile(accountsFilePath() + QLatin1String(".bak"), "an older backup");
+        QVERIFY(TestSupport::writeFile(accountsFilePath(), damaged));
+        QVERIFY(TestSupport::writeFile(accountsFilePath() + QLatin1String(".bak"), "an older backup"));
         Terminal terminal;
         QVERIFY(terminal.client->connectToServer(server().url(), 1001, QStringLiteral("secret"), kServerName));
         QTRY_COMPARE(terminal.window->loggedInAccount(), qint64(1001));
         QTRY_COMPARE(readAccountsFile().size(), 1);
         QCOMPARE(readAccountsFile().at(0).toObject().value("account").toString(), QStringLiteral("1001"));
         // What could not be read is kept, and so is the backup before it.
-        QCOMPARE(readFile(accountsFilePath() + QLatin1String(".bak.1")), damaged);
+        QCOMPARE(TestSupport::fileContent(accountsFilePath() + QLatin1String(".bak.1")), damaged);
         QVERIFY(readableByOwnerAlone(accountsFilePath() + QLatin1String(".bak.1")));
-        QCOMPARE(readFile(accountsFilePath() + QLatin1String(".bak")), QByteArray("an older backup"));
+        QCOMPARE(TestSupport::fileContent(accountsFilePath() + QLatin1String(".bak")), QByteArray("an older backup"));
         QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.2")));
     }
 
     void damagedAccountsFileStaysWhenNoBackupNameIsFree()
     {
         const QByteArray damaged("[{\"account\": \"1001\", ");
-        writeFile(accountsFilePath(), damaged);
-        writeFile(accountsFilePath() + QLatin1String(".bak"), "backup");
+        QVERIFY(TestSupport::writeFile(accountsFilePath(), damaged));
+        QVERIFY(TestSupport::writeFile(accountsFilePath() + QLatin1String(".bak"), "backup"));
         for (int i = 1; i < 100; ++i)
-            writeFile(accountsFilePath() + QStringLiteral(".bak.%1").arg(i), "backup");
+            QVERIFY(TestSupport::writeFile(accountsFilePath() + QStringLiteral(".bak.%1").arg(i), "backup"));
         Terminal terminal;
         QVERIFY(terminal.client->connectToServer(server().url(), 1001, QStringLiteral("secret"), kServerName));
         QTRY_COMPARE(terminal.window->loggedInAccount(), qint64(1001));
         terminal.window->close();
         // Not kept anywhere, so not replaced: the trader's file stays as it was.
-        QCOMPARE(readFile(accountsFilePath()), damaged);
+        QCOMPARE(TestSupport::fileContent(accountsFilePath()), damaged);
         QVERIFY(!QFile::exists(accountsFilePath() + QLatin1String(".bak.100")));
     }
 
@@ -348,7 +334,7 @@ private slots:
         saveLogin(kServerName, 5000000001LL, QStringLiteral("pw"), url);
         saveLogin(QStringLiteral("Other"), 1001, QStringLiteral("pw"), url);
         saveLogin(kServerName, 1004, QStringLiteral("pw"), url); // no record: no name
-        writeFile(configRootPath() + QLatin1String("/Local/notanumber/login"), "1;2;3");
+        QVERIFY(TestSupport::writeFile(configRootPath() + QLatin1String("/Local/notanumber/login"), "1;2;3"));
         writeAccounts({ record("1001", kServerName, "Alice"), record("1002", kServerName, "Bob - Jr"),
                         record("1001", kServerName, "Alice Later"), record("1001", "Other", "Carol"),
                         record("5000000001", kServerName, "Big") });

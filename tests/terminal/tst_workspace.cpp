@@ -43,23 +43,9 @@ QString folderOf(const QString &server, qint64 login)
     return QStringLiteral("%1/%2/%3").arg(configRootPath(), server).arg(login);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 void writeAccounts(const QJsonArray &records)
 {
-    writeFile(accountsFilePath(), QJsonDocument(records).toJson());
+    QVERIFY(TestSupport::writeFile(accountsFilePath(), QJsonDocument(records).toJson()));
 }
 
 QJsonObject onlineAccount(qint64 login, const QString &url, const QString &password = QStringLiteral("secret"),
@@ -190,7 +176,7 @@ private slots:
     {
         QFETCH(QByteArray, lines);
         QFETCH(QStringList, charts);
-        writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines);
+        QVERIFY(TestSupport::writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines));
         Terminal terminal;
         terminal.window->loadWorkspace(1001, kServerName);
         QCOMPARE(terminal.charts(), charts);
@@ -201,7 +187,7 @@ private slots:
         QByteArray lines;
         for (int i = 0; i < 1000 * 1000; ++i)
             lines += QByteArray(i % 3 == 0 ? "EURUSD" : i % 3 == 1 ? "GBPUSD" : "XAUUSD") + ",0,0,0,640,480,60\n";
-        writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines);
+        QVERIFY(TestSupport::writeFile(folderOf(kServerName, 1001) + QLatin1String("/charts"), lines));
         writeAccounts({ onlineAccount(1001, server().url()) });
         Terminal terminal;
         // The login reads the whole list first: 0.9 s in the optimised build,
@@ -232,9 +218,9 @@ private slots:
                 [&journal](const QDateTime &, const QString &, const QString &message) { journal.append(message); });
         const QString folder = folderOf(kServerName, 1001);
         // A dock area beyond the four a window has, with a count past the bytes.
-        writeFile(folder + QLatin1String("/windowState"),
-                  QByteArray::fromHex("000000ff00000000fd5153747200000000"));
-        writeFile(folder + QLatin1String("/charts"), "EURUSD,0,0,0,640,480,60\n");
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/windowState"),
+                                       QByteArray::fromHex("000000ff00000000fd5153747200000000")));
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/charts"), "EURUSD,0,0,0,640,480,60\n"));
         Terminal terminal;
         terminal.window->loadWorkspace(1001, kServerName);
         QCOMPARE(terminal.charts(), QStringList({ "EURUSD:60:0" }));
@@ -259,8 +245,9 @@ private slots:
     void workspaceComesBackAtTheAutomaticLogin()
     {
         const QString folder = folderOf(kServerName, 1001);
-        writeFile(folder + QLatin1String("/symbols"), "XAUUSD\nEURUSD GBPUSD\nDELISTED\n");
-        writeFile(folder + QLatin1String("/charts"), "GBPUSD,1,0,0,640,480,15\nXAUUSD,0,0,0,640,480,240\n");
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/symbols"), "XAUUSD\nEURUSD GBPUSD\nDELISTED\n"));
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/charts"),
+                                       "GBPUSD,1,0,0,640,480,15\nXAUUSD,0,0,0,640,480,240\n"));
         writeAccounts({ onlineAccount(1001, server().url()) });
 
         Terminal terminal;
@@ -278,7 +265,7 @@ private slots:
 
         // Saved again in the order the trader sees.
         terminal.window->close();
-        QCOMPARE(readFile(folder + QLatin1String("/symbols")), QByteArray("XAUUSD\nEURUSD\nGBPUSD\n"));
+        QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/symbols")), QByteArray("XAUUSD\nEURUSD\nGBPUSD\n"));
     }
 
     void workspaceIsWrittenInItsFormat()
@@ -295,11 +282,11 @@ private slots:
 
         const QString folder = folderOf(kServerName, 1001);
         const QString login = folder + QLatin1String("/login");
-        QCOMPARE(readFile(login), QStringLiteral("1001;secret;%1").arg(server().url()).toUtf8());
+        QCOMPARE(TestSupport::fileContent(login), QStringLiteral("1001;secret;%1").arg(server().url()).toUtf8());
         QVERIFY(readableByOwnerAlone(login));
-        QCOMPARE(readFile(folder + QLatin1String("/symbols")), QByteArray("EURUSD\nGBPUSD\nXAUUSD\n"));
+        QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/symbols")), QByteArray("EURUSD\nGBPUSD\nXAUUSD\n"));
 
-        const QList<QByteArray> lines = readFile(folder + QLatin1String("/charts")).split('\n');
+        const QList<QByteArray> lines = TestSupport::fileContent(folder + QLatin1String("/charts")).split('\n');
         QCOMPARE(lines.size(), 5);
         QVERIFY(lines.last().isEmpty());
         QStringList seen;
@@ -315,8 +302,8 @@ private slots:
         }
         QCOMPARE(seen, QStringList({ "AUDUSD:60:0", "EURUSD:60:1", "GBPUSD:60:0", "XAUUSD:60:0" }));
 
-        const QByteArray layout = readFile(folder + QLatin1String("/layout"));
-        const QByteArray state = readFile(folder + QLatin1String("/windowState"));
+        const QByteArray layout = TestSupport::fileContent(folder + QLatin1String("/layout"));
+        const QByteArray state = TestSupport::fileContent(folder + QLatin1String("/windowState"));
         QVERIFY(!layout.isEmpty());
         QVERIFY(!state.isEmpty());
         QMainWindow other;
@@ -335,9 +322,9 @@ private slots:
         QFETCH(int, how);
         const QString folder = folderOf(kServerName, 1001);
         const QByteArray login = QStringLiteral("1001;secret;%1").arg(server().url()).toUtf8();
-        writeFile(folder + QLatin1String("/login"), login);
-        writeFile(folder + QLatin1String("/symbols"), "XAUUSD\nEURUSD\n");
-        writeFile(folder + QLatin1String("/charts"), "XAUUSD,1,0,0,640,480,240\n");
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/login"), login));
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/symbols"), "XAUUSD\nEURUSD\n"));
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/charts"), "XAUUSD,1,0,0,640,480,240\n"));
         writeAccounts({ onlineAccount(1001, server().url()) });
         const QStringList before = everythingStored();
 
@@ -359,16 +346,16 @@ private slots:
         terminal.window->findChild<LoginDialog *>()->hide();
         terminal.window->close();
 
-        QCOMPARE(readFile(folder + QLatin1String("/symbols")), QByteArray("XAUUSD\nEURUSD\n"));
-        QCOMPARE(readFile(folder + QLatin1String("/charts")), QByteArray("XAUUSD,1,0,0,640,480,240\n"));
-        QCOMPARE(readFile(folder + QLatin1String("/login")), login);
+        QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/symbols")), QByteArray("XAUUSD\nEURUSD\n"));
+        QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/charts")), QByteArray("XAUUSD,1,0,0,640,480,240\n"));
+        QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/login")), login);
         QCOMPARE(everythingStored(), before);
     }
 
     void connectionLostBeforeTheSymbolListKeepsTheSavedMarketWatch()
     {
         const QString symbolsPath = folderOf(kServerName, 1001) + QLatin1String("/symbols");
-        writeFile(symbolsPath, "XAUUSD\nEURUSD\n");
+        QVERIFY(TestSupport::writeFile(symbolsPath, "XAUUSD\nEURUSD\n"));
         writeAccounts({ onlineAccount(1001, server().url()) });
         Terminal terminal;
         QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
@@ -380,7 +367,7 @@ private slots:
         server().dropConnections();
         QVERIFY(lost.wait());
         QTRY_VERIFY(QFile::exists(folderOf(kServerName, 1001) + QLatin1String("/layout")));
-        QCOMPARE(readFile(symbolsPath), QByteArray("XAUUSD\nEURUSD\n"));
+        QCOMPARE(TestSupport::fileContent(symbolsPath), QByteArray("XAUUSD\nEURUSD\n"));
 
         // Back again, the catalogue finds the list waiting.
         QVERIFY(server().listen());
@@ -416,13 +403,13 @@ private slots:
         dialog->selectServer(kServerName);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         QVERIFY(terminal.charts().isEmpty());
-        QCOMPARE(readFile(charts1001).count('\n'), 3);
+        QCOMPARE(TestSupport::fileContent(charts1001).count('\n'), 3);
         QVERIFY(closer.waitForBoxes(1));
         dialog->hide();
 
         window->close();
         // Neither the end of the old connection nor the close wrote over it.
-        QCOMPARE(readFile(charts1001).count('\n'), 3);
+        QCOMPARE(TestSupport::fileContent(charts1001).count('\n'), 3);
         QVERIFY(!QDir(folderOf(kServerName, 1002)).exists());
     }
 
@@ -437,7 +424,7 @@ private slots:
         QVERIFY(!terminal.client->isRunning());
         QFile::remove(folderOf(kServerName, 1001) + QLatin1String("/charts"));
         terminal.window->close();
-        QCOMPARE(readFile(folderOf(kServerName, 1001) + QLatin1String("/charts")).count('\n'), 2);
+        QCOMPARE(TestSupport::fileContent(folderOf(kServerName, 1001) + QLatin1String("/charts")).count('\n'), 2);
     }
 
     void loginWithoutSavedPasswordKeepsTheOlderLoginFile()
@@ -446,12 +433,12 @@ private slots:
         writeAccounts({ onlineAccount(1001, server().url()),
                         onlineAccount(2002, server().url(), QStringLiteral("two"), QStringLiteral("offline")) });
         const QString login = folderOf(kServerName, 1001) + QLatin1String("/login");
-        writeFile(login, "1001;older;ws://127.0.0.1:1");
+        QVERIFY(TestSupport::writeFile(login, "1001;older;ws://127.0.0.1:1"));
         Terminal terminal;
         QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
         terminal.window->close();
         QVERIFY(QFile::exists(folderOf(kServerName, 1001) + QLatin1String("/symbols")));
-        QCOMPARE(readFile(login), QByteArray("1001;older;ws://127.0.0.1:1"));
+        QCOMPARE(TestSupport::fileContent(login), QByteArray("1001;older;ws://127.0.0.1:1"));
         // The record keeps the password saved before.
         QCOMPARE(readAccountsFile().at(0).toObject().value("master_password").toString(), QStringLiteral("secret"));
     }

@@ -14,14 +14,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // A window-state section as Qt writes it, with the numbers a test wants.
 QByteArray stateWith(const std::function<void(QDataStream &)> &body)
 {
@@ -97,7 +89,7 @@ private slots:
     void aFileIsReadOnlyUpToItsLimit()
     {
         const QString path = configRootPath() + QLatin1String("/file");
-        writeFile(path, "0123456789");
+        QVERIFY(TestSupport::writeFile(path, "0123456789"));
         bool truncated = true;
         QCOMPARE(readWorkspaceFile(path, 10, &truncated).value(), QByteArray("0123456789"));
         QVERIFY(!truncated);
