@@ -6,6 +6,7 @@
 #include "filewriter.h"
 #include "jsonread.h"
 #include "logger.h"
+#include "printabletext.h"
 #include "protocol.h"
 #include "symboldatastorage.h"
 #include "tradeclient.h"
@@ -29,6 +30,7 @@ const QString kTerminalTitle = QStringLiteral("Terminal");
 ChartManager::ChartManager(TradeClient *client, QObject *parent)
     : QObject(parent)
     , m_tradeClient(client)
+    , m_unaskedReplies([](const QString &line) { qWarning().noquote() << line; })
 {
     qRegisterMetaType<QVector<CandleStick>>();
     m_fileThread.setObjectName(QStringLiteral("Chart files"));
@@ -173,7 +175,8 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
     // History nobody asked for would fill the cache and the disk with charts
     // that no window shows, and the next start would load them all.
     if (!takeAnswer(symbol, interval)) {
-        qWarning() << "Chart history of" << symbol << interval << "that no chart asked for, ignored";
+        m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
+                               QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
     }
     const auto array = JsonRead::array(chart_object, QLatin1String("array"));

@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "chartsettings.h"
+#include "diagnosticthrottle.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -114,6 +115,9 @@ private:
     };
     QVector<PendingRequest> m_pendingRequests;
     QHash<QPair<QString, int>, int> m_unansweredRequests;
+    // Replies nobody asked for, a line a second: a server repeating them
+    // would otherwise write a line a reply.
+    DiagnosticThrottle m_unaskedReplies;
     QMap<QString, ChartColors> m_chartColors;
     QMap<QString, QMap<int, QList<ChartObject>>> m_chartObjects;
     QMap<QString, QMap<int, QList<double>>> m_chartTags;

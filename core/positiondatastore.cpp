@@ -15,17 +15,20 @@ double valuationPrice(const Position &position, const TickData &tick)
 // without a ticket is dropped: stored, it would be a row whose close or
 // delete request carries order id 0.
 template<typename Record, typename Read>
-QMap<qint64, Record> readRecords(const QJsonArray &array, Read read, const char *what)
+QMap<qint64, Record> readRecords(const QJsonArray &array, Read read, const char *what,
+                                 DiagnosticThrottle &diagnostics)
 {
+    const QString notAnObject = QStringLiteral("Skipped a %1 that is not a JSON object").arg(QLatin1String(what));
+    const QString noTicket = QStringLiteral("Skipped a %1 without a ticket").arg(QLatin1String(what));
     QMap<qint64, Record> records;
     for (const QJsonValue &element : array) {
         if (!element.isObject()) {
-            qWarning("Skipped a %s that is not a JSON object", what);
+            diagnostics.write(notAnObject);
             continue;
         }
         const Record record = read(element.toObject());
         if (record.ticket == 0) {
-            qWarning("Skipped a %s without a ticket", what);
+            diagnostics.write(noTicket);
             continue;
         }
         records.insert(record.ticket, record); // a later element of the same ticket wins
@@ -37,6 +40,7 @@ QMap<qint64, Record> readRecords(const QJsonArray &array, Read read, const char 
 
 PositionDataStore::PositionDataStore(QObject *parent)
     : QObject(parent)
+    , diagnostics([](const QString &line) { qWarning().noquote() << line; })
 {
     qRegisterMetaType<TickData>();
     qRegisterMetaType<Position>();
@@ -56,10 +60,11 @@ PendingOrder PositionDataStore::orderFromJson(const QJsonObject &object)
 void PositionDataStore::onOpenPositionsReceived(const std::optional<QJsonArray> &array)
 {
     if (!array) {
-        qWarning("Open positions without an \"array\" ignored");
+        diagnostics.write(QStringLiteral("Open positions without an \"array\" ignored"));
         return;
     }
-    const QMap<qint64, Position> received = readRecords<Position>(*array, ::positionFromJson, "position");
+    const QMap<qint64, Position> received =
+        readRecords<Position>(*array, ::positionFromJson, "position", diagnostics);
 
     // Equality leaves out the live price and profit: a repeated list keeps
     // the stored valuation and signals nothing.
@@ -92,10 +97,10 @@ void PositionDataStore::onOpenPositionsReceived(const std::optional<QJsonArray> 
 void PositionDataStore::onPendingOrdersReceived(const std::optional<QJsonArray> &array)
 {
     if (!array) {
-        qWarning("Pending orders without an \"array\" ignored");
+        diagnostics.write(QStringLiteral("Pending orders without an \"array\" ignored"));
         return;
     }
-    pendingOrders = readRecords<PendingOrder>(*array, ::orderFromJson, "pending order");
+    pendingOrders = readRecords<PendingOrder>(*array, ::orderFromJson, "pending order", diagnostics);
     // Announced every time, unchanged or empty as well: the trade table
     // reloads on it.
     emit openPositionChanged();

@@ -1,6 +1,7 @@
 #ifndef POSITIONDATASTORE_H
 #define POSITIONDATASTORE_H
 
+#include "diagnosticthrottle.h"
 #include "marketdata.h"
 #include "traderecords.h"
 
@@ -71,6 +72,9 @@ private:
     // its slot.
     QVector<Position> positions;
     QMap<qint64, PendingOrder> pendingOrders;
+    // What a message held that could not be stored, a line a second of each
+    // kind: one message of junk elements would otherwise write a line each.
+    DiagnosticThrottle diagnostics;
     // For each symbol the slots of its open positions, ascending, so that a
     // tick touches only its own symbol's positions.
     QHash<QString, QVector<int>> symbolPositions;

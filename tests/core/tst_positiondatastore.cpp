@@ -1,5 +1,6 @@
 #include "jsonread.h"
 #include "positiondatastore.h"
+#include "testsupport.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -372,24 +373,46 @@ private slots:
         const QJsonArray received = array(R"([1, "EURUSD", null, true, [5],
             {"symbol": "EURUSD", "type": "buy"}, {"ticket": 0, "symbol": "EURUSD"},
             {"ticket": "x", "symbol": "EURUSD"}, {"ticket": 5, "symbol": "EURUSD", "type": 2}])");
-        PositionDataStore store;
-        SignalLog log(store);
+        TestSupport::WarningCollector warnings({QStringLiteral("Skipped a")});
+        {
+            PositionDataStore store;
+            SignalLog log(store);
+            store.onOpenPositionsReceived(received);
+            store.onPendingOrdersReceived(received);
 
-        for (const char *what : {"position", "pending order"}) {
-            for (int i = 0; i < 5; ++i)
-                QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Skipped a %1 that is not a JSON object").arg(what)));
-            for (int i = 0; i < 3; ++i)
-                QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Skipped a %1 without a ticket").arg(what)));
+            QCOMPARE(log.entries, QStringList({"opened", "opened"}));
+            QCOMPARE(tickets(store.openPositions()), QList<qint64>({5}));
+            QCOMPARE(tickets(store.pendingOrderList()), QList<qint64>({5}));
+            bool found = true;
+            store.position(0, &found);
+            QVERIFY(!found);
         }
-        store.onOpenPositionsReceived(received);
-        store.onPendingOrdersReceived(received);
+        // Each one skipped is told, at the latest when the store goes.
+        const TestSupport::DiagnosticTally told(warnings.warnings());
+        for (const char *what : {"position", "pending order"}) {
+            QCOMPARE(told.told(QStringLiteral("Skipped a %1 that is not a JSON object").arg(what)), 5);
+            QCOMPARE(told.told(QStringLiteral("Skipped a %1 without a ticket").arg(what)), 3);
+        }
+    }
 
-        QCOMPARE(log.entries, QStringList({"opened", "opened"}));
-        QCOMPARE(tickets(store.openPositions()), QList<qint64>({5}));
-        QCOMPARE(tickets(store.pendingOrderList()), QList<qint64>({5}));
-        bool found = true;
-        store.position(0, &found);
-        QVERIFY(!found);
+    // One message of junk elements writes a line a second of each kind, not
+    // a line an element: a server cannot flood the terminal's output with it.
+    void aMessageOfJunkElementsIsToldInAFewLines()
+    {
+        constexpr int kJunk = 100000;
+        QJsonArray received;
+        for (int i = 0; i < kJunk; ++i)
+            received.append(i % 2 == 0 ? QJsonValue(i) : QJsonValue(QJsonObject{{"symbol", "EURUSD"}}));
+        TestSupport::WarningCollector warnings({QStringLiteral("Skipped a")});
+        {
+            PositionDataStore store;
+            store.onOpenPositionsReceived(received);
+            const int lines = warnings.warnings().size();
+            QVERIFY2(lines < kJunk / 100, qPrintable(QString::number(lines)));
+        }
+        const TestSupport::DiagnosticTally told(warnings.warnings());
+        QCOMPARE(told.told(QStringLiteral("Skipped a position that is not a JSON object")), kJunk / 2);
+        QCOMPARE(told.told(QStringLiteral("Skipped a position without a ticket")), kJunk / 2);
     }
 
     void laterElementOfTheSameTicketWins()

@@ -92,24 +92,6 @@ struct Session
 const QString kInvalidJson = QStringLiteral("Invalid JSON...");
 const QString kNotAnObject = QStringLiteral("Document is not an object");
 
-// The unreadable-frame diagnostics of each kind: lines written, and frames
-// that the lines telling what was left out count.
-struct DiagnosticTally
-{
-    explicit DiagnosticTally(const QStringList &lines)
-    {
-        static const QRegularExpression leftOut(QStringLiteral("^(\\d+) more \"(.+)\" left out$"));
-        for (const QString &line : lines) {
-            const QRegularExpressionMatch match = leftOut.match(line);
-            if (match.hasMatch())
-                counted[match.captured(2)] += match.captured(1).toInt();
-            else
-                ++written[line.section(QLatin1Char('\n'), 0, 0)];
-        }
-    }
-    QHash<QString, int> written;
-    QHash<QString, int> counted;
-};
 
 } // namespace
 
@@ -537,7 +519,7 @@ private slots:
             }
             invalidSent = kFlood;
             QVERIFY(s.framesRead());
-            const DiagnosticTally flood(diagnostics.warnings());
+            const TestSupport::DiagnosticTally flood(diagnostics.warnings());
             for (const QString &kind : {kInvalidJson, kNotAnObject}) {
                 QVERIFY2(flood.written.value(kind) >= 1 && flood.written.value(kind) < kFlood / 10,
                          qPrintable(QStringLiteral("%1: %2 lines").arg(kind).arg(flood.written.value(kind))));
@@ -548,13 +530,13 @@ private slots:
                 [&] {
                     s.server.sendText(invalid);
                     ++invalidSent;
-                    return DiagnosticTally(diagnostics.warnings()).counted.value(kInvalidJson) > 0;
+                    return TestSupport::DiagnosticTally(diagnostics.warnings()).counted.value(kInvalidJson) > 0;
                 },
                 10000));
             QVERIFY(s.framesRead());
         }
         // The client tells, as it goes, what it still held back.
-        const DiagnosticTally all(diagnostics.warnings());
+        const TestSupport::DiagnosticTally all(diagnostics.warnings());
         QCOMPARE(all.written.value(kInvalidJson) + all.counted.value(kInvalidJson), invalidSent);
         QCOMPARE(all.written.value(kNotAnObject) + all.counted.value(kNotAnObject), kFlood);
     }

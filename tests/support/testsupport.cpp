@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace TestSupport {
@@ -87,6 +88,18 @@ QStringList WarningCollector::warnings() const
 {
     QMutexLocker locker(&collectorMutex);
     return collected;
+}
+
+DiagnosticTally::DiagnosticTally(const QStringList &lines)
+{
+    static const QRegularExpression leftOut(QStringLiteral("^(\\d+) more \"(.+)\" left out$"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = leftOut.match(line);
+        if (match.hasMatch())
+            counted[match.captured(2)] += match.captured(1).toInt();
+        else
+            ++written[line.section(QLatin1Char('\n'), 0, 0)];
+    }
 }
 
 } // namespace TestSupport

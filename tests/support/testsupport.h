@@ -2,6 +2,7 @@
 #define TESTSUPPORT_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,18 @@ public:
 
 private:
     QStringList patterns;
+};
+
+// The lines of a diagnostic throttle, by kind: the lines of a kind written,
+// and the occurrences the lines telling what was left out count.
+struct DiagnosticTally
+{
+    explicit DiagnosticTally(const QStringList &lines);
+    // Every occurrence of the kind, written or left out.
+    int told(const QString &kind) const { return written.value(kind) + counted.value(kind); }
+
+    QHash<QString, int> written;
+    QHash<QString, int> counted;
 };
 
 } // namespace TestSupport
