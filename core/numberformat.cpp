@@ -72,6 +72,11 @@ QString money(double value)
     return bounded(value, 2);
 }
 
+QString moneyOrOutOfRange(double value)
+{
+    return std::isfinite(value) ? bounded(value, 2) : QStringLiteral("out of range");
+}
+
 QString volume(double lots)
 {
     return bounded(lots, 2);

@@ -23,6 +23,10 @@ int displayDigits(int digits);
 QString price(double value, int digits);
 // Money to the cent; empty when not finite.
 QString money(double value);
+// Money to the cent, or "out of range" when not finite (a sum of figures no
+// account holds): for a line of figures, where an empty one would read as a
+// word left out.
+QString moneyOrOutOfRange(double value);
 // Lots with two decimals; empty when not finite.
 QString volume(double lots);
 // A percentage with two decimals and "%"; empty when not finite.

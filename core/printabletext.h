@@ -6,11 +6,15 @@
 // Text from outside (a server's frame, a name, a reply) on its way to a
 // terminal or to a file of one event per line, where a control character
 // would act instead of showing: an escape sequence retitles or clears the
-// trader's terminal, a line break forges a line.
+// trader's terminal, a line break forges a line, a bidi override shows the
+// line's words in another order than they were written.
 namespace PrintableText {
 
 // CR, LF and TAB as \r, \n and \t; every other control character (C0, DEL
-// and C1) as \x and two lower-case hex digits. A backslash stays as it is.
+// and C1) as \x and two lower-case hex digits; the line and paragraph
+// separators (U+2028, U+2029) and the bidi controls (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) as \u and four lower-case hex
+// digits. A backslash stays as it is.
 QString escaped(const QString &text);
 
 } // namespace PrintableText

@@ -4,7 +4,10 @@
 #include "logger.h"
 
 #include <QDebug>
+#include <QPair>
+#include <QVector>
 
+#include <algorithm>
 #include <atomic>
 
 SymbolDataStorage::SymbolDataStorage(QObject *parent)
@@ -66,7 +69,8 @@ QStringList SymbolDataStorage::symbolList() const
 
 TickData SymbolDataStorage::lastTick(const QString &symbol) const
 {
-    return lastTicks.value(symbol);
+    const auto last = lastTicks.constFind(symbol);
+    return last == lastTicks.cend() ? TickData() : last->tick;
 }
 
 int SymbolDataStorage::symbolDigits(const QString &symbol) const
@@ -172,7 +176,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     // The workspace restored its list before the server sent the catalogue;
     // rebuilding would show every symbol again and the saved list be lost.
     if (listAwaitsCatalogue && symbolInfos.isEmpty() && restoreWaitingList(catalogue)) {
-        countUncatalogued();
+        boundUncatalogued();
         emit symbolListChanged(marketWatchSymbols);
         emit symbolSettingChanged();
         return;
@@ -198,7 +202,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject &message)
     symbolInfos = catalogue;
     indexDigits();
     marketWatchSymbols = front + rest;
-    countUncatalogued();
+    boundUncatalogued();
 
     emit symbolListChanged(marketWatchSymbols);
     emit symbolSettingChanged();
@@ -242,17 +246,17 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData> &ticks)
                 if (uncataloguedTicks.size() >= kMaxUncataloguedSymbols)
                     continue;
                 uncataloguedTicks.insert(tick.symbol);
-                last = lastTicks.insert(tick.symbol, tick);
+                last = lastTicks.insert(tick.symbol, StoredTick());
             } else {
                 // Under the catalogue's own name: the market watch looks a
                 // long list up by that name, which is then one text in memory.
-                last = lastTicks.insert(info.key(), tick);
+                last = lastTicks.insert(info.key(), StoredTick());
             }
-        } else {
-            *last = tick;
         }
+        last->tick = tick;
+        last->stored = ++ticksStored;
         // The stored tick names its symbol by the key, not by a text of its own.
-        last->symbol = last.key();
+        last->tick.symbol = last.key();
         emit tickChanged(tick);
     }
 }
@@ -265,13 +269,29 @@ void SymbolDataStorage::indexDigits()
         catalogueDigits.insert(it.key(), it.value().digits);
 }
 
-void SymbolDataStorage::countUncatalogued()
+void SymbolDataStorage::boundUncatalogued()
 {
-    uncataloguedTicks.clear();
+    // A symbol the new catalogue dropped keeps its last price, as a tick
+    // before any catalogue does: an open position or a chart of it still
+    // reads it. Past the bound the symbols the server quoted last are the
+    // ones kept: a symbol it no longer quotes holds a stale price, one it
+    // still quotes is one the trader still follows.
+    QVector<QPair<quint64, QString>> outside;
     for (auto it = lastTicks.cbegin(); it != lastTicks.cend(); ++it) {
         if (!symbolInfos.contains(it.key()))
-            uncataloguedTicks.insert(it.key());
+            outside.append({ it->stored, it.key() });
     }
+    if (outside.size() > kMaxUncataloguedSymbols) {
+        const auto kept = outside.begin() + kMaxUncataloguedSymbols;
+        std::nth_element(outside.begin(), kept, outside.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (auto it = kept; it != outside.end(); ++it)
+            lastTicks.remove(it->second);
+        outside.erase(kept, outside.end());
+    }
+    uncataloguedTicks.clear();
+    for (const auto &symbol : qAsConst(outside))
+        uncataloguedTicks.insert(symbol.second);
 }
 
 QStringList SymbolDataStorage::marketWatchList() const

@@ -26,8 +26,10 @@ public:
     static constexpr int kMaxSymbolLength = 64;
     // Ticks of symbols the catalogue does not hold (a tick before the first
     // symbol list, a symbol the server dropped) are kept for this many of
-    // them at most; a tick of one more such symbol is dropped, so that a
-    // server cannot fill memory with invented names.
+    // them at most, so that a server cannot fill memory with invented names:
+    // a tick of one more such symbol is dropped, and a catalogue that drops
+    // more symbols than there is room for forgets the ticks that came in
+    // longest ago.
     static constexpr int kMaxUncataloguedSymbols = 256;
 
     explicit SymbolDataStorage(QObject *parent = nullptr);
@@ -89,8 +91,15 @@ signals:
     void symbolSettingChanged();
 
 private:
+    // A last tick and when it came, counted in ticks stored.
+    struct StoredTick
+    {
+        TickData tick;
+        quint64 stored = 0;
+    };
+
     bool restoreWaitingList(const QHash<QString, SymbolInfo> &catalogue);
-    void countUncatalogued();
+    void boundUncatalogued();
     void indexDigits();
 
     // Kept in the form it is handed out in, so that a new list reaches the
@@ -99,7 +108,8 @@ private:
     // Looked up by name for every tick and every market-watch row; the
     // lists that show names in order sort them when asked.
     QHash<QString, SymbolInfo> symbolInfos;
-    QHash<QString, TickData> lastTicks;
+    QHash<QString, StoredTick> lastTicks;
+    quint64 ticksStored = 0;
     // The digits of every catalogue symbol, made in one go with the
     // catalogue: a market watch of thousands of rows asks for them row by
     // row, and these small entries, side by side in memory, stay in the

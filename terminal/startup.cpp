@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
+
 namespace {
 constexpr qreal kBaseDpi = 96.0;
 constexpr qreal kPointSize = 10.0;
@@ -30,6 +32,12 @@ qreal screenDpiScale()
 
 qreal prepareApplication()
 {
+#ifdef SIGXFSZ
+    // Under a file size limit the system would end the process at the first
+    // write past it, before the file writer could keep the old file and say
+    // so: ignored, the write fails as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const qreal scale = screenDpiScale();
     QFont font = QApplication::font();
     font.setPointSizeF(kPointSize);

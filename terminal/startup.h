@@ -9,8 +9,10 @@ class QWidget;
 qreal screenDpiScale();
 
 // What the program does before it builds the main window: the 10-point
-// application font and the executable's folder as the current folder, where
-// "Logs" goes. Returns the screen's scale, read before the font changes.
+// application font, the executable's folder as the current folder, where
+// "Logs" goes, and a write past a file size limit failing like one to a full
+// disk instead of ending the process. Returns the screen's scale, read
+// before the font changes.
 qreal prepareApplication();
 
 // Gives a widget and every widget below it the 10-point font and divides

@@ -194,12 +194,13 @@ QString accountLine(double balance, double credit, double margin, double swapTot
     const double base = balance + credit + netProfit;
     const double equity = base + swapTotal;
     const double freeMargin = base - margin;
+    // Sums of figures no account holds can leave the range of numbers.
+    const auto figure = NumberFormat::moneyOrOutOfRange;
     QString text = QStringLiteral(" Balance: %1 USD, Net profit: %2, Equity: %3 USD")
-                       .arg(NumberFormat::money(balance), NumberFormat::money(netProfit), NumberFormat::money(equity));
+                       .arg(figure(balance), figure(netProfit), figure(equity));
     if (credit != 0)
-        text += QStringLiteral(", Credit: %1").arg(NumberFormat::money(credit));
-    text += QStringLiteral(", Used margin: %1, Free margin: %2")
-                .arg(NumberFormat::money(margin), NumberFormat::money(freeMargin));
+        text += QStringLiteral(", Credit: %1").arg(figure(credit));
+    text += QStringLiteral(", Used margin: %1, Free margin: %2").arg(figure(margin), figure(freeMargin));
     if (freeMargin < 0)
         text = QStringLiteral("<font color='red'>") + text + QStringLiteral(" (soft margin call)</font>");
     return text;

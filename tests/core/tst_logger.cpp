@@ -34,9 +34,34 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool hasControlCharacter(const QString &text)
+// A character that acts on the line that shows it: a control character, a
+// line or paragraph separator, a bidi embedding, override or isolate.
+bool hasActingCharacter(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            break;
+        }
+        switch (c.direction()) {
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 } // namespace
@@ -102,6 +127,26 @@ private slots:
         QTest::newRow("a backslash and accents stay")
             << QStringLiteral("Terminal") << QStringLiteral("C:\\x1b \u00e9\u4e2d")
             << QStringLiteral("Terminal\tC:\\x1b \u00e9\u4e2d");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("Network") << QStringLiteral("one\u2028two\u2029three")
+            << QStringLiteral("Network\tone\\u2028two\\u2029three");
+        // "Deposit of 100 done" shown as a deposit of 001.
+        QTest::newRow("bidi embeddings and overrides")
+            << QStringLiteral("Trade Response")
+            << QStringLiteral("Deposit of \u202e100\u202c done \u202a\u202b\u202d")
+            << QStringLiteral("Trade Response\tDeposit of \\u202e100\\u202c done \\u202a\\u202b\\u202d");
+        QTest::newRow("bidi isolates in the title")
+            << QStringLiteral("Net\u2067work\u2069") << QStringLiteral("\u2066a\u2068b\u2069")
+            << QStringLiteral("Net\\u2067work\\u2069\t\\u2066a\\u2068b\\u2069");
+        QTest::newRow("bidi marks")
+            << QStringLiteral("Network") << QStringLiteral("1.5\u200f \u200e2\u061c")
+            << QStringLiteral("Network\t1.5\\u200f \\u200e2\\u061c");
+        // Scripts need them: a Persian word's non-joiner, an emoji's joiner,
+        // a soft hyphen, Arabic letters.
+        QTest::newRow("joiners, a soft hyphen and Arabic stay")
+            << QStringLiteral("Terminal")
+            << QStringLiteral("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 \U0001F468\u200d\U0001F4BB co\u00adde")
+            << QStringLiteral("Terminal\t\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 \U0001F468\u200d\U0001F4BB co\u00adde");
     }
     void serverTextReachesTheFileOnOneLineAndInert()
     {
@@ -116,7 +161,7 @@ private slots:
         QTRY_COMPARE(fileLines().size(), before + 1);
         const QString line = fileLines().last();
         QVERIFY2(line.endsWith(QLatin1Char('\t') + written), qPrintable(line));
-        QVERIFY(!hasControlCharacter(line.mid(line.indexOf(QLatin1Char('\t')) + 1).remove(QLatin1Char('\t'))));
+        QVERIFY(!hasActingCharacter(line.mid(line.indexOf(QLatin1Char('\t')) + 1).remove(QLatin1Char('\t'))));
     }
 
     void lastLinesAreWrittenAtExit()

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <algorithm>
+
 // The symbol catalogue, the market-watch list and the last tick of every
 // symbol: what a symbol-list message or a tick flush changes, and what is
 // signalled for it, once.
@@ -150,6 +152,60 @@ private slots:
         QCOMPARE(log.entries, QStringList({"list:EURUSD,GBPUSD,AUDUSD,EURJPY", "setting"}));
         QVERIFY(!store.symbolList().contains(QStringLiteral("XAUUSD")));
         QCOMPARE(store.lastTick(QStringLiteral("XAUUSD")).bid, 1900.5);
+    }
+
+    // Symbols a new catalogue drops keep their last ticks within the bound
+    // on symbols outside the catalogue; past it the ticks that came in
+    // longest ago are forgotten, whatever number of catalogues came before.
+    void droppedSymbolsKeepTheirTicksWithinTheBound_data()
+    {
+        QTest::addColumn<int>("catalogues");
+        QTest::addColumn<int>("symbolsEach");
+        QTest::addColumn<int>("keptOutside");
+        const int bound = SymbolDataStorage::kMaxUncataloguedSymbols;
+        QTest::newRow("fewer dropped than the bound: all kept") << 2 << 100 << 100;
+        QTest::newRow("more dropped than the bound: the newest kept") << 2 << 300 << bound;
+        QTest::newRow("four catalogues of 300 symbols") << 4 << 300 << bound;
+    }
+    void droppedSymbolsKeepTheirTicksWithinTheBound()
+    {
+        QFETCH(int, catalogues);
+        QFETCH(int, symbolsEach);
+        QFETCH(int, keptOutside);
+        SymbolDataStorage store;
+        QVector<QStringList> names(catalogues);
+        for (int c = 0; c < catalogues; ++c) {
+            for (int i = 0; i < symbolsEach; ++i)
+                names[c].append(QStringLiteral("C%1S%2").arg(c).arg(i));
+            store.onSymbolListReceived(symbolList(names.at(c)));
+            QList<TickData> ticks;
+            for (const QString &name : qAsConst(names.at(c)))
+                ticks.append(tick(name, 1.1, 1.2));
+            // The first symbol quotes again: the newest tick of its catalogue.
+            ticks.append(tick(names.at(c).first(), 1.3, 1.4));
+            store.onUpdatedTicks(ticks);
+        }
+        const auto held = [&store](const QStringList &symbols) {
+            return int(std::count_if(symbols.cbegin(), symbols.cend(), [&store](const QString &symbol) {
+                return !store.lastTick(symbol).symbol.isEmpty();
+            }));
+        };
+
+        QStringList dropped;
+        for (int c = 0; c + 1 < catalogues; ++c)
+            dropped += names.at(c);
+        QCOMPARE(held(dropped), keptOutside);
+        QCOMPARE(held(names.last()), symbolsEach);
+        const QStringList &lastDropped = names.at(catalogues - 2);
+        QCOMPARE(store.lastTick(lastDropped.first()).bid, 1.3);
+        QCOMPARE(held({ lastDropped.at(1) }), keptOutside < symbolsEach ? 0 : 1);
+        QCOMPARE(held({ lastDropped.last() }), 1);
+
+        // The held ones still take their ticks; one more such symbol only
+        // when there is room.
+        store.onUpdatedTicks({ tick(lastDropped.last(), 2.1, 2.2), tick(QStringLiteral("NEW"), 3.1, 3.2) });
+        QCOMPARE(store.lastTick(lastDropped.last()).bid, 2.1);
+        QCOMPARE(held({ QStringLiteral("NEW") }), keptOutside < SymbolDataStorage::kMaxUncataloguedSymbols ? 1 : 0);
     }
 
     void explicitEmptyListEmptiesTheCatalogue()

@@ -156,6 +156,65 @@ private slots:
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 
+    // Sums of numbers no account holds leave the range of numbers: every
+    // figure of the line still shows a number or says it is out of range,
+    // and the statement reads no equity from such a line.
+    void figuresPastTheRangeOfNumbersSaySo_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<QVector<double>>("profits");
+        QTest::addColumn<QVector<double>>("swaps");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a balance and a profit past the equity's range")
+            << 1e308 << 0.0 << 0.0 << QVector<double>{ 1e308 } << QVector<double>{ 0 }
+            << " Balance: 1.00e+308 USD, Net profit: 1.00e+308, Equity: out of range USD, Used margin: 0.00, "
+               "Free margin: out of range";
+        QTest::newRow("profits past the range of their sum")
+            << 1000.0 << 0.0 << 0.0 << QVector<double>{ 1e308, 1e308 } << QVector<double>{ 0, 0 }
+            << " Balance: 1000.00 USD, Net profit: out of range, Equity: out of range USD, Used margin: 0.00, "
+               "Free margin: out of range";
+        QTest::newRow("losses past the range, in red")
+            << 1000.0 << 0.0 << 100.0 << QVector<double>{ -1e308, -1e308 } << QVector<double>{ 0, 0 }
+            << "<font color='red'> Balance: 1000.00 USD, Net profit: out of range, Equity: out of range USD, "
+               "Used margin: 100.00, Free margin: out of range (soft margin call)</font>";
+        QTest::newRow("swaps past the range count in the equity alone")
+            << 1000.0 << 0.0 << 0.0 << QVector<double>{ 5, 5 } << QVector<double>{ 1e308, 1e308 }
+            << " Balance: 1000.00 USD, Net profit: 10.00, Equity: out of range USD, Used margin: 0.00, "
+               "Free margin: 1010.00";
+        QTest::newRow("a credit and losses past the range both ways: not a number")
+            << 1e308 << 1e308 << 0.0 << QVector<double>{ -1e308, -1e308 } << QVector<double>{ 0, 0 }
+            << " Balance: 1.00e+308 USD, Net profit: out of range, Equity: out of range USD, Credit: 1.00e+308, "
+               "Used margin: 0.00, Free margin: out of range";
+    }
+    void figuresPastTheRangeOfNumbersSaySo()
+    {
+        QFETCH(double, balance);
+        QFETCH(double, credit);
+        QFETCH(double, margin);
+        QFETCH(QVector<double>, profits);
+        QFETCH(QVector<double>, swaps);
+        QFETCH(QString, line);
+        LoggedInTerminal t;
+        QVERIFY(t.logIn(kAccount));
+        QLabel *label = accountLine(t.window.get());
+        QJsonArray positions;
+        for (int i = 0; i < profits.size(); ++i) {
+            positions.append(positionJson(i + 1, "EURUSD", "buy", 1, 1.1, 5,
+                                          { { "profit", profits.at(i) }, { "swap", swaps.at(i) } }));
+        }
+        t.server.sendJson(positionsMessage(positions, balance, margin, credit));
+        QTRY_VERIFY(!label->text().isEmpty());
+        QCOMPARE(label->text(), line);
+        QVERIFY(!TradeViews::equityOf(label->text()));
+
+        // The line of an account within the range reads as before.
+        t.server.sendJson(positionsMessage({}, 1000.0));
+        QTRY_VERIFY(label->text().startsWith(QLatin1String(" Balance: 1000.00 USD, Net profit: 0.00")));
+        QCOMPARE(TradeViews::equityOf(label->text()), std::optional<double>(1000.0));
+    }
+
     void onlyNumericSwapsOfACompleteMessageCount()
     {
         LoggedInTerminal t;
