@@ -24,7 +24,6 @@
 #include <QMdiArea>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -43,7 +42,7 @@ void Client_Terminal::requestBrokerList()
 {
     // Asked at every start, before any login: a list server must not be able
     // to hold or fill the terminal.
-    ReplyGuard::watch(networkManager->get(QNetworkRequest(Endpoints::brokerListUrl())), QStringLiteral("Broker list"));
+    ReplyGuard::get(networkManager, Endpoints::brokerListUrl(), QStringLiteral("Broker list"));
 }
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()

@@ -2,15 +2,17 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
-#include "endlessreply.h"
 #include "endpoints.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
 #include "logger.h"
+#include "loggedlines.h"
 #include "logindialog.h"
 #include "modalboxcloser.h"
 #include "opendemodlg.h"
+#include "refusedreply.h"
+#include "replyguard.h"
 #include "serverinfo.h"
 #include "sound.h"
 #include "symbolchartwidget.h"
@@ -292,6 +294,37 @@ private slots:
         QCOMPARE(terminal->serverBox()->count(), 1);
         QCOMPARE(terminal->serverBox()->itemText(0), kServerName);
         terminal->dialog()->hide();
+    }
+
+    void compressedBodyIsHandedOverAsSentOnlyToTheTerminalsRequests_data()
+    {
+        QTest::addColumn<bool>("asTheTerminalAsks");
+        QTest::newRow("asked as the terminal asks: the bytes as sent") << true;
+        QTest::newRow("asked as Qt asks by itself: inflated unasked") << false;
+    }
+    void compressedBodyIsHandedOverAsSentOnlyToTheTerminalsRequests()
+    {
+        // What Qt does with a body the service compressed: the bounds only
+        // hold where nothing is inflated behind them.
+        QFETCH(bool, asTheTerminalAsks);
+        constexpr qint64 inflated = 8 * 1024 * 1024;
+        const QByteArray packed = LocalHttpService::compressedZeros(inflated, LocalHttpService::Compression::Gzip);
+        brokers.answerWith(200, packed, { { "Content-Encoding", "gzip" } });
+        QNetworkAccessManager manager;
+        const QUrl url = Endpoints::brokerListUrl();
+        std::unique_ptr<QNetworkReply> reply(manager.get(asTheTerminalAsks ? ReplyGuard::request(url) : QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray body = reply->readAll();
+        brokers.answerWith(200);
+        if (asTheTerminalAsks) {
+            QCOMPARE(brokers.requests().last().header("Accept-Encoding"), QByteArray("identity"));
+            QCOMPARE(body.size(), packed.size());
+            QVERIFY(body == packed);
+        } else {
+            QCOMPARE(body.size(), inflated);
+        }
     }
 
     void passwordIsFiledUnderTheModeOfTheLogin_data()
@@ -726,31 +759,34 @@ private slots:
     }
 
     // Last: the broker list's script stays with the service.
-    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn_data() { TestSupport::EndlessReply::addRows(); }
-    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn()
+    void aBrokerListTheTerminalCannotTakeIsGivenUpAndTheLoginGoesOn_data() { TestSupport::RefusedReply::addRows(); }
+    void aBrokerListTheTerminalCannotTakeIsGivenUpAndTheLoginGoesOn()
     {
-        const TestSupport::EndlessReply endless(brokers);
+        const QByteArray list = brokerList({ { kServerName, serverAddress() } });
+        const TestSupport::RefusedReply refused(brokers, list);
 
         // Asked for at the start, before any login.
-        JournalRecorder journal;
+        TestSupport::LoggedLines journal(QStringLiteral("Network"));
         Terminal terminal;
         QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
         QVERIFY(listed.wait(10000));
-        QTRY_VERIFY(journal.contains(
-            QStringLiteral("Network: Broker list from http://%1:9000/brokers aborted: %2").arg(kBrokerHost, endless.reason())));
+        QVERIFY(terminal.window->servers().isEmpty());
+        QCOMPARE(terminal.serverBox()->count(), 0);
+        QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Broker list from http://%1:9000/brokers aborted: %2")
+                                                   .arg(kBrokerHost, refused.reason()) });
         // The terminal hung up.
         QTRY_COMPARE(brokers.streamingCount() + brokers.heldCount(), 0);
-        QVERIFY(terminal.window->servers().isEmpty());
 
         // As after a list that could not be reached, the next one is asked
-        // for with the login dialog, and comes.
+        // for with the login dialog, and comes: the same list, sent as it is.
         QVERIFY(terminal.showWindow());
-        brokers.answerWith(200, brokerList({ { kServerName, serverAddress() } }));
+        brokers.answerWith(200, list, { { "Content-Encoding", "identity" } });
         QVERIFY(FormTestHelpers::clickToolBarButton(terminal.window.get(), "actionConnect"));
         QVERIFY(listed.wait());
         QVERIFY(terminal.dialog()->isVisible());
         QCOMPARE(terminal.window->servers().size(), 1);
         QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
+        QCOMPARE(journal.lines().size(), 1);
         terminal.dialog()->hide();
     }
 };
