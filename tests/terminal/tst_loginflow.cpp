@@ -99,6 +99,12 @@ QList<QJsonObject> requestsWith(const LocalTradeServer &server, int reqCode)
     return found;
 }
 
+// The login the newest of these requests was made for; 0 before any came.
+qint64 loginOfLast(const QList<QJsonObject> &requests)
+{
+    return requests.isEmpty() ? 0 : requests.constLast().value(QStringLiteral("login")).toVariant().toLongLong();
+}
+
 // The catalogue: four symbols, which become the four default charts.
 QJsonObject catalogue(const QStringList &symbols)
 {
@@ -803,7 +809,7 @@ private slots:
         QTRY_COMPARE(window->loggedInAccount(), demoLogin);
         QCOMPARE(window->windowTitle(), QStringLiteral("Test Trader (5000000001, Local)"));
         QCOMPARE(server().loginRequests().last().value("id").toVariant().toLongLong(), demoLogin);
-        QTRY_COMPARE(requestsWith(server(), 4).last().value("login").toVariant().toLongLong(), demoLogin);
+        QTRY_COMPARE(loginOfLast(requestsWith(server(), 4)), demoLogin);
         QCOMPARE(closer.count(), 0);
 
         // A server the list does not hold: the account logged in stays.
