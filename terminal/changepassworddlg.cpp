@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 constexpr int kManagerLogin = 1000;
@@ -111,11 +110,6 @@ void ChangePasswordDlg::onOK()
     connect(manager, &QNetworkAccessManager::finished, this, &ChangePasswordDlg::onfinish);
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    // A redirect would carry the new password to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
     const bool readOnlyPassword = type != QLatin1String(kMainPasswordType);
     const QString key = readOnlyPassword ? QStringLiteral("investor_password") : QStringLiteral("master_password");
     const QJsonObject body{
@@ -125,8 +119,8 @@ void ChangePasswordDlg::onOK()
     };
 
     requestTimer.start();
-    QNetworkReply *reply = manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
-    ReplyGuard::watch(reply, QStringLiteral("Password change request"));
+    QNetworkReply *reply = ReplyGuard::postJson(manager, url, QJsonDocument(body).toJson(QJsonDocument::Indented),
+                                                QStringLiteral("Password change request"));
     pending.insert(reply, {client->login(), client->serverName(), readOnlyPassword, confirmed});
 }
 
@@ -145,10 +139,9 @@ void ChangePasswordDlg::onfinish(QNetworkReply *rep)
 {
     requestTimer.stop();
     const Change change = pending.take(rep);
-    // Only a 2xx answer is a changed password; a redirect that is not
-    // followed ends without a network error but changed nothing.
-    const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (rep->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    // Only a 2xx answer ends without an error: the guard aborts any other,
+    // a redirect included, which changed nothing.
+    if (rep->error() != QNetworkReply::NoError) {
         critical(kFailed);
         return;
     }

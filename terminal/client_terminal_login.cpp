@@ -15,6 +15,7 @@
 #include "opendemodlg.h"
 #include "plainmessagebox.h"
 #include "replyguard.h"
+#include "servername.h"
 #include "sound.h"
 #include "tradeclient.h"
 
@@ -24,7 +25,6 @@
 #include <QMdiArea>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -43,7 +43,7 @@ void Client_Terminal::requestBrokerList()
 {
     // Asked at every start, before any login: a list server must not be able
     // to hold or fill the terminal.
-    ReplyGuard::watch(networkManager->get(QNetworkRequest(Endpoints::brokerListUrl())), QStringLiteral("Broker list"));
+    ReplyGuard::get(networkManager, Endpoints::brokerListUrl(), QStringLiteral("Broker list"));
 }
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
@@ -76,9 +76,10 @@ void Client_Terminal::onBrokerListReceived(QNetworkReply *reply)
             server.brokerId = JsonRead::int64(object, QLatin1String("brokerId"));
             // The name becomes the folder of the account's files: one that is
             // no plain folder name would lead them outside the configuration root.
-            if (!isSafePathComponent(server.name)) {
-                logTerminal(QStringLiteral("Server \"%1\" of the broker list ignored: its name cannot name a folder")
-                                .arg(server.name));
+            const QString fault = ServerName::fault(server.name);
+            if (!fault.isEmpty()) {
+                logTerminal(QStringLiteral("Server \"%1\" of the broker list ignored: its name %2")
+                                .arg(ServerName::shown(server.name), fault));
                 continue;
             }
             login_dlg->addServer(server.name, server.ipaddr);
@@ -95,10 +96,10 @@ void Client_Terminal::connectToBroker()
     const QString server = login_dlg->serverName();
     if (login == 0 || password.isEmpty() || address.isEmpty())
         return;
-    if (!isSafePathComponent(server)) {
-        logTerminal(QStringLiteral("Login to %1 not started: the server name \"%2\" cannot name a folder")
-                        .arg(login)
-                        .arg(server));
+    const QString fault = ServerName::fault(server);
+    if (!fault.isEmpty()) {
+        logTerminal(QStringLiteral("Login to %1 not started: the server name \"%2\" %3")
+                        .arg(QString::number(login), ServerName::shown(server), fault));
         return;
     }
     // The charts about to close belong to the account logged in so far.
@@ -330,14 +331,14 @@ void Client_Terminal::autoLoginSavedAccount()
         const QString password = accountRecordPassword(record);
         if (!ok || login <= 0 || url.isEmpty())
             return;
-        if (password.isEmpty()) {
-            logTerminal(QStringLiteral("Saved account %1 on %2 not logged in to: no password saved").arg(login).arg(server));
+        const QString fault = ServerName::fault(server);
+        if (!fault.isEmpty()) {
+            logTerminal(QStringLiteral("Saved account %1 not logged in to: the server name \"%2\" %3")
+                            .arg(QString::number(login), ServerName::shown(server), fault));
             return;
         }
-        if (!isSafePathComponent(server)) {
-            logTerminal(QStringLiteral("Saved account %1 not logged in to: the server name \"%2\" cannot name a folder")
-                            .arg(login)
-                            .arg(server));
+        if (password.isEmpty()) {
+            logTerminal(QStringLiteral("Saved account %1 on %2 not logged in to: no password saved").arg(login).arg(server));
             return;
         }
         clientName = JsonRead::string(record, QLatin1String("name"));

@@ -3,6 +3,8 @@
 
 #include "accountsfile.h"
 #include "jsonread.h"
+#include "logger.h"
+#include "servername.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,10 +18,37 @@ const char kWindowTitle[] = "Trade account login";
 // capitals differ between broker lists, so it is matched without case.
 const char kDefaultServer[] = "Brovane demo server 2";
 const QLatin1String kWebSocketScheme("ws://");
+// A login is a number of at most 19 digits; a saved one is text of any length.
+constexpr int kShownLoginCharacters = 20;
 
 constexpr int kWideScreenWidth = 1920;
 const QSize kSizeOnScreen(500, 300);
 const QSize kSizeOnWideScreen(600, 500);
+
+enum class Refusals { Tell, KeepQuiet };
+
+// The saved accounts whose server name may be an account's: the others could
+// not be logged in to, and a name without bound would go wherever the name
+// goes. The file is read again at every login, so a refusal is told once,
+// when the dialog is built.
+QJsonArray usableAccounts(const QJsonArray &accounts, Refusals refusals)
+{
+    QJsonArray usable;
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject record = value.toObject();
+        const QString account = JsonRead::string(record, QLatin1String("account"));
+        const QString server = JsonRead::string(record, QLatin1String("server_name"));
+        const QString fault = ServerName::fault(server);
+        if (fault.isEmpty()) {
+            usable.append(value);
+        } else if (refusals == Refusals::Tell && !account.isEmpty()) {
+            Logger::instance()->log(QStringLiteral("Terminal"),
+                                    QStringLiteral("Saved account %1 not offered for login: the server name \"%2\" %3")
+                                        .arg(account.left(kShownLoginCharacters), ServerName::shown(server), fault));
+        }
+    }
+    return usable;
+}
 } // namespace
 
 LoginDialog::LoginDialog(QWidget *parent)
@@ -34,7 +63,7 @@ LoginDialog::LoginDialog(QWidget *parent)
 
     loadSavedLogins();
 
-    const QJsonArray accounts = readAccountsFile();
+    const QJsonArray accounts = usableAccounts(readAccountsFile(), Refusals::Tell);
     addAccountItems(accounts);
 
     // The account used last is offered in the field; the current entry stays the first.
@@ -182,7 +211,7 @@ void LoginDialog::loadAccountList()
     const QString shown = ui->loginBox->currentText();
     const QSignalBlocker blocker(ui->loginBox);
     ui->loginBox->clear();
-    addAccountItems(readAccountsFile());
+    addAccountItems(usableAccounts(readAccountsFile(), Refusals::KeepQuiet));
     ui->loginBox->setEditText(shown);
 }
 

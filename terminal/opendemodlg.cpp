@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
@@ -172,8 +171,6 @@ void OpenDemoDlg::on_Register()
     showState(State::Waiting);
 
     auto *manager = new QNetworkAccessManager(this);
-    QNetworkRequest httpRequest(url);
-    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QJsonObject body{
         {QStringLiteral("name"), request.firstName + QLatin1Char(' ') + request.lastName},
         {QStringLiteral("email"), request.email},
@@ -185,8 +182,8 @@ void OpenDemoDlg::on_Register()
         {QStringLiteral("group"), QStringLiteral("demo")},
         {QStringLiteral("manager_login"), kManagerLogin},
     };
-    QNetworkReply *reply = manager->post(httpRequest, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    ReplyGuard::watch(reply, QStringLiteral("Demo account request"));
+    QNetworkReply *reply = ReplyGuard::postJson(manager, url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                                QStringLiteral("Demo account request"));
     // The answer belongs to the server it was asked on, even when the trader
     // picked another one and registered again after a time-out.
     const QString serverName = request.serverName;

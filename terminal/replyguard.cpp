@@ -1,20 +1,49 @@
 #include "replyguard.h"
 
 #include "logger.h"
+#include "printabletext.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QUrl>
 
 namespace {
 
 ReplyGuard::Limits currentLimits;
 
+const QByteArray kIdentity("identity");
+// Enough of a header to recognise it in the journal; the rest is the server's.
+constexpr int kShownHeaderCharacters = 32;
+
 } // namespace
 
-void ReplyGuard::watch(QNetworkReply *reply, const QString &what)
+QNetworkRequest ReplyGuard::request(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept-Encoding", kIdentity);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QNetworkReply *ReplyGuard::get(QNetworkAccessManager *manager, const QUrl &url, const QString &what)
+{
+    return watch(manager->get(request(url)), what);
+}
+
+QNetworkReply *ReplyGuard::postJson(QNetworkAccessManager *manager, const QUrl &url, const QByteArray &body,
+                                    const QString &what)
+{
+    QNetworkRequest json = request(url);
+    json.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    return watch(manager->post(json, body), what);
+}
+
+QNetworkReply *ReplyGuard::watch(QNetworkReply *reply, const QString &what)
 {
     if (reply && !reply->isFinished())
         new ReplyGuard(reply, what, currentLimits);
+    return reply;
 }
 
 ReplyGuard::Limits ReplyGuard::limits()
@@ -39,10 +68,29 @@ ReplyGuard::ReplyGuard(QNetworkReply *reply, const QString &what, const Limits &
     connect(&deadline, &QTimer::timeout, this, [this] {
         abortReply(QStringLiteral("no complete reply within %1 s").arg(bounds.timeoutMs / 1000.0));
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyGuard::checkSize);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyGuard::checkHeaders);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyGuard::checkSize);
     connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
     deadline.start(bounds.timeoutMs);
+}
+
+void ReplyGuard::checkHeaders()
+{
+    // What no success carries is no answer, whatever its body says: a
+    // redirect's page, a fault's report.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        abortReply(QStringLiteral("the service answered with HTTP status %1").arg(status.toInt()));
+        return;
+    }
+    // Nothing but the body as it is was asked for.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare(kIdentity, Qt::CaseInsensitive) != 0) {
+        abortReply(QStringLiteral("the reply is encoded as \"%1\", which was not asked for")
+                       .arg(PrintableText::escaped(QString::fromLatin1(encoding.left(kShownHeaderCharacters)))));
+        return;
+    }
+    checkSize();
 }
 
 void ReplyGuard::checkSize()

@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <zlib.h>
+
 #include <memory>
 
 namespace {
@@ -28,6 +30,35 @@ QByteArray reasonPhrase(int status)
     }
 }
 } // namespace
+
+QByteArray LocalHttpService::compressedZeros(qint64 inflatedBytes, Compression compression)
+{
+    // zlib's window bits: 15 gives a zlib stream, 16 more a gzip one.
+    const int windowBits = compression == Compression::Gzip ? 15 + 16 : 15;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 left = inflatedBytes;
+    int flush = Z_NO_FLUSH;
+    do {
+        const auto take = static_cast<uInt>(qMin<qint64>(left, zeros.size()));
+        left -= take;
+        flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = take;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&stream, flush);
+            out.append(chunk.constData(), chunk.size() - static_cast<int>(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
 
 QByteArray LocalHttpService::Request::header(const QByteArray &name) const
 {
@@ -69,11 +100,12 @@ QUrl LocalHttpService::url(const QString &path) const
     return url;
 }
 
-void LocalHttpService::answerWith(int status, const QByteArray &body)
+void LocalHttpService::answerWith(int status, const QByteArray &body, const Headers &headers)
 {
     script = Script::Answer;
     this->status = status;
     this->body = body;
+    this->headers = headers;
 }
 
 void LocalHttpService::holdAnswers()
@@ -149,7 +181,7 @@ void LocalHttpService::onReadyRead(QTcpSocket *socket)
 
         switch (script) {
         case Script::Answer:
-            respond(socket, status, body);
+            respond(socket, status, body, headers);
             break;
         case Script::Hold:
             held.append(socket);
@@ -167,11 +199,13 @@ void LocalHttpService::onReadyRead(QTcpSocket *socket)
     }
 }
 
-void LocalHttpService::respond(QTcpSocket *socket, int status, const QByteArray &body)
+void LocalHttpService::respond(QTcpSocket *socket, int status, const QByteArray &body, const Headers &headers)
 {
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     reply += "Content-Type: application/json\r\n";
     reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto &header : headers)
+        reply += header.first + ": " + header.second + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += body;
     socket->write(reply);

@@ -31,6 +31,15 @@ public:
         QByteArray header(const QByteArray &name) const;
     };
 
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // How a body is compressed for a "Content-Encoding": "gzip" or "deflate"
+    // (a zlib stream, as HTTP means it).
+    enum class Compression { Gzip, Deflate };
+    // That many zero bytes, compressed; made a megabyte at a time, so that a
+    // body that inflates to hundreds of megabytes costs the test little.
+    static QByteArray compressedZeros(qint64 inflatedBytes, Compression compression);
+
     explicit LocalHttpService(QObject *parent = nullptr);
     ~LocalHttpService() override;
 
@@ -38,8 +47,9 @@ public:
     QUrl url(const QString &path) const;
 
     // What each coming request gets, until the next of these calls.
-    // At start: 200 with the body "{}".
-    void answerWith(int status, const QByteArray &body = "{}");
+    // At start: 200 with the body "{}". The headers follow the service's own
+    // (a Content-Type and the body's length).
+    void answerWith(int status, const QByteArray &body = "{}", const Headers &headers = Headers());
     // No answer; the connection stays open until answerHeld() or the end.
     void holdAnswers();
     // The connection is closed without an answer.
@@ -68,7 +78,7 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
-    void respond(QTcpSocket *socket, int status, const QByteArray &body);
+    void respond(QTcpSocket *socket, int status, const QByteArray &body, const Headers &headers = Headers());
     void startStream(QTcpSocket *socket);
 
     QTcpServer *server;
@@ -79,6 +89,7 @@ private:
     Script script = Script::Answer;
     int status = 200;
     QByteArray body = "{}";
+    Headers headers;
     int streamIntervalMs = 0;
 };
 

@@ -1,12 +1,12 @@
 #include "changepassworddlg.h"
 
 #include "accountsfile.h"
-#include "endlessreply.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
 #include "loggedlines.h"
 #include "modalboxcloser.h"
+#include "refusedreply.h"
 #include "tcprelay.h"
 #include "terminalfixture.h"
 #include "testsupport.h"
@@ -93,8 +93,8 @@ private slots:
     void aTradeServerUrlWithoutAUsableHostSendsNothing();
     void cancelHidesAndResetEmptiesTheFields();
     void aChangeSavesNoPasswordWhereNoneWasSaved();
-    void anAnswerWithoutEndIsAnError_data();
-    void anAnswerWithoutEndIsAnError();
+    void anAnswerTheTerminalCannotTakeIsAnError_data();
+    void anAnswerTheTerminalCannotTakeIsAnError();
 
 private:
     void connectClient(const QString &url, const QString &password = kPassword);
@@ -465,14 +465,14 @@ void TestChangePasswordDlg::aChangeSavesNoPasswordWhereNoneWasSaved()
     QCOMPARE(readLoginFile(folder)->password, QString());
 }
 
-void TestChangePasswordDlg::anAnswerWithoutEndIsAnError_data()
+void TestChangePasswordDlg::anAnswerTheTerminalCannotTakeIsAnError_data()
 {
-    TestSupport::EndlessReply::addRows();
+    TestSupport::RefusedReply::addRows();
 }
 
-void TestChangePasswordDlg::anAnswerWithoutEndIsAnError()
+void TestChangePasswordDlg::anAnswerTheTerminalCannotTakeIsAnError()
 {
-    const TestSupport::EndlessReply endless(*service);
+    const TestSupport::RefusedReply refused(*service, "{\"result\": \"ok\"}");
     ChangePasswordDlg dialog(client.get());
     dialog.setRequestTimeout(60000); // the bound comes first
     Form form(dialog);
@@ -487,10 +487,11 @@ void TestChangePasswordDlg::anAnswerWithoutEndIsAnError()
     QVERIFY(closer.waitForBoxes(1, 10000));
     QCOMPARE(closer.text(), kFailed);
     QCOMPARE(closer.icon(), QMessageBox::Critical);
+    QCOMPARE(form.current->text(), kPassword);
     QVERIFY(!dialog.isWaitingForAnswer());
     QCOMPARE(journal.lines(),
              QStringList{ QStringLiteral("Password change request from http://%1:9004/account/update aborted: %2")
-                              .arg(kServiceAddress.toString(), endless.reason()) });
+                              .arg(kServiceAddress.toString(), refused.reason()) });
     QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
     QCOMPARE(closer.count(), 1);
 }

@@ -189,7 +189,7 @@ private slots:
 
         // A new bid re-prices the buy at the bid: one lot, 0.02 up.
         server.sendJson(tick(QStringLiteral("EURUSD"), 1.11000, 1.11010));
-        QTRY_COMPARE(window->positions().openPositions().at(0).current_price, 1.11000);
+        QTRY_COMPARE(window->positions().openPositions().value(0).current_price, 1.11000);
         QVERIFY(qAbs(window->positions().openPositions().at(0).profit - 2000.0) < 1e-6);
 
         Sound *trade = TestSupport::soundOf(window, QStringLiteral(":/sound/trade.wav"));

@@ -2,15 +2,17 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
-#include "endlessreply.h"
 #include "endpoints.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
 #include "logger.h"
+#include "loggedlines.h"
 #include "logindialog.h"
 #include "modalboxcloser.h"
 #include "opendemodlg.h"
+#include "refusedreply.h"
+#include "replyguard.h"
 #include "serverinfo.h"
 #include "sound.h"
 #include "symbolchartwidget.h"
@@ -95,6 +97,12 @@ QList<QJsonObject> requestsWith(const LocalTradeServer &server, int reqCode)
             found.append(o);
     }
     return found;
+}
+
+// The login the newest of these requests was made for; 0 before any came.
+qint64 loginOfLast(const QList<QJsonObject> &requests)
+{
+    return requests.isEmpty() ? 0 : requests.constLast().value(QStringLiteral("login")).toVariant().toLongLong();
 }
 
 // The catalogue: four symbols, which become the four default charts.
@@ -223,7 +231,11 @@ private slots:
     void brokerListFillsTheLoginDialogWithUsableServers()
     {
         JournalRecorder journal;
-        const QByteArray body = R"([
+        // Bounded as a symbol's name is: 64 characters.
+        const QByteArray longest(64, 'L');
+        const QByteArray tooLong = QByteArray(64, 'T') + 'x';
+        const QByteArray huge = "Huge" + QByteArray(300000, 'H');
+        const QByteArray body = QByteArray(R"([
             {"name": "First", "servers": [
                 {"name": "Local", "ipaddr": "127.0.0.1:9101", "brokerId": 300},
                 {"name": "Main", "ipaddr": "127.0.0.9"}]},
@@ -234,7 +246,14 @@ private slots:
                 {"name": "..", "ipaddr": "127.0.0.3"},
                 {"name": "", "ipaddr": "127.0.0.3"},
                 {"name": "tab\there", "ipaddr": "127.0.0.3"}]},
-            {"name": "No servers"}])";
+            {"name": "Third", "servers": [
+                {"name": "TOO_LONG", "ipaddr": "127.0.0.4"},
+                {"name": "HUGE", "ipaddr": "127.0.0.4"},
+                {"name": "LONGEST", "ipaddr": "127.0.0.4"}]},
+            {"name": "No servers"}])")
+                                    .replace("TOO_LONG", tooLong)
+                                    .replace("HUGE", huge)
+                                    .replace("LONGEST", longest);
         brokers.answerWith(200, body);
         Terminal terminal;
         QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
@@ -242,21 +261,30 @@ private slots:
         QCOMPARE(brokers.requests().last().path, QByteArray("/brokers"));
         QCOMPARE(brokers.requests().last().method, QByteArray("GET"));
 
-        // Duplicates stay, in reply order; names that cannot be folders are not offered.
+        // Duplicates stay, in reply order; names that cannot be folders, or are
+        // longer than a symbol's, are not offered.
         const QList<ServerInfo> servers = terminal.window->servers();
-        QCOMPARE(servers.size(), 3);
+        QCOMPARE(servers.size(), 4);
         QCOMPARE(servers.at(0).name, kServerName);
         QCOMPARE(servers.at(0).ipaddr, QStringLiteral("127.0.0.1:9101"));
         QCOMPARE(servers.at(0).brokerId, qint64(300));
         QCOMPARE(servers.at(1).name, QStringLiteral("Main"));
         QCOMPARE(servers.at(1).brokerId, qint64(0));
         QCOMPARE(servers.at(2).ipaddr, QStringLiteral("127.0.0.2"));
+        QCOMPARE(servers.at(3).name, QString::fromLatin1(longest));
         QComboBox *box = terminal.serverBox();
-        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->count(), 4);
         QCOMPARE(box->itemText(2), kServerName);
         QCOMPARE(box->itemData(2).toString(), QStringLiteral("127.0.0.2"));
         QTRY_VERIFY(journal.contains(QStringLiteral("Server \"../outside\" of the broker list ignored")));
         QVERIFY(journal.contains(QStringLiteral("Server \"\" of the broker list ignored")));
+        // A name past the bound is told by its beginning only.
+        QVERIFY(journal.contains(QStringLiteral("Server \"TTTTTTTTTTTTTTTT\u2026\" of the broker list ignored: its name "
+                                                "is 65 characters long, more than 64")));
+        QVERIFY(journal.contains(QStringLiteral("Server \"HugeHHHHHHHHHHHH\u2026\" of the broker list ignored: its name "
+                                                "is 300004 characters long, more than 64")));
+        for (const QString &line : qAsConst(journal.lines))
+            QVERIFY2(line.size() < 200, qPrintable(line.left(200)));
     }
 
     void brokerListThatCannotBeReadKeepsTheDialogsServers_data()
@@ -292,6 +320,37 @@ private slots:
         QCOMPARE(terminal->serverBox()->count(), 1);
         QCOMPARE(terminal->serverBox()->itemText(0), kServerName);
         terminal->dialog()->hide();
+    }
+
+    void compressedBodyIsHandedOverAsSentOnlyToTheTerminalsRequests_data()
+    {
+        QTest::addColumn<bool>("asTheTerminalAsks");
+        QTest::newRow("asked as the terminal asks: the bytes as sent") << true;
+        QTest::newRow("asked as Qt asks by itself: inflated unasked") << false;
+    }
+    void compressedBodyIsHandedOverAsSentOnlyToTheTerminalsRequests()
+    {
+        // What Qt does with a body the service compressed: the bounds only
+        // hold where nothing is inflated behind them.
+        QFETCH(bool, asTheTerminalAsks);
+        constexpr qint64 inflated = 8 * 1024 * 1024;
+        const QByteArray packed = LocalHttpService::compressedZeros(inflated, LocalHttpService::Compression::Gzip);
+        brokers.answerWith(200, packed, { { "Content-Encoding", "gzip" } });
+        QNetworkAccessManager manager;
+        const QUrl url = Endpoints::brokerListUrl();
+        std::unique_ptr<QNetworkReply> reply(manager.get(asTheTerminalAsks ? ReplyGuard::request(url) : QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray body = reply->readAll();
+        brokers.answerWith(200);
+        if (asTheTerminalAsks) {
+            QCOMPARE(brokers.requests().last().header("Accept-Encoding"), QByteArray("identity"));
+            QCOMPARE(body.size(), packed.size());
+            QVERIFY(body == packed);
+        } else {
+            QCOMPARE(body.size(), inflated);
+        }
     }
 
     void passwordIsFiledUnderTheModeOfTheLogin_data()
@@ -610,6 +669,11 @@ private slots:
             << QJsonArray{ accountRecord("1001", url, "../outside", "online", "secret") } << "cannot name a folder";
         QTest::newRow("server name empty")
             << QJsonArray{ accountRecord("1001", url, "", "online", "secret") } << "cannot name a folder";
+        // Bounded as a symbol's name is; the journal gets its beginning only.
+        QTest::newRow("server name longer than any symbol's")
+            << QJsonArray{ accountRecord("1001", url, QString(300000, 'H'), "online", "secret") }
+            << QStringLiteral("Saved account 1001 not logged in to: the server name \"%1\u2026\" is 300000 characters "
+                              "long, more than 64").arg(QString(16, 'H'));
         QTest::newRow("account not a number")
             << QJsonArray{ accountRecord("10O1", url, kServerName, "online", "secret") } << QString();
         QTest::newRow("account zero") << QJsonArray{ accountRecord("0", url, kServerName, "online", "secret") }
@@ -635,10 +699,41 @@ private slots:
         QCOMPARE(terminal.window->windowTitle(), QStringLiteral("Client Terminal"));
         QCOMPARE(terminal.window->loggedInAccount(), qint64(0));
         if (!logged.isEmpty())
-            QTRY_VERIFY2(journal.contains(logged), qPrintable(journal.lines.join('\n')));
+            QTRY_VERIFY2(journal.contains(logged), qPrintable(journal.lines.join('\n').left(2000)));
+        for (const QString &line : qAsConst(journal.lines))
+            QVERIFY2(line.size() < 200, qPrintable(line.left(200)));
         // Closing writes nothing for an account that never logged in.
         terminal.window->close();
         QCOMPARE(QDir(configRootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void savedAccountWithAServerNamePastTheBoundIsNotOffered()
+    {
+        const QString huge(300000, 'H');
+        writeAccounts({ accountRecord("1001", "ws://" + serverAddress(), kServerName, "offline", "secret"),
+                        accountRecord("1002", "ws://127.0.0.1:9", huge, "offline", "other") });
+        JournalRecorder journal;
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        auto *logins = terminal->dialog()->findChild<QComboBox *>(QStringLiteral("loginBox"));
+        QVERIFY(logins);
+        QCOMPARE(logins->count(), 1);
+        QCOMPARE(logins->itemText(0), QStringLiteral("1001"));
+        // The account offered in the field is the last one that can be logged in to.
+        QCOMPARE(terminal->dialog()->login(), qint64(1001));
+        QCOMPARE(terminal->dialog()->password(), QStringLiteral("secret"));
+        const QString told = QStringLiteral("Saved account 1002 not offered for login: the server name \"%1\u2026\" "
+                                            "is 300000 characters long, more than 64")
+                                 .arg(QString(16, 'H'));
+        QTRY_VERIFY(journal.contains(told));
+
+        // The file is read again at the login: nothing more is told.
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"));
+        QTRY_COMPARE(terminal->window->loggedInAccount(), qint64(1001));
+        QCOMPARE(logins->count(), 1);
+        QCOMPARE(journal.lines.filter(QStringLiteral("not offered for login")).size(), 1);
+        for (const QString &line : qAsConst(journal.lines))
+            QVERIFY2(line.size() < 200, qPrintable(line.left(200)));
     }
 
     void droppedConnectionSoundsUntilTheNextLogin()
@@ -714,7 +809,7 @@ private slots:
         QTRY_COMPARE(window->loggedInAccount(), demoLogin);
         QCOMPARE(window->windowTitle(), QStringLiteral("Test Trader (5000000001, Local)"));
         QCOMPARE(server().loginRequests().last().value("id").toVariant().toLongLong(), demoLogin);
-        QTRY_COMPARE(requestsWith(server(), 4).last().value("login").toVariant().toLongLong(), demoLogin);
+        QTRY_COMPARE(loginOfLast(requestsWith(server(), 4)), demoLogin);
         QCOMPARE(closer.count(), 0);
 
         // A server the list does not hold: the account logged in stays.
@@ -726,31 +821,34 @@ private slots:
     }
 
     // Last: the broker list's script stays with the service.
-    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn_data() { TestSupport::EndlessReply::addRows(); }
-    void aBrokerListWithoutEndIsGivenUpAndTheLoginGoesOn()
+    void aBrokerListTheTerminalCannotTakeIsGivenUpAndTheLoginGoesOn_data() { TestSupport::RefusedReply::addRows(); }
+    void aBrokerListTheTerminalCannotTakeIsGivenUpAndTheLoginGoesOn()
     {
-        const TestSupport::EndlessReply endless(brokers);
+        const QByteArray list = brokerList({ { kServerName, serverAddress() } });
+        const TestSupport::RefusedReply refused(brokers, list);
 
         // Asked for at the start, before any login.
-        JournalRecorder journal;
+        TestSupport::LoggedLines journal(QStringLiteral("Network"));
         Terminal terminal;
         QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
         QVERIFY(listed.wait(10000));
-        QTRY_VERIFY(journal.contains(
-            QStringLiteral("Network: Broker list from http://%1:9000/brokers aborted: %2").arg(kBrokerHost, endless.reason())));
+        QVERIFY(terminal.window->servers().isEmpty());
+        QCOMPARE(terminal.serverBox()->count(), 0);
+        QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Broker list from http://%1:9000/brokers aborted: %2")
+                                                   .arg(kBrokerHost, refused.reason()) });
         // The terminal hung up.
         QTRY_COMPARE(brokers.streamingCount() + brokers.heldCount(), 0);
-        QVERIFY(terminal.window->servers().isEmpty());
 
         // As after a list that could not be reached, the next one is asked
-        // for with the login dialog, and comes.
+        // for with the login dialog, and comes: the same list, sent as it is.
         QVERIFY(terminal.showWindow());
-        brokers.answerWith(200, brokerList({ { kServerName, serverAddress() } }));
+        brokers.answerWith(200, list, { { "Content-Encoding", "identity" } });
         QVERIFY(FormTestHelpers::clickToolBarButton(terminal.window.get(), "actionConnect"));
         QVERIFY(listed.wait());
         QVERIFY(terminal.dialog()->isVisible());
         QCOMPARE(terminal.window->servers().size(), 1);
         QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
+        QCOMPARE(journal.lines().size(), 1);
         terminal.dialog()->hide();
     }
 };

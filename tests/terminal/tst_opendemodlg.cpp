@@ -1,9 +1,9 @@
 #include "opendemodlg.h"
 
-#include "endlessreply.h"
 #include "localhttpservice.h"
 #include "loggedlines.h"
 #include "modalboxcloser.h"
+#include "refusedreply.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -155,8 +155,8 @@ private slots:
     void passwordsCannotBeReproducedBySeedingTheLibraryGenerator();
     void passwordsDifferFromOneRunOfTheProgramToTheNext();
     void closingTheDialogWithARequestOutDropsTheRequest();
-    void anAnswerWithoutEndFailsTheRegistration_data();
-    void anAnswerWithoutEndFailsTheRegistration();
+    void anAnswerTheTerminalCannotTakeFailsTheRegistration_data();
+    void anAnswerTheTerminalCannotTakeFailsTheRegistration();
 
 private:
     // Fills the form, presses Register and waits until the service has the request.
@@ -621,14 +621,14 @@ void TestOpenDemoDlg::closingTheDialogWithARequestOutDropsTheRequest()
     QTRY_COMPARE(service->heldCount(), 0);
 }
 
-void TestOpenDemoDlg::anAnswerWithoutEndFailsTheRegistration_data()
+void TestOpenDemoDlg::anAnswerTheTerminalCannotTakeFailsTheRegistration_data()
 {
-    TestSupport::EndlessReply::addRows();
+    TestSupport::RefusedReply::addRows();
 }
 
-void TestOpenDemoDlg::anAnswerWithoutEndFailsTheRegistration()
+void TestOpenDemoDlg::anAnswerTheTerminalCannotTakeFailsTheRegistration()
 {
-    const TestSupport::EndlessReply endless(*service);
+    const TestSupport::RefusedReply refused(*service, account(700006));
     OpenDemoDlg dlg;
     Form form(dlg);
     dlg.prepare(servers());
@@ -644,7 +644,8 @@ void TestOpenDemoDlg::anAnswerWithoutEndFailsTheRegistration()
     QTRY_VERIFY_WITH_TIMEOUT(form.showsFailure(), 10000);
     QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Demo account request from http://%1:9004/account/create "
                                                           "aborted: %2")
-                                               .arg(kHost, endless.reason()) });
+                                               .arg(kHost, refused.reason()) });
+    QVERIFY(form.login->text().isEmpty());
     QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
     QCOMPARE(closer.count(), 0);
 }
