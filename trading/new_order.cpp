@@ -202,9 +202,9 @@ void New_Order::keepSpecifiedExpiryAhead()
         ui->expDateTimeEdit->setDateTime(expiryStart());
 }
 
-void New_Order::startExpiryAsGoodTillCancelled()
+void New_Order::startExpiry(int expirationType)
 {
-    ui->expTypeBox->setCurrentIndex(ExpirationType::GoodTillCancelled);
+    ui->expTypeBox->setCurrentIndex(expirationType);
     // Also when the index stayed: the edit's state follows the kind.
     on_expTypeBox_currentIndexChanged(ui->expTypeBox->currentText());
     setExpiryTimeToStart();
@@ -363,10 +363,15 @@ void New_Order::setMode(int mode, qint64 ticket)
         return;
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
-    // The records carry no expiry: a mode acting on a ticket starts from a
-    // known one rather than from what another order left in the form.
-    if (mode != TradeAction::NewOrder)
-        startExpiryAsGoodTillCancelled();
+    // The records carry no expiry. A modify sends one, so it starts with
+    // none chosen and Place waits for the trader's: any default would
+    // silently replace the order's own. The other ticket modes send no
+    // expiry that matters and start from a known one rather than another
+    // order's.
+    if (mode == TradeAction::ModifyOrder)
+        startExpiry(kNoExpiryChosen);
+    else if (mode != TradeAction::NewOrder)
+        startExpiry(ExpirationType::GoodTillCancelled);
 
     switch (mode) {
     case TradeAction::NewOrder:
@@ -401,6 +406,9 @@ void New_Order::prepareNewOrder()
     ui->symbolComboBox->setEnabled(true);
     ui->pendingOrderTypeBox->setEnabled(true);
     on_pendingOrderTypeBox_currentIndexChanged(ui->pendingOrderTypeBox->currentIndex());
+    // A new order keeps the last expiry chosen, but not a modify's blank.
+    if (ui->expTypeBox->currentIndex() == kNoExpiryChosen)
+        startExpiry(ExpirationType::GoodTillCancelled);
     keepSpecifiedExpiryAhead();
 
     ui->volumeSpinBox->setEnabled(true);

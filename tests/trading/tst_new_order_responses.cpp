@@ -215,6 +215,7 @@ private slots:
         auto *place = t.widget<QPushButton>("placeButton");
         QVERIFY(!label->isVisible());
         QCOMPARE(place->text(), QStringLiteral("Modify Order #602"));
+        QVERIFY(t.choose("expTypeBox", 0));
         QTest::mouseClick(place, Qt::LeftButton);
         QCOMPARE(t.requestsSentSoFar().size(), 2);
         QVERIFY(dialog->isVisible());
@@ -287,10 +288,12 @@ private slots:
         New_Order *dialog = t.dialog();
         QVERIFY(t.openFromTradeTable(602));
         t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.091);
+        QVERIFY(t.choose("expTypeBox", 0));
         t.click("placeButton");
         // Closed while waiting, opened for the other order.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(t.openFromTradeTable(601));
+        QVERIFY(t.choose("expTypeBox", 0));
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar().size(), 2);
 
