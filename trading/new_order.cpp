@@ -45,6 +45,17 @@ QDateTime expiryStart()
     return start;
 }
 
+// The zone of a local time as its offset: "UTC+05:30", "UTC-03:00".
+QString utcOffsetText(const QDateTime &local)
+{
+    const int offsetSeconds = local.offsetFromUtc();
+    const int minutes = qAbs(offsetSeconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 New_Order::New_Order(TradeClient *client, QWidget *parent)
@@ -60,7 +71,11 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
     initTickChart();
+    // The offset follows the time chosen: a summer expiry chosen in winter
+    // is in the summer's.
+    connect(ui->expDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this, &New_Order::showExpiryZone);
     setExpiryTimeToStart();
+    showExpiryZone();
     if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
         // Nothing sent on a lost connection is answered on the next one.
@@ -200,6 +215,14 @@ void New_Order::keepSpecifiedExpiryAhead()
     const qint64 secondsAhead = QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime());
     if (TradeRequests::expirationMinutes(secondsAhead) <= 0)
         ui->expDateTimeEdit->setDateTime(expiryStart());
+}
+
+void New_Order::showExpiryZone()
+{
+    // The tables show times in the server's zone, the edit in the
+    // computer's: the label says which, so that no one types a server time.
+    ui->expDateLabel->setText(QStringLiteral("<span style=\"font-size:7pt;\">%1</span>")
+                                  .arg(tr("Local time<br/>%1:").arg(utcOffsetText(ui->expDateTimeEdit->dateTime()))));
 }
 
 void New_Order::startExpiry(int expirationType)

@@ -125,6 +125,7 @@ private:
     // An ExpirationType, or kNoExpiryChosen for a blank box.
     void startExpiry(int expirationType);
     void setExpiryTimeToStart();
+    void showExpiryZone();
     void keepSpecifiedExpiryAhead();
     void setPendingGroupVisible(bool visible);
     void showPrices(const TickData &tick);

@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <ctime>
 
 using TestSupport::OrderDialogFixture;
 
@@ -351,6 +354,58 @@ private slots:
         QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
         QVERIFY(pickWithMouse(type, kPendingOrder));
         QVERIFY(expiry->currentIndex() >= 0);
+    }
+
+    // The trade and market views show the server's time, the expiry edit
+    // the computer's: the edit's label names the computer's zone at the time
+    // shown, and what is sent stays the minutes from now.
+    void theExpiryEditNamesTheComputersZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone"); // the computer's, as TZ gives it
+        QTest::addColumn<QString>("january");
+        QTest::addColumn<QString>("july");
+        QTest::newRow("ahead by a part of an hour") << QByteArray("IST-5:30") << "UTC+05:30" << "UTC+05:30";
+        QTest::newRow("behind") << QByteArray("NST3:30") << "UTC-03:30" << "UTC-03:30";
+        QTest::newRow("with summer time") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << "UTC+01:00" << "UTC+02:00";
+    }
+    void theExpiryEditNamesTheComputersZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, january);
+        QFETCH(QString, july);
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", previous);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("orederTypeComboBox"), kPendingOrder));
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kSpecified));
+        auto *label = t.widget<QLabel>("expDateLabel");
+        auto *date = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        QVERIFY(label->isVisible());
+        const int year = QDate::currentDate().year() + 1;
+        date->setDateTime(QDateTime(QDate(year, 1, 15), QTime(12, 0)));
+        QVERIFY2(label->text().contains(QLatin1String("Local time")) && label->text().contains(january),
+                 qPrintable(label->text()));
+        date->setDateTime(QDateTime(QDate(year, 7, 15), QTime(12, 0)));
+        QVERIFY2(label->text().contains(july), qPrintable(label->text()));
+
+        date->setDateTime(QDateTime::currentDateTime().addSecs(90 * 60 + 30));
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String(R"("exp_mins":90,)")), qPrintable(sent.first()));
     }
 
     void aSpecifiedExpiryStartsAnHourAhead()
