@@ -45,6 +45,17 @@ QDateTime expiryStart()
     return start;
 }
 
+// The zone of a local time as its offset: "UTC+05:30", "UTC-03:00".
+QString utcOffsetText(const QDateTime &local)
+{
+    const int offsetSeconds = local.offsetFromUtc();
+    const int minutes = qAbs(offsetSeconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 New_Order::New_Order(TradeClient *client, QWidget *parent)
@@ -60,7 +71,11 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
     initTickChart();
+    // The offset follows the time chosen: a summer expiry chosen in winter
+    // is in the summer's.
+    connect(ui->expDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this, &New_Order::showExpiryZone);
     setExpiryTimeToStart();
+    showExpiryZone();
     if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
         // Nothing sent on a lost connection is answered on the next one.
@@ -202,9 +217,17 @@ void New_Order::keepSpecifiedExpiryAhead()
         ui->expDateTimeEdit->setDateTime(expiryStart());
 }
 
-void New_Order::startExpiryAsGoodTillCancelled()
+void New_Order::showExpiryZone()
 {
-    ui->expTypeBox->setCurrentIndex(ExpirationType::GoodTillCancelled);
+    // The tables show times in the server's zone, the edit in the
+    // computer's: the label says which, so that no one types a server time.
+    ui->expDateLabel->setText(QStringLiteral("<span style=\"font-size:7pt;\">%1</span>")
+                                  .arg(tr("Local time<br/>%1:").arg(utcOffsetText(ui->expDateTimeEdit->dateTime()))));
+}
+
+void New_Order::startExpiry(int expirationType)
+{
+    ui->expTypeBox->setCurrentIndex(expirationType);
     // Also when the index stayed: the edit's state follows the kind.
     on_expTypeBox_currentIndexChanged(ui->expTypeBox->currentText());
     setExpiryTimeToStart();
@@ -363,10 +386,15 @@ void New_Order::setMode(int mode, qint64 ticket)
         return;
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
-    // The records carry no expiry: a mode acting on a ticket starts from a
-    // known one rather than from what another order left in the form.
-    if (mode != TradeAction::NewOrder)
-        startExpiryAsGoodTillCancelled();
+    // The records carry no expiry. A modify sends one, so it starts with
+    // none chosen and Place waits for the trader's: any default would
+    // silently replace the order's own. The other ticket modes send no
+    // expiry that matters and start from a known one rather than another
+    // order's.
+    if (mode == TradeAction::ModifyOrder)
+        startExpiry(kNoExpiryChosen);
+    else if (mode != TradeAction::NewOrder)
+        startExpiry(ExpirationType::GoodTillCancelled);
 
     switch (mode) {
     case TradeAction::NewOrder:
@@ -401,6 +429,9 @@ void New_Order::prepareNewOrder()
     ui->symbolComboBox->setEnabled(true);
     ui->pendingOrderTypeBox->setEnabled(true);
     on_pendingOrderTypeBox_currentIndexChanged(ui->pendingOrderTypeBox->currentIndex());
+    // A new order keeps the last expiry chosen, but not a modify's blank.
+    if (ui->expTypeBox->currentIndex() == kNoExpiryChosen)
+        startExpiry(ExpirationType::GoodTillCancelled);
     keepSpecifiedExpiryAhead();
 
     ui->volumeSpinBox->setEnabled(true);

@@ -95,6 +95,9 @@ private:
         static SentRequest fromRequest(const QJsonObject &request, const QString &symbol);
         bool isAnsweredBy(const QJsonObject &verdict) const;
     };
+    // The expiration box's index while it shows no choice.
+    static constexpr int kNoExpiryChosen = -1;
+
     // Unanswered requests kept for their verdicts; a server that answers
     // none must not make the list grow.
     static constexpr int kMaxUnansweredRequests = 32;
@@ -119,8 +122,10 @@ private:
     // Form and modes (new_order.cpp).
     Client_Terminal *mainWindow() const;
     void resetForm();
-    void startExpiryAsGoodTillCancelled();
+    // An ExpirationType, or kNoExpiryChosen for a blank box.
+    void startExpiry(int expirationType);
     void setExpiryTimeToStart();
+    void showExpiryZone();
     void keepSpecifiedExpiryAhead();
     void setPendingGroupVisible(bool visible);
     void showPrices(const TickData &tick);
@@ -141,6 +146,7 @@ private:
     double marketPrice(const QString &symbol, int orderType) const;
     void sendMarketOrder(int orderType);
     bool refuseInReadOnlyMode();
+    bool refuseUnchosenExpiry();
     bool refusePassedExpiry(int expirationMinutes);
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);

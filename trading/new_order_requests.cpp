@@ -30,6 +30,8 @@ const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
 const char *const kPassedExpiry =
     QT_TRANSLATE_NOOP("New_Order", "Choose an expiration time at least one minute from now.");
+const char *const kUnchosenExpiry =
+    QT_TRANSLATE_NOOP("New_Order", "Choose an expiration for the order: the server does not report its current one.");
 // The main window's words, so that every read-only refusal reads the same in
 // every language.
 const char *const kWarningTitle = QT_TRANSLATE_NOOP("Client_Terminal", "Warning");
@@ -75,6 +77,14 @@ bool New_Order::refuseInReadOnlyMode()
     return true;
 }
 
+bool New_Order::refuseUnchosenExpiry()
+{
+    if (ui->expTypeBox->currentIndex() != kNoExpiryChosen)
+        return false;
+    PlainMessageBox::warning(this, warningTitle(), tr(kUnchosenExpiry));
+    return true;
+}
+
 bool New_Order::refusePassedExpiry(int expirationMinutes)
 {
     // Sent as whole minutes from now: below one the server would get a
@@ -115,6 +125,8 @@ void New_Order::on_placeButton_clicked()
         return;
     }
     if (refuseInReadOnlyMode())
+        return;
+    if (orderMode != TradeAction::ClosePosition && refuseUnchosenExpiry())
         return;
     int expirationMinutes = 0;
     if (orderMode != TradeAction::ClosePosition && ui->expDateTimeEdit->isEnabled()) {

@@ -133,6 +133,8 @@ private slots:
         QCOMPARE(dialog->mode(), 1);
         QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Order #%1").arg(placed.ticket));
         widget<QDoubleSpinBox>("priceSpinBox")->setValue(price - 0.001);
+        // The broker reports no expiry: the trader names the order's own.
+        widget<QComboBox>("expTypeBox")->setCurrentText(QStringLiteral("GTC"));
         click("placeButton");
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(t->window->getPendingOrder(placed.ticket).price - (price - 0.001)) < 1e-9,
                                  kWaitMs);
@@ -143,6 +145,7 @@ private slots:
 
         // The same values again: the broker's refusal stays on screen.
         QVERIFY(openFromTable(placed.ticket, QStringLiteral("Modify Order")));
+        widget<QComboBox>("expTypeBox")->setCurrentText(QStringLiteral("GTC"));
         click("placeButton");
         auto *label = widget<QLabel>("responseLabel");
         QTRY_COMPARE_WITH_TIMEOUT(label->text(),

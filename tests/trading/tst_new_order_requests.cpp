@@ -6,13 +6,17 @@
 #include "testsupport.h"
 #include "tradeclient.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <ctime>
 
 using TestSupport::OrderDialogFixture;
 
@@ -25,7 +29,29 @@ const QString kWaiting = QStringLiteral("Please wait while request sending...");
 
 // Indices of the dialog's boxes, as the trader finds them.
 constexpr int kPendingOrder = 1;
+constexpr int kGoodTillCancelled = 0;
+constexpr int kToday = 1;
 constexpr int kSpecified = 2;
+
+const QString kUnchosenExpiry =
+    QStringLiteral("Choose an expiration for the order: the server does not report its current one.");
+
+// The trader opens the box's list with the mouse and clicks the item. The
+// list takes no click right after it opened (the one that opened it counts
+// as a double click), so the click is repeated until it takes one.
+bool pickWithMouse(QComboBox *box, int index)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    if (!QTest::qWaitFor([&] { return list->isVisible(); }))
+        return false;
+    return QTest::qWaitFor([&] {
+        // The row of the item, across the list as it is now laid out.
+        const int row = list->visualRect(list->model()->index(index, box->modelColumn())).center().y();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(list->viewport()->width() / 2, row));
+        return !list->isVisible();
+    }) && box->currentIndex() == index;
+}
 
 } // namespace
 
@@ -87,9 +113,10 @@ private slots:
                             { "expTypeBox", 1 } }
             << "placeButton"
             << R"({"login":1001,"order_id":0,"order_type":3,"price":151.5,"req_code":4,"sl":0,"symbol":"USDJPY","t_time":1,"tp":0,"type":0,"volume":100})";
-        QTest::newRow("modify a buy limit order")
-            << "EURUSD" << 1 << qint64(602) << QVariantMap{ { "priceSpinBox", 1.091 } } << "placeButton"
-            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"s_price":0,"sl":1.08,"symbol":"EURUSD","t_time":0,"tp":1.12,"type":1,"volume":3000})";
+        QTest::newRow("modify a buy limit order to expire today")
+            << "EURUSD" << 1 << qint64(602) << QVariantMap{ { "priceSpinBox", 1.091 }, { "expTypeBox", 1 } }
+            << "placeButton"
+            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"s_price":0,"sl":1.08,"symbol":"EURUSD","t_time":1,"tp":1.12,"type":1,"volume":3000})";
         QTest::newRow("modify a position's stop loss")
             << "EURUSD" << 2 << qint64(501) << QVariantMap{ { "stopLossSpinBox", 1.085 } } << "placeButton"
             << R"({"login":1001,"order_id":501,"order_type":2,"price":1.09876,"req_code":4,"sl":1.085,"symbol":"EURUSD","t_time":0,"tp":1.12345,"type":2,"volume":5700})";
@@ -203,28 +230,27 @@ private slots:
 
         QVERIFY(t.openFromTradeTable(603));
         QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Order #603"));
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kGoodTillCancelled));
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar(),
                  QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
     }
 
-    // Whatever the last new order chose, a mode acting on a ticket starts
-    // from a known expiry, shown where it is sent.
+    // Whatever the last new order chose, a mode acting on a ticket whose
+    // expiry the trader does not see starts from a known one. (A modify
+    // shows it and waits for the trader's choice: below.)
     void aTicketModeSendsNoLeftoverExpiry_data()
     {
         QTest::addColumn<qint64>("ticket");
         QTest::addColumn<QString>("menuEntry"); // empty: a double click on the row
-        QTest::addColumn<bool>("expiryShown");
-        QTest::newRow("modify an order") << qint64(602) << QString() << true;
-        QTest::newRow("delete an order") << qint64(602) << "Delete Order" << false;
-        QTest::newRow("modify a position") << qint64(501) << "Modify Position" << false;
-        QTest::newRow("close by an opposite position") << qint64(501) << "Close By Hedge" << false;
+        QTest::newRow("delete an order") << qint64(602) << "Delete Order";
+        QTest::newRow("modify a position") << qint64(501) << "Modify Position";
+        QTest::newRow("close by an opposite position") << qint64(501) << "Close By Hedge";
     }
     void aTicketModeSendsNoLeftoverExpiry()
     {
         QFETCH(qint64, ticket);
         QFETCH(QString, menuEntry);
-        QFETCH(bool, expiryShown);
         OrderDialogFixture t;
         QVERIFY(t.setUpOnScreenWithTrades());
         // A pending order expiring at a time of its own, fulfilled.
@@ -244,12 +270,142 @@ private slots:
         QCOMPARE(expiry->currentText(), QStringLiteral("GTC"));
         QVERIFY(!date->isEnabled());
         for (const char *name : { "expLabel", "expTypeBox", "expDateLabel", "expDateTimeEdit" })
-            QVERIFY2(t.widget<QWidget>(name)->isVisible() == expiryShown, name);
+            QVERIFY2(!t.widget<QWidget>(name)->isVisible(), name);
         t.click("placeButton");
         const QStringList sent = t.requestsSentSoFar();
         QCOMPARE(sent.size(), 2);
         QVERIFY2(sent.last().contains(QLatin1String(R"("t_time":0,)")), qPrintable(sent.last()));
         QVERIFY2(!sent.last().contains(QLatin1String("exp_mins")), qPrintable(sent.last()));
+    }
+
+    // The server reports no order's expiry: a modify in which the trader
+    // changed only the price must not send one the trader never chose in
+    // place of the order's own.
+    void aModifySendsOnlyAnExpiryTheTraderChose_data()
+    {
+        QTest::addColumn<int>("expiration");
+        QTest::addColumn<QString>("sent"); // the request's expiry keys
+        QTest::newRow("good till cancelled") << kGoodTillCancelled << R"("t_time":0,)";
+        QTest::newRow("today") << kToday << R"("t_time":1,)";
+        QTest::newRow("a time of the trader's") << kSpecified << R"("t_time":2,)";
+    }
+    void aModifySendsOnlyAnExpiryTheTraderChose()
+    {
+        QFETCH(int, expiration);
+        QFETCH(QString, sent);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        auto *type = t.widget<QComboBox>("orederTypeComboBox");
+        auto *expiry = t.widget<QComboBox>("expTypeBox");
+        auto *date = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        auto *place = t.widget<QPushButton>("placeButton");
+
+        // A buy limit expiring in three hours, placed through the dialog.
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(pickWithMouse(type, kPendingOrder));
+        QVERIFY(pickWithMouse(expiry, kSpecified));
+        date->setDateTime(QDateTime::currentDateTime().addSecs(3 * 3600 + 30));
+        t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.095);
+        t.click("placeButton");
+        const QStringList placed = t.requestsSentSoFar();
+        QCOMPARE(placed.size(), 1);
+        QVERIFY2(placed.first().contains(QLatin1String(R"("exp_mins":180,)")), qPrintable(placed.first()));
+        QVERIFY(t.sendResponse(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 },
+                                            { "order_type", 2 }, { "msg", "placed" } }));
+        QVERIFY(!t.dialog()->isVisible());
+        // The server's list of orders names no expiry.
+        QVERIFY(t.sendTrades({}, { TestSupport::orderJson(700, QStringLiteral("EURUSD"), 2, 0.01, 1.095, 5) }));
+
+        // Its price lowered from its row, nothing else touched.
+        QVERIFY(t.openFromTradeTable(700));
+        QCOMPARE(place->text(), QStringLiteral("Modify Order #700"));
+        t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.094);
+        {
+            ModalBoxCloser closer;
+            t.click("placeButton");
+            QCOMPARE(t.requestsSentSoFar(), placed);
+            QCOMPARE(closer.count(), 1);
+            QCOMPARE(closer.title(), QStringLiteral("Warning"));
+            QCOMPARE(closer.text(), kUnchosenExpiry);
+        }
+        // The form waits for the choice, which no default has made.
+        QVERIFY(place->isVisible());
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+        QCOMPARE(expiry->currentText(), QString());
+        QVERIFY(!date->isEnabled());
+
+        // An expiry chosen: the modify goes, carrying it.
+        QVERIFY(pickWithMouse(expiry, expiration));
+        if (expiration == kSpecified)
+            date->setDateTime(QDateTime::currentDateTime().addSecs(2 * 3600 + 30));
+        t.click("placeButton");
+        const QStringList requests = t.requestsSentSoFar();
+        QCOMPARE(requests.size(), 2);
+        const QString modify = requests.last();
+        QVERIFY2(modify.contains(QLatin1String(R"("order_id":700,)")) && modify.contains(QLatin1String(R"("price":1.094,)"))
+                     && modify.contains(QLatin1String(R"("type":1,)")) && modify.contains(sent),
+                 qPrintable(modify));
+        QCOMPARE(modify.contains(QLatin1String(R"("exp_mins":120,)")), expiration == kSpecified);
+        QCOMPARE(modify.contains(QLatin1String("exp_mins")), expiration == kSpecified);
+
+        // A new order afterwards starts from an expiry, not from the blank.
+        QTest::keyClick(t.dialog(), Qt::Key_Escape);
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(pickWithMouse(type, kPendingOrder));
+        QVERIFY(expiry->currentIndex() >= 0);
+    }
+
+    // The trade and market views show the server's time, the expiry edit
+    // the computer's: the edit's label names the computer's zone at the time
+    // shown, and what is sent stays the minutes from now.
+    void theExpiryEditNamesTheComputersZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone"); // the computer's, as TZ gives it
+        QTest::addColumn<QString>("january");
+        QTest::addColumn<QString>("july");
+        QTest::newRow("ahead by a part of an hour") << QByteArray("IST-5:30") << "UTC+05:30" << "UTC+05:30";
+        QTest::newRow("behind") << QByteArray("NST3:30") << "UTC-03:30" << "UTC-03:30";
+        QTest::newRow("with summer time") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << "UTC+01:00" << "UTC+02:00";
+    }
+    void theExpiryEditNamesTheComputersZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, january);
+        QFETCH(QString, july);
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", previous);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("orederTypeComboBox"), kPendingOrder));
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kSpecified));
+        auto *label = t.widget<QLabel>("expDateLabel");
+        auto *date = t.widget<QDateTimeEdit>("expDateTimeEdit");
+        QVERIFY(label->isVisible());
+        const int year = QDate::currentDate().year() + 1;
+        date->setDateTime(QDateTime(QDate(year, 1, 15), QTime(12, 0)));
+        QVERIFY2(label->text().contains(QLatin1String("Local time")) && label->text().contains(january),
+                 qPrintable(label->text()));
+        date->setDateTime(QDateTime(QDate(year, 7, 15), QTime(12, 0)));
+        QVERIFY2(label->text().contains(july), qPrintable(label->text()));
+
+        date->setDateTime(QDateTime::currentDateTime().addSecs(90 * 60 + 30));
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String(R"("exp_mins":90,)")), qPrintable(sent.first()));
     }
 
     void aSpecifiedExpiryStartsAnHourAhead()

@@ -215,6 +215,7 @@ private slots:
         auto *place = t.widget<QPushButton>("placeButton");
         QVERIFY(!label->isVisible());
         QCOMPARE(place->text(), QStringLiteral("Modify Order #602"));
+        QVERIFY(t.choose("expTypeBox", 0));
         QTest::mouseClick(place, Qt::LeftButton);
         QCOMPARE(t.requestsSentSoFar().size(), 2);
         QVERIFY(dialog->isVisible());
@@ -287,10 +288,12 @@ private slots:
         New_Order *dialog = t.dialog();
         QVERIFY(t.openFromTradeTable(602));
         t.widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.091);
+        QVERIFY(t.choose("expTypeBox", 0));
         t.click("placeButton");
         // Closed while waiting, opened for the other order.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(t.openFromTradeTable(601));
+        QVERIFY(t.choose("expTypeBox", 0));
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar().size(), 2);
 
@@ -330,6 +333,59 @@ private slots:
         QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kWaiting);
         QVERIFY(t.sendResponse(fulfilled(4, 501, QStringLiteral("position #501 closed at 1.1"))));
         QVERIFY(!dialog->isVisible());
+    }
+
+    // A server that answers nothing must not make the dialog keep every
+    // request: past the bound the oldest is forgotten, and the one the
+    // trader waits for is still answered.
+    void theOldestUnansweredRequestIsForgottenPastTheBound_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("oldestForgotten");
+        QTest::newRow("at the bound") << 32 << false;
+        QTest::newRow("one past it") << 33 << true;
+    }
+    void theOldestUnansweredRequestIsForgottenPastTheBound()
+    {
+        QFETCH(int, requests);
+        QFETCH(bool, oldestForgotten);
+        constexpr qint64 kFirstTicket = 801;
+        const qint64 newest = kFirstTicket + requests - 1;
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QJsonArray positions;
+        for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket)
+            positions.append(TestSupport::positionJson(ticket, QStringLiteral("EURUSD"), QStringLiteral("buy"), 0.1, 1.1, 5));
+        QVERIFY(t.sendTrades(positions));
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+
+        // Each position closed from its row; the dialog is closed while it
+        // waits, until the last.
+        for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket) {
+            QVERIFY(t.openFromTradeTable(ticket));
+            t.click("placeButton");
+            if (ticket != newest)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        QCOMPARE(t.requestsSentSoFar().size(), requests);
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        const auto closed = [](qint64 ticket) {
+            return fulfilled(4, ticket, QStringLiteral("position #%1 closed at 1.1").arg(ticket));
+        };
+        QVERIFY(t.sendResponse(closed(kFirstTicket)));
+        QCOMPARE(responses.lines().size(), oldestForgotten ? 0 : 1);
+        QVERIFY(t.sendResponse(closed(kFirstTicket + 1)));
+        QCOMPARE(responses.lines().size(), oldestForgotten ? 1 : 2);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kWaiting);
+
+        QVERIFY(t.sendResponse(closed(newest)));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(responses.lines().last(), QStringLiteral("Response received: Request fulfilled Type is: close position, "
+                                                          "Message: position #%1 closed at 1.1")
+                                               .arg(newest));
     }
 
     void aFulfilledOrderLeavesTheNextOneWhole()
