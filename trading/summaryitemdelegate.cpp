@@ -100,6 +100,51 @@ int SummaryItemDelegate::closeKind(const QModelIndex &index)
     return 0;
 }
 
+qint64 SummaryItemDelegate::ticketOf(const QModelIndex &index)
+{
+    return index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
+}
+
+bool SummaryItemDelegate::pressedTradeStays() const
+{
+    return pressedKind != 0 && pressed.isValid() && closeKind(pressed) == pressedKind
+        && ticketOf(pressed) == pressedTicket;
+}
+
+void SummaryItemDelegate::clearPress()
+{
+    pressed = QPersistentModelIndex();
+    pressedTicket = 0;
+    pressedKind = 0;
+}
+
+void SummaryItemDelegate::cancelPressWhenItsTradeLeft()
+{
+    if (pressedKind == 0 || pressedTradeStays())
+        return;
+    const QPersistentModelIndex was = pressed;
+    clearPress();
+    repaintCell(was);
+}
+
+void SummaryItemDelegate::watch(const QAbstractItemModel *model)
+{
+    if (!model || model == watchedModel)
+        return;
+    if (watchedModel)
+        disconnect(watchedModel, nullptr, this, nullptr);
+    watchedModel = model;
+    // A reload writes over the rows in place and announces it as changed
+    // data; rows also come and go at the end.
+    const auto check = &SummaryItemDelegate::cancelPressWhenItsTradeLeft;
+    connect(model, &QAbstractItemModel::dataChanged, this, check);
+    connect(model, &QAbstractItemModel::rowsInserted, this, check);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, check);
+    connect(model, &QAbstractItemModel::rowsMoved, this, check);
+    connect(model, &QAbstractItemModel::layoutChanged, this, check);
+    connect(model, &QAbstractItemModel::modelReset, this, check);
+}
+
 QRect SummaryItemDelegate::controlRect(const QRect &cell, int kind) const
 {
     switch (kind) {
@@ -160,10 +205,14 @@ bool SummaryItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         const bool onControl =
             mouse->button() == Qt::LeftButton && controlRect(option.rect, kind).contains(mouse->localPos().toPoint());
         const QPersistentModelIndex was = pressed;
-        if (type == QEvent::MouseButtonPress) {
-            pressed = onControl ? QPersistentModelIndex(index) : QPersistentModelIndex();
-        } else {
-            pressed = QPersistentModelIndex();
+        // The very trade pressed, still in the row the release is on.
+        const bool pressedHere = was == index && pressedTradeStays();
+        clearPress();
+        if (type == QEvent::MouseButtonPress && onControl) {
+            pressed = index;
+            pressedTicket = ticketOf(index);
+            pressedKind = kind;
+            watch(index.model());
         }
         repaintCell(was);
         repaintCell(pressed);
@@ -171,9 +220,8 @@ bool SummaryItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         // selected by it.
         if (type == QEvent::MouseButtonPress && onControl && kind == TradeViews::DeleteOrderKind)
             return true;
-        if (type == QEvent::MouseButtonRelease && onControl && was == index) {
-            const qint64 ticket = index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
-            emit clicked(ticket, kind);
+        if (type == QEvent::MouseButtonRelease && onControl && pressedHere) {
+            emit clicked(ticketOf(index), kind);
             return true;
         }
     }
@@ -199,6 +247,6 @@ bool SummaryItemDelegate::eventFilter(QObject *watched, QEvent *event)
     const int kind = closeKind(index);
     if (kind == 0 || !controlRect(view->visualRect(index), kind).contains(mouse->pos()))
         return false;
-    pressed = QPersistentModelIndex();
+    clearPress();
     return true;
 }
