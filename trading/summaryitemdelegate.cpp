@@ -3,15 +3,13 @@
 #include "tradeviews.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
 namespace {
-
-// The width of the strip at the cell's right edge that takes the click.
-constexpr int kStripWidth = 20;
 
 // The look of an order row's button: never shown, it lends the order rows
 // the style, font, palette and size a real button in the cell would have.
@@ -65,9 +63,14 @@ QPushButton *SummaryItemDelegate::lookOfButton() const
     return buttonLook;
 }
 
-QRect SummaryItemDelegate::closeStrip(const QRect &cell)
+QRect SummaryItemDelegate::closeIconRect(const QRect &cell) const
 {
-    return QRect(QPoint(cell.right() - (kStripWidth - 1), cell.top()), QPoint(cell.right(), cell.bottom()));
+    // Where the icon paints itself, scaled to the row and on the view's side
+    // of the cell: a strip of its own width would leave part of a larger
+    // icon dead.
+    const QAbstractItemView *view = this->view();
+    const Qt::LayoutDirection direction = view ? view->layoutDirection() : QGuiApplication::layoutDirection();
+    return QStyle::alignedRect(direction, Qt::AlignRight | Qt::AlignVCenter, closeIcon.actualSize(cell.size()), cell);
 }
 
 QRect SummaryItemDelegate::closeButton(const QRect &cell) const
@@ -149,7 +152,7 @@ QRect SummaryItemDelegate::controlRect(const QRect &cell, int kind) const
 {
     switch (kind) {
     case TradeViews::ClosePositionKind:
-        return closeStrip(cell);
+        return closeIconRect(cell);
     case TradeViews::DeleteOrderKind:
         return closeButton(cell);
     }
@@ -164,7 +167,7 @@ void SummaryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyledItemDelegate::paint(painter, opt, index);
     switch (closeKind(index)) {
     case TradeViews::ClosePositionKind:
-        closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+        closeIcon.paint(painter, closeIconRect(option.rect), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
         break;
     case TradeViews::DeleteOrderKind:
         paintCloseButton(painter, option.rect, pressed == index);

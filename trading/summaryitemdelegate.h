@@ -32,9 +32,10 @@ public:
     // its order rows' buttons painted.
     explicit SummaryItemDelegate(QObject *parent = nullptr);
 
-    // The strip of a position row's cell that takes the click, edges
-    // included.
-    static QRect closeStrip(const QRect &cell);
+    // The close icon of a position row's cell in the view, as painted: the
+    // rectangle that takes the click, edges included. The icon grows with
+    // the row.
+    QRect closeIconRect(const QRect &cell) const;
     // The "Close" button of an order row's cell in the view, as painted.
     QRect closeButton(const QRect &cell) const;
 

@@ -114,6 +114,39 @@ struct Message
 };
 using Messages = QList<Message>;
 
+// Whether a pixel of a cell's picture shows something other than the row's
+// background, which a corner shows: the close icon is round.
+bool inked(const QImage &cell, int x, int y)
+{
+    const QRgb background = cell.pixel(cell.width() - 1, 0);
+    const QRgb pixel = cell.pixel(x, y);
+    return qAbs(qRed(pixel) - qRed(background)) + qAbs(qGreen(pixel) - qGreen(background))
+        + qAbs(qBlue(pixel) - qBlue(background))
+        > 48;
+}
+
+// The leftmost pixel of the close icon as a cell's picture shows it: of the
+// run of inked columns at the cell's right edge, the first inked pixel of
+// the leftmost column. (-1, -1) when nothing is painted there.
+QPoint leftmostIconPixel(const QImage &cell)
+{
+    const auto column = [&](int x) {
+        for (int y = 0; y < cell.height(); ++y) {
+            if (inked(cell, x, y))
+                return y;
+        }
+        return -1;
+    };
+    int x = cell.width() - 1;
+    while (x >= 0 && column(x) < 0)
+        --x;
+    if (x < 0)
+        return QPoint(-1, -1);
+    while (x > 0 && column(x - 1) >= 0)
+        --x;
+    return QPoint(x, column(x));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Messages)
@@ -160,7 +193,7 @@ private slots:
         QWidget *viewport = t.table()->viewport();
         const int row = order ? kOrderRow : kPositionRow;
         const QRect cell = t.table()->visualRect(t.table()->model()->index(row, 10));
-        const QRect control = order ? t.delegate()->closeButton(cell) : SummaryItemDelegate::closeStrip(cell);
+        const QRect control = order ? t.delegate()->closeButton(cell) : t.delegate()->closeIconRect(cell);
         const QPoint on = order ? closeButtonPoint(t.table(), row) : closeIconPoint(t.table(), row);
         QVERIFY(cell.contains(control) && control.contains(on));
         const QPoint beside(control.left() - 1, on.y());
@@ -241,6 +274,25 @@ private slots:
 
         QCOMPARE(t.closeRequestsArrived(), closes);
         QCOMPARE(t.requestsArrived(order ? kDeleteOrder : kClosePosition, pressed), closes);
+    }
+
+    void theWholeIconTakesTheClick()
+    {
+        // The icon is as high as the row, which grows with the font: at a
+        // larger font it is wider than a strip of fixed width.
+        CloseControls t;
+        QVERIFY(t.load());
+        QTableWidget *table = t.table();
+        const QRect cell = table->visualRect(table->model()->index(kPositionRow, 10));
+        const QPoint painted = leftmostIconPixel(table->viewport()->grab(cell).toImage());
+        QVERIFY(painted.x() > cell.width() / 2);
+        const QPoint leftmost = cell.topLeft() + painted;
+        QVERIFY2(t.delegate()->closeIconRect(cell).contains(leftmost),
+                 qPrintable(QStringLiteral("the icon's leftmost pixel (%1, %2) lies outside what takes the click in a "
+                                           "row %3 pixels high")
+                                .arg(leftmost.x()).arg(leftmost.y()).arg(cell.height())));
+        clickAt(table->viewport(), leftmost);
+        QCOMPARE(t.requestsArrived(kClosePosition, kPosition), 1);
     }
 
     void pressingTheButtonLeavesTheSelectionAlone()
