@@ -5,10 +5,20 @@
 
 namespace {
 
-// The valuation price: a buy closes at the bid, a sell at the ask.
-double valuationPrice(const Position &position, const TickData &tick)
+// The valuation price: a buy closes at the bid, a sell at the ask. A
+// position of neither side has none: valued as either, it would show a
+// profit the server never made.
+std::optional<double> valuationPrice(TradeSide side, const TickData &tick)
 {
-    return position.isSell() ? tick.ask : tick.bid;
+    switch (side) {
+    case TradeSide::Buy:
+        return tick.bid;
+    case TradeSide::Sell:
+        return tick.ask;
+    case TradeSide::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 // Reads the records of one list message. A non-object element or a record
@@ -77,7 +87,7 @@ void PositionDataStore::onOpenPositionsReceived(const std::optional<QJsonArray> 
     symbolPositions.clear();
     for (Position position : received) {
         const auto tick = lastTicks.constFind(position.symbol);
-        position.current_price = tick == lastTicks.cend() ? 0 : valuationPrice(position, *tick);
+        position.current_price = tick == lastTicks.cend() ? 0 : valuationPrice(position.side(), *tick).value_or(0);
         symbolPositions[position.symbol].append(positions.size());
         positions.append(position);
     }
@@ -143,8 +153,13 @@ QList<Position> PositionDataStore::oppositePositions(qint64 ticket) const
     if (slot < 0)
         return opposite;
     const Position &own = positions.at(slot);
+    const TradeSide side = own.side();
+    // A position of neither side has no opposite, and is none.
+    if (side == TradeSide::None)
+        return opposite;
     for (int other : symbolPositions.value(own.symbol)) {
-        if (positions.at(other).type != own.type)
+        const TradeSide otherSide = positions.at(other).side();
+        if (otherSide != TradeSide::None && otherSide != side)
             opposite.append(positions.at(other));
     }
     return opposite;
@@ -221,9 +236,12 @@ void PositionDataStore::clear()
 bool PositionDataStore::updatePositionProfit(int slot, const TickData &tick)
 {
     Position &position = positions[slot];
-    const double price = valuationPrice(position, tick);
-    if (price == position.current_price)
+    const TradeSide side = position.side();
+    const std::optional<double> valuation = valuationPrice(side, tick);
+    // A position of neither side keeps the server's figures.
+    if (!valuation || *valuation == position.current_price)
         return false;
+    const double price = *valuation;
     position.current_price = price;
     position.digits = tick.digits;
 
@@ -231,7 +249,7 @@ bool PositionDataStore::updatePositionProfit(int slot, const TickData &tick)
     // the server's own figure is the better one to show.
     if (position.csize == 0 || position.r_profit == 0)
         return true;
-    const double move = position.isSell() ? position.open_price - price : price - position.open_price;
+    const double move = side == TradeSide::Sell ? position.open_price - price : price - position.open_price;
     setProfit(slot, move * position.csize * position.volume * position.r_profit);
     return true;
 }

@@ -15,7 +15,8 @@
 
 // The account's open positions and pending orders as the trade server last
 // reported them, valued live: a tick re-prices only its own symbol's
-// positions (a buy at the bid, a sell at the ask) and signals what changed.
+// positions (a buy at the bid, a sell at the ask; one of neither side keeps
+// the server's figures) and signals what changed.
 // Lives in the window thread and takes no lock; its signals reach their
 // receivers directly.
 class PositionDataStore : public QObject
@@ -44,8 +45,9 @@ public:
     Position position(qint64 ticket, bool *found = nullptr) const;
     PendingOrder pendingOrder(qint64 ticket, bool *found = nullptr) const;
 
-    // The open positions of the same symbol whose type differs, in ticket
-    // order; empty for a ticket that is not an open position.
+    // The open positions of the same symbol on the other side, in ticket
+    // order; empty for a ticket that is not an open position or is a
+    // position of neither side.
     QList<Position> oppositePositions(qint64 ticket) const;
 
 public slots:

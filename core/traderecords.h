@@ -35,7 +35,7 @@ struct Position
     qint32 digits = 0;
 
     TradeSide side() const { return tradeSide(type); }
-    // Valued at the ask; every other position, of neither side too, at the bid.
+    // False for a buy and for a position of neither side alike: side() tells them apart.
     bool isSell() const { return side() == TradeSide::Sell; }
 
     // The live valuation (`current_price`, `profit`) is left out, so that a

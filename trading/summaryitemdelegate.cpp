@@ -3,15 +3,13 @@
 #include "tradeviews.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
 namespace {
-
-// The width of the strip at the cell's right edge that takes the click.
-constexpr int kStripWidth = 20;
 
 // The look of an order row's button: never shown, it lends the order rows
 // the style, font, palette and size a real button in the cell would have.
@@ -65,9 +63,14 @@ QPushButton *SummaryItemDelegate::lookOfButton() const
     return buttonLook;
 }
 
-QRect SummaryItemDelegate::closeStrip(const QRect &cell)
+QRect SummaryItemDelegate::closeIconRect(const QRect &cell) const
 {
-    return QRect(QPoint(cell.right() - (kStripWidth - 1), cell.top()), QPoint(cell.right(), cell.bottom()));
+    // Where the icon paints itself, scaled to the row and on the view's side
+    // of the cell: a strip of its own width would leave part of a larger
+    // icon dead.
+    const QAbstractItemView *view = this->view();
+    const Qt::LayoutDirection direction = view ? view->layoutDirection() : QGuiApplication::layoutDirection();
+    return QStyle::alignedRect(direction, Qt::AlignRight | Qt::AlignVCenter, closeIcon.actualSize(cell.size()), cell);
 }
 
 QRect SummaryItemDelegate::closeButton(const QRect &cell) const
@@ -100,11 +103,56 @@ int SummaryItemDelegate::closeKind(const QModelIndex &index)
     return 0;
 }
 
+qint64 SummaryItemDelegate::ticketOf(const QModelIndex &index)
+{
+    return index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
+}
+
+bool SummaryItemDelegate::pressedTradeStays() const
+{
+    return pressedKind != 0 && pressed.isValid() && closeKind(pressed) == pressedKind
+        && ticketOf(pressed) == pressedTicket;
+}
+
+void SummaryItemDelegate::clearPress()
+{
+    pressed = QPersistentModelIndex();
+    pressedTicket = 0;
+    pressedKind = 0;
+}
+
+void SummaryItemDelegate::cancelPressWhenItsTradeLeft()
+{
+    if (pressedKind == 0 || pressedTradeStays())
+        return;
+    const QPersistentModelIndex was = pressed;
+    clearPress();
+    repaintCell(was);
+}
+
+void SummaryItemDelegate::watch(const QAbstractItemModel *model)
+{
+    if (!model || model == watchedModel)
+        return;
+    if (watchedModel)
+        disconnect(watchedModel, nullptr, this, nullptr);
+    watchedModel = model;
+    // A reload writes over the rows in place and announces it as changed
+    // data; rows also come and go at the end.
+    const auto check = &SummaryItemDelegate::cancelPressWhenItsTradeLeft;
+    connect(model, &QAbstractItemModel::dataChanged, this, check);
+    connect(model, &QAbstractItemModel::rowsInserted, this, check);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, check);
+    connect(model, &QAbstractItemModel::rowsMoved, this, check);
+    connect(model, &QAbstractItemModel::layoutChanged, this, check);
+    connect(model, &QAbstractItemModel::modelReset, this, check);
+}
+
 QRect SummaryItemDelegate::controlRect(const QRect &cell, int kind) const
 {
     switch (kind) {
     case TradeViews::ClosePositionKind:
-        return closeStrip(cell);
+        return closeIconRect(cell);
     case TradeViews::DeleteOrderKind:
         return closeButton(cell);
     }
@@ -119,7 +167,7 @@ void SummaryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyledItemDelegate::paint(painter, opt, index);
     switch (closeKind(index)) {
     case TradeViews::ClosePositionKind:
-        closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+        closeIcon.paint(painter, closeIconRect(option.rect), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
         break;
     case TradeViews::DeleteOrderKind:
         paintCloseButton(painter, option.rect, pressed == index);
@@ -160,10 +208,14 @@ bool SummaryItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         const bool onControl =
             mouse->button() == Qt::LeftButton && controlRect(option.rect, kind).contains(mouse->localPos().toPoint());
         const QPersistentModelIndex was = pressed;
-        if (type == QEvent::MouseButtonPress) {
-            pressed = onControl ? QPersistentModelIndex(index) : QPersistentModelIndex();
-        } else {
-            pressed = QPersistentModelIndex();
+        // The very trade pressed, still in the row the release is on.
+        const bool pressedHere = was == index && pressedTradeStays();
+        clearPress();
+        if (type == QEvent::MouseButtonPress && onControl) {
+            pressed = index;
+            pressedTicket = ticketOf(index);
+            pressedKind = kind;
+            watch(index.model());
         }
         repaintCell(was);
         repaintCell(pressed);
@@ -171,9 +223,8 @@ bool SummaryItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         // selected by it.
         if (type == QEvent::MouseButtonPress && onControl && kind == TradeViews::DeleteOrderKind)
             return true;
-        if (type == QEvent::MouseButtonRelease && onControl && was == index) {
-            const qint64 ticket = index.sibling(index.row(), TradeViews::TradeTicket).data().toString().toLongLong();
-            emit clicked(ticket, kind);
+        if (type == QEvent::MouseButtonRelease && onControl && pressedHere) {
+            emit clicked(ticketOf(index), kind);
             return true;
         }
     }
@@ -199,6 +250,6 @@ bool SummaryItemDelegate::eventFilter(QObject *watched, QEvent *event)
     const int kind = closeKind(index);
     if (kind == 0 || !controlRect(view->visualRect(index), kind).contains(mouse->pos()))
         return false;
-    pressed = QPersistentModelIndex();
+    clearPress();
     return true;
 }

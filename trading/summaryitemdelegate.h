@@ -17,6 +17,10 @@ class QPushButton;
 // row. A double click on a control is one click, not a second request nor an
 // open of the order dialog. The column is never edited.
 //
+// The rows are reused in place: a press belongs to the trade under it, not
+// to the row. A change of the table that puts another trade in the pressed
+// row cancels the press, so that its release closes nothing.
+//
 // No widget stands in a row: a table of any length costs one hidden button,
 // the model of the order rows' look.
 class SummaryItemDelegate : public QStyledItemDelegate
@@ -28,9 +32,10 @@ public:
     // its order rows' buttons painted.
     explicit SummaryItemDelegate(QObject *parent = nullptr);
 
-    // The strip of a position row's cell that takes the click, edges
-    // included.
-    static QRect closeStrip(const QRect &cell);
+    // The close icon of a position row's cell in the view, as painted: the
+    // rectangle that takes the click, edges included. The icon grows with
+    // the row.
+    QRect closeIconRect(const QRect &cell) const;
     // The "Close" button of an order row's cell in the view, as painted.
     QRect closeButton(const QRect &cell) const;
 
@@ -49,6 +54,15 @@ protected:
 private:
     // The TradeViews::CloseKind of the index's control, 0 where it has none.
     static int closeKind(const QModelIndex &index);
+    // The ticket of the index's row; 0 when its text is no number.
+    static qint64 ticketOf(const QModelIndex &index);
+    // Whether the pressed control still stands for the trade it was pressed
+    // on.
+    bool pressedTradeStays() const;
+    void clearPress();
+    void cancelPressWhenItsTradeLeft();
+    // Follows the changes of the model a press was made in.
+    void watch(const QAbstractItemModel *model);
     // The rectangle of the index's control within its cell.
     QRect controlRect(const QRect &cell, int kind) const;
     void paintCloseButton(QPainter *painter, const QRect &cell, bool down) const;
@@ -62,8 +76,12 @@ private:
 
     QPointer<QPushButton> buttonLook;
     QIcon closeIcon;
-    // The control pressed and not yet released: only its own release closes.
+    // The control pressed and not yet released, and the trade it stood for
+    // then: only its own release closes, and only that trade.
     QPersistentModelIndex pressed;
+    qint64 pressedTicket = 0;
+    int pressedKind = 0;
+    QPointer<const QAbstractItemModel> watchedModel;
 };
 
 #endif // SUMMARYITEMDELEGATE_H

@@ -117,8 +117,6 @@ private slots:
         QTest::newRow("buy at the bid") << buy << up << 1.105 << ((1.105 - 1.1) * 100000.0) * 0.1 * 1.0;
         QTest::newRow("sell at the ask") << sell << down << 1.095 << ((1.1 - 1.095) * 100000.0) * 0.1 * 1.0;
         QTest::newRow("buy losing") << buy << down << 1.0948 << ((1.0948 - 1.1) * 100000.0) * 0.1 * 1.0;
-        QTest::newRow("Sell in capitals is a buy") << with(sell, "type", "Sell") << up << 1.105
-            << ((1.105 - 1.1) * 100000.0) * 0.1 * 1.0;
         QTest::newRow("profit rate converts") << with(buy, "r_profit", 0.8) << up << 1.105
             << ((1.105 - 1.1) * 100000.0) * 0.1 * 0.8;
         QTest::newRow("gold, contract 100") << with(with(buy, "csize", 100), "price_o", 1900.0)
@@ -233,6 +231,37 @@ private slots:
         QCOMPARE(log.exposure.at(0), 0.0);
         QCOMPARE(log.exposure.at(1), 0.0);
         QCOMPARE(log.exposure.at(3), 1.5);
+    }
+
+    void aPositionOfNeitherSideKeepsTheServersFigures_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("Sell in capitals") << "Sell";
+        QTest::newRow("Buy in capitals") << "Buy";
+        QTest::newRow("no type") << "";
+    }
+    void aPositionOfNeitherSideKeepsTheServersFigures()
+    {
+        // Valued as a buy or a sell, it would show a profit the server never
+        // made and move the account's total with it; it still counts among
+        // its symbol's positions and profit, on no side.
+        QFETCH(QString, type);
+        PositionDataStore store;
+        store.onPriceChanged(tick("EURUSD", 1.1, 1.1002));
+        store.onOpenPositionsReceived(QJsonArray{with(position(1, "EURUSD", type, 1.1), "profit", 12.5),
+                                                 position(2, "EURUSD", "buy", 1.1)});
+        QCOMPARE(store.position(1).current_price, 0.0);
+        SignalLog log(store);
+
+        store.onPriceChanged(tick("EURUSD", 1.105, 1.1052));
+
+        QCOMPARE(log.entries, QStringList({"position:2", "symbol:EURUSD:2", "total"}));
+        const Position stored = store.position(1);
+        QCOMPARE(stored.current_price, 0.0);
+        QCOMPARE(stored.profit, 12.5);
+        const double buyProfit = ((1.105 - 1.1) * 100000.0) * 0.1 * 1.0;
+        QCOMPARE(log.exposure, QList<double>({0.1, 1.1, 0.0, 0.0, 12.5 + buyProfit}));
+        QCOMPARE(log.totals, QList<double>({12.5 + buyProfit}));
     }
 
     void tickTouchesOnlyItsOwnSymbol()
@@ -512,11 +541,15 @@ private slots:
         store.onOpenPositionsReceived(QJsonArray{
             position(10, "EURUSD", "buy", 1.1), position(12, "EURUSD", "sell", 1.1),
             position(11, "EURUSD", "sell", 1.1), position(13, "EURUSD", "buy", 1.1),
-            position(14, "GBPUSD", "sell", 1.1)});
+            position(14, "GBPUSD", "sell", 1.1), position(15, "EURUSD", "", 1.1),
+            position(16, "EURUSD", "Buy", 1.1), position(17, "EURUSD", "Sell", 1.1)});
         QCOMPARE(tickets(store.oppositePositions(10)), QList<qint64>({11, 12}));
         QCOMPARE(tickets(store.oppositePositions(12)), QList<qint64>({10, 13}));
         QCOMPARE(tickets(store.oppositePositions(14)), QList<qint64>());
         QCOMPARE(tickets(store.oppositePositions(99)), QList<qint64>());
+        // A position of neither side is nobody's opposite and has none.
+        for (const qint64 neither : {15, 16, 17})
+            QCOMPARE(tickets(store.oppositePositions(neither)), QList<qint64>());
     }
 
     void receiverThatChangesTheStoreMidTickIsSafe()

@@ -627,8 +627,8 @@ void tst_ClientTerminalForm::tablesAndChartAreaHaveTheirSettings()
     QCOMPARE(ui.graphArea->tabPosition(), QTabWidget::South);
     QCOMPARE(ui.graphArea->activationOrder(), QMdiArea::StackingOrder);
 
-    for (QTableWidget *table : {ui.tradeTableWidget, ui.positionTableWidget, ui.orderTableWidget, ui.dealTableWidget,
-                                ui.netTableWidget, ui.symbolTableWidget}) {
+    for (QTableWidget *table : QList<QTableWidget *>{ui.tradeTableWidget, ui.positionTableWidget, ui.orderTableWidget,
+                                                     ui.dealTableWidget, ui.netTableWidget, ui.symbolTableWidget}) {
         QCOMPARE(table->rowCount(), 0);
         QCOMPARE(table->columnCount(), 0);
         QCOMPARE(table->font().pointSize(), 8);

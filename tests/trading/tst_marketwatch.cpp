@@ -4,10 +4,15 @@
 #include "new_order.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
+#include "tradeviewsfixture.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTableWidget>
 #include <QtTest>
@@ -72,6 +77,51 @@ private:
     QWidget *widget;
     QRegion painted;
 };
+
+// One cell as a drag carries it: "row,column: role=value ...", the roles
+// in order, a brush by its colour.
+QString describeCell(int row, int column, const QMap<int, QVariant> &roles)
+{
+    QString text = QStringLiteral("%1,%2:").arg(row).arg(column);
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+        const QVariant &value = role.value();
+        text += QStringLiteral(" %1=%2").arg(role.key()).arg(value.userType() == QMetaType::QBrush
+                                                                  ? value.value<QBrush>().color().name()
+                                                                  : value.toString());
+    }
+    return text;
+}
+
+// Drags the row as the trader does: a press on it and a move with the
+// button held beyond the drag distance. The drag ends at once where no
+// window takes it; what it carried is read before it is deleted. One entry
+// per cell carried.
+QStringList dragRow(QTableWidget *table, int row)
+{
+    QWidget *viewport = table->viewport();
+    const QPoint from = table->visualRect(table->model()->index(row, 0)).center();
+    TestSupport::pressAt(viewport, from);
+    for (const QPoint to : { from + QPoint(1, 0), from + QPoint(4 * QApplication::startDragDistance(), 0) }) {
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    TestSupport::releaseAt(viewport, from + QPoint(4 * QApplication::startDragDistance(), 0));
+    QStringList cells;
+    const QDrag *drag = table->findChild<QDrag *>();
+    if (!drag || !drag->mimeData())
+        return cells;
+    QByteArray encoded = drag->mimeData()->data(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+    QDataStream stream(&encoded, QIODevice::ReadOnly);
+    while (!stream.atEnd()) {
+        int r = -1;
+        int column = -1;
+        QMap<int, QVariant> roles;
+        stream >> r >> column >> roles;
+        cells.append(describeCell(r, column, roles));
+    }
+    return cells;
+}
 
 // The bid of the last tick a chart window took. The one place this test
 // reads a chart's own state.
@@ -350,6 +400,43 @@ private slots:
             QTRY_VERIFY2(painted.region().contains(cell), qPrintable(QStringLiteral("column %1").arg(column)));
         }
         QCOMPARE(table->item(row, Ask)->text(), QStringLiteral("150.127"));
+    }
+
+    void aDragCarriesWhatTheRowShows_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("a row that ticked: its texts and colours") << "EURUSD" << true;
+        QTest::newRow("a row that never ticked: its texts") << "GBPJPY" << false;
+    }
+    void aDragCarriesWhatTheRowShows()
+    {
+        // As a row of plain items did: each visible cell's text, and its
+        // colour where a tick gave it one.
+        QFETCH(QString, symbol);
+        QFETCH(bool, coloured);
+        LoggedInTerminal t;
+        QVERIFY(showWithCatalogue(t));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1, 1.1002)));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.1001, 1.1002)));
+        QTableWidget *table = t.marketWatch();
+        const int row = t.marketWatchRow(symbol);
+
+        const QStringList dragged = dragRow(table, row);
+
+        QStringList shown;
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            QMap<int, QVariant> roles{ { Qt::DisplayRole, table->item(row, column)->text() } };
+            if (coloured && column >= Bid && column <= Low)
+                roles.insert(Qt::ForegroundRole, table->item(row, column)->foreground());
+            shown.append(describeCell(row, column, roles));
+        }
+        QCOMPARE(dragged, shown);
+        QVERIFY(dragged.first().startsWith(QStringLiteral("%1,0: 0=%2").arg(row).arg(symbol)));
+        if (coloured)
+            QCOMPARE(dragged.at(Bid), QStringLiteral("%1,1: 0=1.10010 9=#0000ff").arg(row));
     }
 
     void lookAtIt()

@@ -107,34 +107,72 @@ private slots:
         QVERIFY(table->isColumnHidden(Spread));
     }
 
+    void hideSymbolRemovesItsRowOnly_data()
+    {
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("the first row: every row moves up") << "EURUSD";
+        QTest::newRow("a middle row: a row between it and the last moves up") << "GBPJPY";
+        QTest::newRow("the row above the last") << "USDJPY";
+        QTest::newRow("the last row: no row moves") << "XAUUSD";
+    }
     void hideSymbolRemovesItsRowOnly()
     {
+        QFETCH(QString, hidden);
         LoggedInTerminal t;
         QVERIFY(t.logIn());
         QVERIFY(t.sendCatalogue(kCatalogue));
         t.window->show();
-        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("XAUUSD"), 2000.5, 2001, 2)));
-        const QStringList before = t.marketWatchSymbols();
+        // Each symbol's row shows a bid of its own, so that a row showing
+        // another symbol's tick is seen; each later tick raises it by 1 %.
+        const QMap<QString, double> firstBids = {
+            { "EURUSD", 1.1 }, { "GBPJPY", 190.5 }, { "USDJPY", 150.1 }, { "XAUUSD", 2000.5 }
+        };
+        QMap<QString, QString> bids;
+        const auto sendBid = [&](const CatalogueSymbol &symbol, double bid) {
+            bids[symbol.symbol] = QString::number(bid, 'f', symbol.digits);
+            return t.sendTick(LoggedInTerminal::tick(symbol.symbol, bid, bid * 1.001, symbol.digits));
+        };
+        QStringList kept;
+        for (const CatalogueSymbol &symbol : kCatalogue) {
+            QVERIFY(sendBid(symbol, firstBids.value(symbol.symbol)));
+            if (symbol.symbol != hidden)
+                kept.append(symbol.symbol);
+        }
         PopupMenuChooser chooser({ QStringLiteral("Hide Symbol") });
-        t.rightClickMarketRow(t.marketWatchRow(QStringLiteral("USDJPY")));
+        t.rightClickMarketRow(t.marketWatchRow(hidden));
         QVERIFY(chooser.waitForMenus(1));
-        QStringList expected = before;
-        expected.removeAll(QStringLiteral("USDJPY"));
-        QCOMPARE(t.marketWatchSymbols(), expected);
-        QVERIFY(t.window->symbols().symbolList().contains(QStringLiteral("USDJPY")));
-        QVERIFY(!t.window->symbols().symbolInfo(QStringLiteral("USDJPY")).visible);
+        QCOMPARE(t.marketWatchSymbols(), kept);
+        QVERIFY(t.window->symbols().symbolList().contains(hidden));
+        QVERIFY(!t.window->symbols().symbolInfo(hidden).visible);
 
-        // The symbols below moved up a row: each tick still finds its own
-        // symbol's row, and the hidden symbol's finds none.
+        // "SYMBOL bid" of every row, as shown and as it should be.
         QTableWidget *table = t.marketWatch();
-        const int gold = t.marketWatchRow(QStringLiteral("XAUUSD"));
-        QCOMPARE(table->item(gold, Bid)->text(), QStringLiteral("2000.50"));
+        const auto shownRows = [&] {
+            QStringList rows;
+            for (int row = 0; row < table->rowCount(); ++row)
+                rows.append(table->item(row, Symbol)->text() + QLatin1Char(' ') + table->item(row, Bid)->text());
+            return rows;
+        };
+        const auto expectedRows = [&] {
+            QStringList rows;
+            for (const QString &symbol : qAsConst(kept))
+                rows.append(symbol + QLatin1Char(' ') + bids.value(symbol));
+            return rows;
+        };
+        QCOMPARE(shownRows(), expectedRows());
+
+        // The hidden symbol's tick finds no row; each remaining symbol's
+        // tick finds its own, whichever row it moved to, and no other.
         const QList<QStringList> shown = TestSupport::cellTexts(table);
-        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.1, 150.2, 3)));
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(hidden, 9.5, 9.6)));
         QCOMPARE(TestSupport::cellTexts(table), shown);
-        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("XAUUSD"), 2002.25, 2003, 2)));
-        QCOMPARE(table->item(gold, Bid)->text(), QStringLiteral("2002.25"));
-        QCOMPARE(table->item(gold, Bid)->foreground().color(), QColor(Qt::blue));
+        for (const CatalogueSymbol &symbol : kCatalogue) {
+            if (symbol.symbol == hidden)
+                continue;
+            QVERIFY(sendBid(symbol, firstBids.value(symbol.symbol) * 1.01));
+            QCOMPARE(shownRows(), expectedRows());
+            QCOMPARE(table->item(t.marketWatchRow(symbol.symbol), Bid)->foreground().color(), QColor(Qt::blue));
+        }
     }
 
     void aSymbolShownInTheDialogJoinsTheEnd()

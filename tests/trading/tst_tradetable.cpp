@@ -8,8 +8,10 @@
 #include "testsupport.h"
 #include "tradeviewsfixture.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -116,7 +118,19 @@ struct TradesOnScreen : LoggedInTerminal
         }
         server.sendJson(positionsMessage(threePositions()));
         server.sendJson(ordersMessage(threeOrders()));
-        if (!messagesTaken(*this) || table()->rowCount() != 6 || !showWindow())
+        return messagesTaken(*this) && table()->rowCount() == 6 && showTradeTab();
+    }
+    // These positions alone on screen.
+    bool loadPositions(const QJsonArray &positions)
+    {
+        if (!logIn(kAccount) || !sendCatalogue({ { "EURUSD", 5 }, { "GBPUSD", 5 } }))
+            return false;
+        server.sendJson(positionsMessage(positions));
+        return messagesTaken(*this) && table()->rowCount() == positions.size() && showTradeTab();
+    }
+    bool showTradeTab()
+    {
+        if (!showWindow())
             return false;
         window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
         return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
@@ -265,6 +279,17 @@ private slots:
         }
         QCOMPARE(touchedRows, (QSet<int>{ 1, 2 }));
         QCOMPARE(colourName(table->item(2, 10)), QStringLiteral("blue"));
+    }
+
+    void aPositionOfNeitherSideKeepsTheServersFigures()
+    {
+        // The "Sell" with a capital S names no side: a tick of its symbol
+        // values it neither as a buy nor as a sell.
+        TradesOnScreen t;
+        QVERIFY(t.load());
+        const QList<QStringList> before = cellTexts(t.table());
+        QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.2, 150.215, 3)));
+        QCOMPARE(cellTexts(t.table()), before);
     }
 
     void theCountOfOpenTradesIsLoggedWhenItChanges()
@@ -455,6 +480,42 @@ private slots:
                                         { "dealer", 1000 }, { "sub_type", closeAllMode } };
             QTRY_VERIFY(t.server.objects().contains(closeAll));
         }
+    }
+
+    void closeByHedgeOffersThePositionsOfTheOtherSide_data()
+    {
+        QTest::addColumn<qint64>("ticket");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("a buy: the sells of its symbol") << qint64(1) << QStringList{ "2", "5" };
+        QTest::newRow("a sell: the buys of its symbol") << qint64(2) << QStringList{ "1" };
+        QTest::newRow("no type: none") << qint64(3) << QStringList{};
+        QTest::newRow("Buy in capitals: none") << qint64(4) << QStringList{};
+    }
+    void closeByHedgeOffersThePositionsOfTheOtherSide()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(QStringList, offered);
+        TradesOnScreen t;
+        QVERIFY(t.loadPositions({ positionJson(1, "EURUSD", "buy", 1, 1.1, 5),
+                                  positionJson(2, "EURUSD", "sell", 1, 1.1, 5),
+                                  positionJson(3, "EURUSD", "", 1, 1.1, 5),
+                                  positionJson(4, "EURUSD", "Buy", 1, 1.1, 5),
+                                  positionJson(5, "EURUSD", "sell", 1, 1.1, 5),
+                                  positionJson(6, "GBPUSD", "sell", 1, 1.3, 5) }));
+        PopupMenuChooser chooser({ QStringLiteral("Close By Hedge") });
+        rightClickAt(t.table(), cellCentre(t.table(), rowOfTicket(t.table(), ticket), 2));
+        QVERIFY(chooser.waitForMenus(1));
+        QTRY_VERIFY(t.dialog()->isVisible());
+        QCOMPARE(t.dialog()->mode(), 10);
+        QCOMPARE(t.dialog()->ticket(), ticket);
+        const auto *opposite = t.dialog()->findChild<QComboBox *>(QStringLiteral("cmbOppositePositions"));
+        QStringList shown;
+        for (int i = 0; i < opposite->count(); ++i)
+            shown.append(opposite->itemText(i));
+        QCOMPARE(shown, offered);
+        // Nothing to close by: nothing to place.
+        QCOMPARE(t.dialog()->findChild<QPushButton *>(QStringLiteral("placeButton"))->isEnabled(),
+                 !offered.isEmpty());
     }
 
     void autoArrangeSwitchesBetweenFixedAndResizableColumns()

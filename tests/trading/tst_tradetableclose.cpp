@@ -24,21 +24,70 @@ constexpr int kOrderRow = 1;
 constexpr int kClosePosition = 4;
 constexpr int kDeleteOrder = 3;
 
+QJsonArray positionsOf(const QList<qint64> &tickets)
+{
+    QJsonArray positions;
+    for (const qint64 ticket : tickets)
+        positions.append(positionJson(ticket, "EURUSD", "buy", 1, 1.1, 5));
+    return positions;
+}
+
+QJsonArray ordersOf(const QList<qint64> &tickets)
+{
+    QJsonArray orders;
+    for (const qint64 ticket : tickets)
+        orders.append(orderJson(ticket, "EURUSD", 2, 1, 1.05, 5));
+    return orders;
+}
+
+// The tickets of the table's rows, top to bottom.
+QList<qint64> ticketsShown(const QTableWidget *table)
+{
+    QList<qint64> tickets;
+    for (int row = 0; row < table->rowCount(); ++row)
+        tickets.append(table->item(row, 1) ? table->item(row, 1)->text().toLongLong() : -1);
+    return tickets;
+}
+
 // A window with one position and one order on screen, on the "Trade" tab.
 struct CloseControls : LoggedInTerminal
 {
     bool load(bool investor = false)
     {
+        return load({ kPosition }, { kOrder }, investor);
+    }
+    bool load(const QList<qint64> &positions, const QList<qint64> &orders, bool investor = false)
+    {
         if (!logIn(kAccount, investor))
             return false;
-        server.sendJson(positionsMessage({ positionJson(kPosition, "EURUSD", "buy", 1, 1.1, 5) }));
-        server.sendJson(ordersMessage({ orderJson(kOrder, "EURUSD", 2, 1, 1.05, 5) }));
-        if (!QTest::qWaitFor([this] { return table()->rowCount() == 2; }, 5000) || !showWindow())
+        server.sendJson(positionsMessage(positionsOf(positions)));
+        server.sendJson(ordersMessage(ordersOf(orders)));
+        if (!QTest::qWaitFor([&] { return table()->rowCount() == positions.size() + orders.size(); }, 5000)
+            || !showWindow())
             return false;
         window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
         return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
     }
     QTableWidget *table() const { return tradeTable(window.get()); }
+    const SummaryItemDelegate *delegate() const
+    {
+        return qobject_cast<const SummaryItemDelegate *>(table()->itemDelegateForColumn(10));
+    }
+
+    // Every close and delete request the window has sent so far; -1 when
+    // they cannot be told.
+    int closeRequestsArrived()
+    {
+        const QList<QJsonObject> requests = requestsSentSoFar(*this);
+        if (requests.isEmpty())
+            return -1;
+        int count = 0;
+        for (const QJsonObject &request : requests) {
+            const int type = request.value("type").toInt();
+            count += request.value("req_code").toInt() == 4 && (type == kClosePosition || type == kDeleteOrder);
+        }
+        return count;
+    }
 
     // The requests of `type` for `ticket` the window has sent so far; -1
     // when they cannot be told.
@@ -57,7 +106,50 @@ struct CloseControls : LoggedInTerminal
     }
 };
 
+// One positions or orders message of the server.
+struct Message
+{
+    bool orders = false;
+    QList<qint64> tickets;
+};
+using Messages = QList<Message>;
+
+// Whether a pixel of a cell's picture shows something other than the row's
+// background, which a corner shows: the close icon is round.
+bool inked(const QImage &cell, int x, int y)
+{
+    const QRgb background = cell.pixel(cell.width() - 1, 0);
+    const QRgb pixel = cell.pixel(x, y);
+    return qAbs(qRed(pixel) - qRed(background)) + qAbs(qGreen(pixel) - qGreen(background))
+        + qAbs(qBlue(pixel) - qBlue(background))
+        > 48;
+}
+
+// The leftmost pixel of the close icon as a cell's picture shows it: of the
+// run of inked columns at the cell's right edge, the first inked pixel of
+// the leftmost column. (-1, -1) when nothing is painted there.
+QPoint leftmostIconPixel(const QImage &cell)
+{
+    const auto column = [&](int x) {
+        for (int y = 0; y < cell.height(); ++y) {
+            if (inked(cell, x, y))
+                return y;
+        }
+        return -1;
+    };
+    int x = cell.width() - 1;
+    while (x >= 0 && column(x) < 0)
+        --x;
+    if (x < 0)
+        return QPoint(-1, -1);
+    while (x > 0 && column(x - 1) >= 0)
+        --x;
+    return QPoint(x, column(x));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Messages)
 
 // The close controls of the trade table as the mouse reaches them: the close
 // icon of a position row and the "Close" button of an order row. One click
@@ -101,8 +193,7 @@ private slots:
         QWidget *viewport = t.table()->viewport();
         const int row = order ? kOrderRow : kPositionRow;
         const QRect cell = t.table()->visualRect(t.table()->model()->index(row, 10));
-        const auto *delegate = qobject_cast<SummaryItemDelegate *>(t.table()->itemDelegateForColumn(10));
-        const QRect control = order ? delegate->closeButton(cell) : SummaryItemDelegate::closeStrip(cell);
+        const QRect control = order ? t.delegate()->closeButton(cell) : t.delegate()->closeIconRect(cell);
         const QPoint on = order ? closeButtonPoint(t.table(), row) : closeIconPoint(t.table(), row);
         QVERIFY(cell.contains(control) && control.contains(on));
         const QPoint beside(control.left() - 1, on.y());
@@ -129,6 +220,79 @@ private slots:
         // Neither control asks for the other kind, nor opens the order dialog.
         QCOMPARE(t.requestsArrived(order ? kClosePosition : kDeleteOrder, ticket), 0);
         QVERIFY(!t.window->findChild<New_Order *>()->isVisible());
+    }
+
+    void aReleaseClosesOnlyTheTradeThatWasPressed_data()
+    {
+        QTest::addColumn<QList<qint64>>("positions");
+        QTest::addColumn<QList<qint64>>("orders");
+        QTest::addColumn<qint64>("pressed");
+        QTest::addColumn<Messages>("whilePressed");
+        QTest::addColumn<int>("closes");
+        const auto positions = [](const QList<qint64> &tickets) { return Message{ false, tickets }; };
+        const auto orders = [](const QList<qint64> &tickets) { return Message{ true, tickets }; };
+        QTest::newRow("the pressed position's stop loss is hit: the next one moves under the mouse")
+            << QList<qint64>{ 500, 600 } << QList<qint64>{} << qint64(500) << Messages{ positions({ 600 }) } << 0;
+        QTest::newRow("a position of a lower ticket pushes the pressed one down")
+            << QList<qint64>{ 500 } << QList<qint64>{} << qint64(500) << Messages{ positions({ 100, 500 }) } << 0;
+        QTest::newRow("the pressed position leaves and comes back")
+            << QList<qint64>{ 500, 600 } << QList<qint64>{} << qint64(500)
+            << Messages{ positions({ 600 }), positions({ 500, 600 }) } << 0;
+        QTest::newRow("the pressed order is filled: the next one moves under the mouse")
+            << QList<qint64>{} << QList<qint64>{ 700, 800 } << qint64(700) << Messages{ orders({ 800 }) } << 0;
+        QTest::newRow("the pressed position closes: an order moves under the mouse")
+            << QList<qint64>{ 500 } << QList<qint64>{ 700 } << qint64(500) << Messages{ positions({}) } << 0;
+        QTest::newRow("a new position below leaves the pressed one where it is")
+            << QList<qint64>{ 500 } << QList<qint64>{ 700 } << qint64(500) << Messages{ positions({ 500, 900 }) }
+            << 1;
+        QTest::newRow("the orders change around the pressed position")
+            << QList<qint64>{ 500 } << QList<qint64>{ 700 } << qint64(500) << Messages{ orders({ 650, 700 }) }
+            << 1;
+    }
+    void aReleaseClosesOnlyTheTradeThatWasPressed()
+    {
+        QFETCH(QList<qint64>, positions);
+        QFETCH(QList<qint64>, orders);
+        QFETCH(qint64, pressed);
+        QFETCH(Messages, whilePressed);
+        QFETCH(int, closes);
+        CloseControls t;
+        QVERIFY(t.load(positions, orders));
+        QTableWidget *table = t.table();
+        const bool order = orders.contains(pressed);
+        const int row = (positions + orders).indexOf(pressed);
+        const QPoint control = order ? closeButtonPoint(table, row) : closeIconPoint(table, row);
+
+        pressAt(table->viewport(), control);
+        for (const Message &message : whilePressed) {
+            (message.orders ? orders : positions) = message.tickets;
+            t.server.sendJson(message.orders ? ordersMessage(ordersOf(orders))
+                                             : positionsMessage(positionsOf(positions)));
+            QTRY_COMPARE(ticketsShown(table), positions + orders);
+        }
+        releaseAt(table->viewport(), control);
+
+        QCOMPARE(t.closeRequestsArrived(), closes);
+        QCOMPARE(t.requestsArrived(order ? kDeleteOrder : kClosePosition, pressed), closes);
+    }
+
+    void theWholeIconTakesTheClick()
+    {
+        // The icon is as high as the row, which grows with the font: at a
+        // larger font it is wider than a strip of fixed width.
+        CloseControls t;
+        QVERIFY(t.load());
+        QTableWidget *table = t.table();
+        const QRect cell = table->visualRect(table->model()->index(kPositionRow, 10));
+        const QPoint painted = leftmostIconPixel(table->viewport()->grab(cell).toImage());
+        QVERIFY(painted.x() > cell.width() / 2);
+        const QPoint leftmost = cell.topLeft() + painted;
+        QVERIFY2(t.delegate()->closeIconRect(cell).contains(leftmost),
+                 qPrintable(QStringLiteral("the icon's leftmost pixel (%1, %2) lies outside what takes the click in a "
+                                           "row %3 pixels high")
+                                .arg(leftmost.x()).arg(leftmost.y()).arg(cell.height())));
+        clickAt(table->viewport(), leftmost);
+        QCOMPARE(t.requestsArrived(kClosePosition, kPosition), 1);
     }
 
     void pressingTheButtonLeavesTheSelectionAlone()

@@ -137,8 +137,9 @@ int rowOfTicket(const QTableWidget *table, qint64 ticket)
 
 QPoint closeIconPoint(const QTableWidget *table, int row)
 {
+    const auto *delegate = qobject_cast<const SummaryItemDelegate *>(table->itemDelegateForColumn(kCloseColumn));
     const QRect cell = table->visualRect(table->model()->index(row, kCloseColumn));
-    return SummaryItemDelegate::closeStrip(cell).center();
+    return delegate ? delegate->closeIconRect(cell).center() : QPoint(-1, -1);
 }
 
 QPoint closeButtonPoint(const QTableWidget *table, int row)
