@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev libqt5websockets5-dev qtmultimedia5-dev libqt5charts5-dev libqt5svg5-dev
   qttools5-dev qttools5-dev-tools libqcustomplot-dev libsimdjson-dev
-  libqt5multimedia5-plugins
+  libqt5multimedia5-plugins zlib1g-dev
   "$@"
 )
 
