@@ -31,6 +31,8 @@
 namespace {
 
 const char *const kReadOnlySuffix = " [READ-ONLY MODE]";
+// Refused servers of one broker list told a line each; the rest in one line.
+constexpr int kToldRefusedServers = 10;
 
 void logTerminal(const QString &message)
 {
@@ -64,6 +66,7 @@ void Client_Terminal::onBrokerListReceived(QNetworkReply *reply)
     if (!document.isArray())
         return;
     login_dlg->clearServers();
+    int refused = 0;
     for (const QJsonValue &broker : document.array()) {
         const auto servers = JsonRead::array(broker.toObject(), QLatin1String("servers"));
         if (!servers)
@@ -78,14 +81,20 @@ void Client_Terminal::onBrokerListReceived(QNetworkReply *reply)
             // no plain folder name would lead them outside the configuration root.
             const QString fault = ServerName::fault(server.name);
             if (!fault.isEmpty()) {
-                logTerminal(QStringLiteral("Server \"%1\" of the broker list ignored: its name %2")
-                                .arg(ServerName::shown(server.name), fault));
+                // A list of a few megabytes holds many thousands of names:
+                // the journal keeps every line for the session.
+                if (++refused <= kToldRefusedServers)
+                    logTerminal(QStringLiteral("Server \"%1\" of the broker list ignored: its name %2")
+                                    .arg(ServerName::shown(server.name), fault));
                 continue;
             }
             login_dlg->addServer(server.name, server.ipaddr);
             serverList.append(server);
         }
     }
+    if (refused > kToldRefusedServers)
+        logTerminal(QStringLiteral("%1 more servers of the broker list ignored: their names are too long or cannot name a folder")
+                        .arg(refused - kToldRefusedServers));
 }
 
 void Client_Terminal::connectToBroker()

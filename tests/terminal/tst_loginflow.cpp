@@ -287,6 +287,33 @@ private slots:
             QVERIFY2(line.size() < 200, qPrintable(line.left(200)));
     }
 
+    void aBrokerListOfManyUnusableNamesIsToldInAFewLines()
+    {
+        JournalRecorder journal;
+        constexpr int kUnusable = 1000;
+        QJsonArray servers{ QJsonObject{ { "name", "Local" }, { "ipaddr", "127.0.0.1:9101" } } };
+        for (int i = 0; i < kUnusable; ++i)
+            servers.append(QJsonObject{ { "name", QStringLiteral("../outside%1").arg(i) }, { "ipaddr", "127.0.0.3" } });
+        const QJsonArray list{ QJsonObject{ { "name", "Many" }, { "servers", servers } } };
+        brokers.answerWith(200, QJsonDocument(list).toJson());
+        Terminal terminal;
+        QSignalSpy listed(terminal.brokerListManager(), &QNetworkAccessManager::finished);
+        QVERIFY(listed.wait());
+        QCOMPARE(terminal.window->servers().size(), 1);
+
+        // The first few by name, the rest counted in one line.
+        const QString summary = QStringLiteral("%1 more servers of the broker list ignored").arg(kUnusable - 10);
+        QTRY_VERIFY(journal.contains(summary));
+        int told = 0;
+        for (const QString &line : qAsConst(journal.lines)) {
+            if (line.contains(QLatin1String("of the broker list ignored")))
+                ++told;
+        }
+        QCOMPARE(told, 11);
+        QVERIFY(journal.contains(QStringLiteral("Server \"../outside9\" of the broker list ignored")));
+        QVERIFY(!journal.contains(QStringLiteral("Server \"../outside10\" of the broker list ignored")));
+    }
+
     void brokerListThatCannotBeReadKeepsTheDialogsServers_data()
     {
         QTest::addColumn<int>("status");
