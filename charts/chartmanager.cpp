@@ -58,6 +58,7 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_login = login;
     m_serverName = serverName;
     ++m_generation;
+    m_accountDeleted = false;
     m_candleCache.clear();
     // Drawings and tags belong to one account's files; colours are the
     // trader's choice per symbol and stay in force.
@@ -77,6 +78,14 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
                               Qt::QueuedConnection);
 }
 
+void ChartManager::forgetAccountFiles(qint64 login, const QString &serverName)
+{
+    if (login == m_login && serverName == m_serverName)
+        m_accountDeleted = true;
+    // Jobs of an account set before may still be queued as well.
+    waitForFileJobs();
+}
+
 QString ChartManager::accountFolder() const
 {
     if (m_login <= 0 || m_serverName.isEmpty())
@@ -85,7 +94,10 @@ QString ChartManager::accountFolder() const
         qWarning() << "Chart files not kept: the server name" << m_serverName << "cannot name a folder";
         return QString();
     }
-    return accountFolderPath(m_serverName, m_login);
+    const QString folder = accountFolderPath(m_serverName, m_login);
+    if (m_accountDeleted && !QDir(folder).exists())
+        return QString();
+    return folder;
 }
 
 QString ChartManager::historyFolder() const

@@ -43,8 +43,13 @@ public:
     // Counts account switches; a chart saves its state only into the account
     // it was loaded for.
     quint64 accountGeneration() const { return m_generation; }
-    // The account's folders; empty while no account is set or its server's
-    // name cannot name a folder.
+    // The trader is deleting the account's folder: nothing of it is written
+    // again until the folder is back, which only a login the trader starts
+    // brings. Returns once the file jobs queued so far have run, so that none
+    // makes the folder again behind the deletion.
+    void forgetAccountFiles(qint64 login, const QString &serverName);
+    // The account's folders; empty while no account is set, its server's
+    // name cannot name a folder, or it was deleted and its folder is gone.
     QString historyFolder() const;
     QString settingsFolder() const;
 
@@ -104,6 +109,8 @@ private:
     QString m_serverName;
     TradeClient *m_tradeClient = nullptr;
     quint64 m_generation = 0;
+    // The account set was deleted by the trader (forgetAccountFiles).
+    bool m_accountDeleted = false;
     QMap<QString, QMap<int, QVector<CandleStick>>> m_candleCache;
     bool m_loadingHistory = false;
     struct PendingRequest

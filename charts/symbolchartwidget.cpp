@@ -281,6 +281,15 @@ void SymbolChartWidget::setupChart()
         valueAxis->setTickLabelColor(m_axisColor);
         valueAxis->setBasePen(axisPen);
         valueAxis->ticker()->setTickCount(kSubPaneTicks);
+        // Room for its value labels one above the other, and above and below
+        // it for half a label, less than the library's own 50 and 15 pixels,
+        // with which a tiled chart with two panes kept a strip of candles.
+        const int labelHeight = QFontMetrics(valueAxis->tickLabelFont()).height();
+        pane->setMinimumSize(0, labelHeight * (kSubPaneTicks - 1));
+        QMargins around = pane->minimumMargins();
+        around.setTop(labelHeight / 2);
+        around.setBottom(labelHeight / 2);
+        pane->setMinimumMargins(around);
         pane->setMaximumSize(QWIDGETSIZE_MAX, kSubPaneMaxHeight);
     }
 

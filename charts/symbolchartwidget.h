@@ -194,6 +194,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // symbolchartwidget_indicators.cpp
     void resizeEvent(QResizeEvent *event) override;
+    QSize minimumSizeHint() const override;
 
 private:
     // symbolchartwidget.cpp

@@ -288,7 +288,21 @@ void SymbolChartWidget::loadIndicatorSettings()
 
 void SymbolChartWidget::keepPricePaneHalf()
 {
-    axisRect()->setMinimumSize(0, height() / 2);
+    // As far as the panes under the candles leave room: beyond it they would
+    // be pushed out of the chart's view.
+    const int room = height() - minimumSizeHint().height();
+    axisRect()->setMinimumSize(0, qBound(0, room, height() / 2));
+}
+
+QSize SymbolChartWidget::minimumSizeHint() const
+{
+    // The candles' half is a share of whatever height the chart is given, not
+    // a height the chart asks for: counted here, every size a chart took held
+    // it at half that size and more, and a chart once tall never fitted a
+    // smaller area again. The pane's margins stay in it.
+    QSize hint = QCustomPlot::minimumSizeHint();
+    hint.rheight() -= axisRect()->minimumSize().height();
+    return hint;
 }
 
 void SymbolChartWidget::resizeEvent(QResizeEvent *event)
@@ -296,8 +310,7 @@ void SymbolChartWidget::resizeEvent(QResizeEvent *event)
     // The candles keep half the chart beside the indicator panes whatever
     // size the chart takes later, not only the size it had when an indicator
     // was chosen or read back.
-    if (axisRect()->minimumSize().height() > 0)
-        keepPricePaneHalf();
+    keepPricePaneHalf();
     fitTimeTicks();
     QCustomPlot::resizeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "ui_client_terminal.h"
 
 #include "accountsfile.h"
+#include "chartmanager.h"
 #include "configroot.h"
 #include "jsonread.h"
 #include "logindialog.h"
@@ -223,7 +224,12 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem *item)
     const auto answer = PlainMessageBox::question(this, tr("Delete Account"),
                                                   tr("Are you sure you want to delete this account?"),
                                                   QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes || !login_dlg->removeAccountFolder(server, login))
+    if (answer != QMessageBox::Yes)
+        return;
+    // The charts first: a bar or a reply of theirs, already queued for the
+    // disk or still to come, would make the folder again.
+    chartManager->forgetAccountFiles(login, server);
+    if (!login_dlg->removeAccountFolder(server, login))
         return;
     // Deleted while online, it must not be logged in to again at the next
     // start, and no password of it stays on disk to be offered again.

@@ -1,14 +1,18 @@
 // The main window's chart commands as a trader reaches them: the default
 // charts after login, opening and finding a chart, the toolbar's timeframes,
-// zoom, styles, drawing tools, window arrangement and the colour reset.
+// zoom, styles, drawing tools, window arrangement (charts that fit the area
+// after the window changed size) and the colour reset.
 
 #include "client_terminal.h"
 
+#include "axistag.h"
+#include "chartfixture.h"
 #include "chartmanager.h"
 #include "chartsettingsfile.h"
 #include "configroot.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
+#include "loggedinterminal.h"
 #include "modalboxcloser.h"
 #include "symbolchartwidget.h"
 #include "terminalfixture.h"
@@ -23,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -105,6 +111,55 @@ struct Terminal : TestSupport::TerminalFixture
                 graphArea()->setActiveSubWindow(sub);
         }
     }
+
+    // The close button on the chart's tab, as the trader clicks it.
+    bool closeByTab(SymbolChartWidget *chart) const
+    {
+        auto *tabs = graphArea()->findChild<QTabBar *>();
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == chart->parentWidget()->windowTitle()) {
+                QTest::mouseClick(tabs->tabButton(i, QTabBar::RightSide), Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What of the charts a trader cannot see: a chart beyond the area's
+    // viewport, a pane beyond its chart (the time axis and its labels lie in
+    // the price pane's bottom margin), or a price tag beyond the candles.
+    QString outOfView() const
+    {
+        QStringList found;
+        QWidget *viewport = graphArea()->viewport();
+        for (SymbolChartWidget *chart : charts()) {
+            const QRect inArea(chart->mapTo(viewport, QPoint(0, 0)), chart->size());
+            if (!viewport->rect().contains(inArea))
+                found.append(QStringLiteral("%1 %2 px high at y %3 in a viewport %4 px high")
+                                 .arg(chart->symbol())
+                                 .arg(inArea.height())
+                                 .arg(inArea.top())
+                                 .arg(viewport->height()));
+            QCPLayoutGrid *layout = chart->plotLayout();
+            for (int i = 0; i < layout->elementCount(); ++i) {
+                QCPLayoutElement *pane = layout->elementAt(i);
+                if (pane && pane->outerRect().bottom() >= chart->height())
+                    found.append(QStringLiteral("%1 pane %2 ends at y %3 in a chart %4 px high")
+                                     .arg(chart->symbol())
+                                     .arg(i)
+                                     .arg(pane->outerRect().bottom())
+                                     .arg(chart->height()));
+            }
+            const double tag = chart->yAxis2->coordToPixel(chart->priceTag()->value());
+            if (tag < chart->axisRect()->top() || tag > chart->axisRect()->bottom())
+                found.append(QStringLiteral("%1 price tag at y %2 beside candles from %3 to %4")
+                                 .arg(chart->symbol())
+                                 .arg(tag)
+                                 .arg(chart->axisRect()->top())
+                                 .arg(chart->axisRect()->bottom()));
+        }
+        return found.join(QLatin1String("; "));
+    }
 };
 
 } // namespace
@@ -144,6 +199,8 @@ private slots:
     void init()
     {
         TestSupport::resetConfigRoot();
+        // The indicator switches remembered per symbol.
+        QSettings(QStringLiteral("BroVane"), QStringLiteral("Client")).clear();
         server = std::make_unique<LocalTradeServer>();
         QVERIFY(server->listen());
         const QJsonObject entry{ { "name", kServerName }, { "ipaddr", QStringLiteral("127.0.0.1:%1").arg(server->port()) } };
@@ -165,6 +222,7 @@ private slots:
     void aDrawingToolIsArmedInEveryChartAndEndsInAll();
     void chartWindowsAreArrangedShownAndHidden();
     void defaultColoursResetEveryChartAndItsFile();
+    void chartsFitTheAreaAfterTheWindowGrewAndShrank();
 };
 
 void tst_ChartCommands::theFirstFourVisibleSymbolsOpenAsTiledH1Charts_data()
@@ -368,6 +426,57 @@ void tst_ChartCommands::defaultColoursResetEveryChartAndItsFile()
         QVERIFY(ChartSettingsFile::decode(file.readAll(), &settings));
         QCOMPARE(settings.colors, ChartManager::defaultColors());
     }
+}
+
+void tst_ChartCommands::chartsFitTheAreaAfterTheWindowGrewAndShrank()
+{
+    const QStringList symbols{ "AUDUSD", "EURUSD", "GBPUSD", "USDCHF" };
+    logIn(symbols);
+    QTRY_COMPARE(terminal->charts().size(), 4);
+    // History up to the hour of a tick that each chart then takes.
+    constexpr qint64 kTickTime = 1700000000;
+    const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(200, kTickTime - kTickTime % 3600 - 199 * 3600);
+    for (const QString &symbol : symbols)
+        server->sendJson(TestSupport::historyReply(symbol, 60, bars));
+    for (SymbolChartWidget *chart : terminal->charts())
+        QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+    for (const QString &symbol : symbols) {
+        QJsonObject tick = TestSupport::LoggedInTerminal::tick(symbol, bars.last().close, bars.last().close + 0.0002);
+        tick.insert(QStringLiteral("timestamp"), kTickTime);
+        tick.insert(QStringLiteral("server_time"), kTickTime);
+        server->sendJson(tick);
+    }
+    for (SymbolChartWidget *chart : terminal->charts())
+        QTRY_COMPARE(chart->priceTag()->value(), bars.last().close);
+
+    terminal->window->resize(1280, 800);
+    QVERIFY(terminal->click("actionTile_Windows"));
+    QTRY_COMPARE(terminal->outOfView(), QString());
+
+    SymbolChartWidget *withPanes = terminal->charts().first();
+    TestSupport::chooseFromChartMenu(withPanes, { "Indicators", "MACD" });
+    TestSupport::chooseFromChartMenu(withPanes, { "Indicators", "RSI" });
+    QVERIFY(withPanes->indicatorPane("MACD")->visible() && withPanes->indicatorPane("RSI")->visible());
+    // The tiles grow with the window and shrink with it again.
+    const int tiledHeight = withPanes->height();
+    int drawnHeight = 0;
+    const QMetaObject::Connection drawn =
+        connect(withPanes, &QCustomPlot::afterReplot, this, [&] { drawnHeight = withPanes->height(); });
+    terminal->window->resize(1900, 1400);
+    QTRY_VERIFY(drawnHeight > 2 * tiledHeight);
+    disconnect(drawn);
+    // What the new size posted (the windows' layout requests) is handled
+    // before the trader shrinks the window again.
+    QCoreApplication::sendPostedEvents();
+    terminal->window->resize(1280, 800);
+    QVERIFY(terminal->click("actionTile_Windows"));
+    QTRY_COMPARE(terminal->outOfView(), QString());
+
+    // The others fit the room the closed chart leaves, as before.
+    QVERIFY(terminal->closeByTab(withPanes));
+    QTRY_COMPARE(terminal->charts().size(), 3);
+    QVERIFY(terminal->click("actionTile_Windows"));
+    QTRY_COMPARE(terminal->outOfView(), QString());
 }
 
 QTEST_MAIN(tst_ChartCommands)

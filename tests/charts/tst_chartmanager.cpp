@@ -104,6 +104,7 @@ private slots:
     void theSameAccountAgainNeitherEmptiesNorReloads();
     void unsafeNamesAreKeptInMemoryOnly();
     void queuedFileJobsStillRunWhenTheManagerGoes();
+    void aDeletedAccountGetsFilesAgainOnlyWhenItsFolderIsBack();
     void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data();
     void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole();
 };
@@ -422,6 +423,39 @@ void tst_ChartManager::queuedFileJobsStillRunWhenTheManagerGoes()
     }
     for (int i = 0; i < 50; ++i)
         QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("SYM%1_1").arg(i))).size(), 3);
+}
+
+void tst_ChartManager::aDeletedAccountGetsFilesAgainOnlyWhenItsFolderIsBack()
+{
+    const QString folder = accountFolderPath(kServer, kAccountA);
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    // Another account's Delete leaves this one's files alone.
+    manager.forgetAccountFiles(kAccountB, kServer);
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    for (int i = 0; i < 50; ++i)
+        answer(manager, reply(QStringLiteral("SYM%1").arg(i), 1, { bar(60, 1), bar(120, 2), bar(180, 3) }));
+
+    // What was queued has run when the Delete goes on to remove the folder.
+    manager.forgetAccountFiles(kAccountA, kServer);
+    QCOMPARE(HistoryFile::read(historyPath(kAccountA, QStringLiteral("SYM49_1"))).size(), 2);
+    QVERIFY(QDir(folder).removeRecursively());
+
+    // A reply, a finished bar and a chart's settings: kept in memory only,
+    // also after the terminal's own login to the same account.
+    manager.setAccount(kAccountA, kServer);
+    answer(manager, reply(QStringLiteral("EURUSD"), 60, { bar(7200, 1.2), bar(10800, 1.3) }));
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 60, 14400, 1.3, 1.4, 1.2, 1.35);
+    manager.setChartColors(QStringLiteral("EURUSD"), 60, ChartManager::defaultColors(), true);
+    manager.waitForFileJobs();
+    QVERIFY(!QDir(folder).exists());
+    QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 60).size(), 4);
+
+    // A login the trader starts makes the folder again: the files follow.
+    QVERIFY(QDir().mkpath(folder));
+    manager.appendCandleStick(QStringLiteral("EURUSD"), 60, 18000, 1.35, 1.4, 1.3, 1.36);
+    manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(historyPath(kAccountA, QStringLiteral("EURUSD_60")))), QVector<qint64>{ 18000 });
 }
 
 void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data()

@@ -83,6 +83,7 @@ private slots:
     void aSaveKeepsTheSectionsItHoldsNothingFor();
     void drawingsOfOneAccountNeverReachAnothersFiles();
     void aSaveTheDiskCutsShortKeepsTheFileAsItWas();
+    void aDamagedFileIsKeptBesideBeforeItIsReplaced_data();
     void aDamagedFileIsKeptBesideBeforeItIsReplaced();
 };
 
@@ -299,10 +300,24 @@ void tst_ChartSettings::aSaveTheDiskCutsShortKeepsTheFileAsItWas()
     QCOMPARE(decoded(kAccountA, kSymbol, 60).objects.size(), 4000);
 }
 
+void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced_data()
+{
+    QTest::addColumn<bool>("lineDrawnSince");
+    QTest::newRow("nothing drawn since") << false;
+    QTest::newRow("a horizontal line drawn since") << true;
+}
+
 void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced()
 {
+    QFETCH(bool, lineDrawnSince);
+    QList<ChartObject> drawn;
+    QList<double> tags;
+    if (lineDrawnSince) {
+        drawn.append(ChartObject{ 0, 1.25, 120, 1.25, QStringLiteral("Horizontal Line 1") });
+        tags.append(1.25);
+    }
     // A file of 4,000 drawings cut short: the chart cannot read them, and
-    // saves what it has at its close, which is none.
+    // saves what it has at its close.
     ChartSettings settings;
     settings.colors = customColors();
     settings.objects = manyObjects(4000);
@@ -315,12 +330,15 @@ void tst_ChartSettings::aDamagedFileIsKeptBesideBeforeItIsReplaced()
     ChartManager manager(nullptr);
     manager.setAccount(kAccountA, kServer);
     QVERIFY(manager.chartObjects(kSymbol, 60).isEmpty());
+    // As a chart saves its state: colours, drawings and price tags, then the file.
     manager.setChartColors(kSymbol, 60, manager.chartColors(kSymbol, 60), false);
-    manager.setChartObjects(kSymbol, 60, {}, false);
+    manager.setChartObjects(kSymbol, 60, drawn, false);
+    manager.setChartTags(kSymbol, 60, tags, false);
     QVERIFY(manager.saveChartSettings(kSymbol, 60));
 
     QCOMPARE(TestSupport::fileContent(backup), cutShort);
-    QVERIFY(decoded(kAccountA, kSymbol, 60).objects.isEmpty());
+    QCOMPARE(decoded(kAccountA, kSymbol, 60).objects, drawn);
+    QCOMPARE(decoded(kAccountA, kSymbol, 60).tags, tags);
     QCOMPARE(journal.lines(), QStringList{ QStringLiteral("Chart settings %1 could not be read; kept as %2")
                                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)) });
 

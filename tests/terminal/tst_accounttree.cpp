@@ -1,13 +1,17 @@
 #include "client_terminal.h"
 
 #include "accountsfile.h"
+#include "chartfixture.h"
+#include "chartmanager.h"
 #include "configroot.h"
 #include "formtesthelpers.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
+#include "loggedinterminal.h"
 #include "logindialog.h"
 #include "modalboxcloser.h"
 #include "sound.h"
+#include "symbolchartwidget.h"
 #include "testsupport.h"
 #include "tradeclient.h"
 #include "terminalfixture.h"
@@ -20,9 +24,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -179,6 +186,15 @@ struct Terminal : TestSupport::TerminalFixture
         QWidget *viewport = tree()->viewport();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
         QApplication::sendEvent(viewport, &event);
+    }
+
+    // "Delete" from the saved login's menu, answered Yes.
+    void deleteSavedLogin(const QString &server, const QString &text)
+    {
+        MenuChooser chooser(QStringLiteral("Delete"));
+        ModalBoxCloser closer(QMessageBox::Yes);
+        rightClick(tree()->visualItemRect(item(server, text)).center());
+        QCOMPARE(closer.count(), 1);
     }
 };
 
@@ -558,6 +574,83 @@ private slots:
         Terminal next;
         QVERIFY(!next.client->isRunning());
         QCOMPARE(savedAccounts(), QStringLiteral("[]"));
+    }
+
+    void aDeletedAccountGetsNoChartFilesBack_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a history reply") << QStringLiteral("reply");
+        QTest::newRow("a history reply after the terminal logged in again") << QStringLiteral("relogin");
+        QTest::newRow("a finished bar") << QStringLiteral("bar");
+        QTest::newRow("the chart closed") << QStringLiteral("close");
+    }
+    void aDeletedAccountGetsNoChartFilesBack()
+    {
+        QFETCH(QString, then);
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        QJsonObject online = record("1001", kServerName, "Alice", "online");
+        online.insert("server", server().url());
+        online.insert("master_password", "secret");
+        writeAccounts({ online });
+        const QString folder = folderOf(kServerName, 1001);
+        const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(50);
+        {
+            auto terminal = terminalWithServerList();
+            QVERIFY(terminal);
+            Client_Terminal *window = terminal->window.get();
+            // Marked once the server has answered the login.
+            QTRY_COMPARE(terminal->marked(), QStringList{ "1001 - Alice" });
+            // The catalogue opens the symbol's chart, which asks for its history.
+            server().sendJson(QJsonObject{ { "res_code", 8 },
+                                           { "array", QJsonArray{ QJsonObject{ { "symbol", "EURUSD" },
+                                                                               { "digits", 5 } } } } });
+            QTRY_VERIFY(window->findChartBySymbol(QStringLiteral("EURUSD")));
+            SymbolChartWidget *chart = window->findChartBySymbol(QStringLiteral("EURUSD"));
+            auto *manager = window->findChild<ChartManager *>();
+            QTRY_COMPARE(manager->unansweredRequests(QStringLiteral("EURUSD"), 60), 1);
+            const bool replyAfterDelete = then == QLatin1String("reply") || then == QLatin1String("relogin");
+            if (!replyAfterDelete) {
+                // Bars on the chart, written to the account's history just
+                // before the trader deletes it.
+                server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
+                QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+            }
+            terminal->deleteSavedLogin(kServerName, QStringLiteral("1001 - Alice"));
+            QVERIFY(!QDir(folder).exists());
+
+            if (then == QLatin1String("relogin")) {
+                // The line drops and the terminal logs in again by itself.
+                const QString connected = QStringLiteral(":/sound/connected.wav");
+                QCOMPARE(TestSupport::playsOf(window, connected), 1);
+                server().dropConnections();
+                QTRY_COMPARE(TestSupport::playsOf(window, connected), 2);
+            }
+            if (replyAfterDelete) {
+                server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
+                QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+            } else if (then == QLatin1String("bar")) {
+                // A tick of the next hour finishes the newest bar.
+                const qint64 next = bars.last().timestamp + 3600;
+                QJsonObject tick = TestSupport::LoggedInTerminal::tick(QStringLiteral("EURUSD"), 1.09, 1.0902);
+                tick.insert(QStringLiteral("timestamp"), next);
+                tick.insert(QStringLiteral("server_time"), next);
+                server().sendJson(tick);
+                QTRY_COMPARE(chart->candles()->dataCount(), bars.size() + 1);
+            } else {
+                // The tab's close button, as the trader closes a chart.
+                auto *tabs = window->findChild<QMdiArea *>(QStringLiteral("graphArea"))->findChild<QTabBar *>();
+                QCOMPARE(tabs->count(), 1);
+                const QPointer<SymbolChartWidget> open(chart);
+                QTest::mouseClick(tabs->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+                QTRY_VERIFY(!open);
+            }
+            manager->waitForFileJobs();
+            QVERIFY2(!QDir(folder).exists(),
+                     qPrintable(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
+            window->close();
+        }
+        // Nor when the terminal ends and its charts go.
+        QVERIFY(!QDir(folder).exists());
     }
 
     void aNewAccountIsListedFromItsFirstLogin()
