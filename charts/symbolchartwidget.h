@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "chartsettings.h"
+#include "diagnosticthrottle.h"
 #include "indicators.h"
 #include "marketdata.h"
 
@@ -395,6 +396,9 @@ private:
     // the lines chosen for the view.
     QList<TradeLine> m_tradeLines;
     QPointer<QCPItemText> m_moreTradesLabel; // only while trades lack a line
+    // Rows a rebuild skipped, told as developer warnings.
+    static void warnOfTradeLines(const QString &line);
+    DiagnosticThrottle m_tradeLineDiagnostics{ &SymbolChartWidget::warnOfTradeLines };
 };
 
 #endif // SYMBOLCHARTWIDGET_H

@@ -15,6 +15,7 @@
 
 #include "client_terminal.h"
 #include "numberformat.h"
+#include "printabletext.h"
 #include "tradeviews.h"
 
 #include <QHash>
@@ -42,6 +43,13 @@ const QColor kSellColor(Qt::lightGray);
 // left corner, clear of the one-click strip and the net-volume label above.
 const QPointF kMoreTradesAt(kLabelInset, 1);
 const QColor kMoreTradesColor(Qt::lightGray);
+// How much of a cell's text a diagnostic shows.
+constexpr int kDiagnosticTextLength = 64;
+
+// The rows a rebuild skipped, one kind of fault each.
+const QString kNoSide = QStringLiteral("No trade line for rows of a type of neither side");
+const QString kNoNumber = QStringLiteral("No trade line for rows whose price is no number");
+const QString kBeyondMarket = QStringLiteral("No trade line at a price beyond any market");
 
 // A pending order's label names its type: "buy limit" is "Buy Limit".
 QString orderTypeLabel(const QString &type)
@@ -59,12 +67,29 @@ bool isMarketPrice(double price)
     return std::isfinite(price) && std::fabs(price) <= kMaxPrice;
 }
 
+// Rows of one fault in one rebuild: told once, by the first of them.
+struct SkippedRows
+{
+    int count = 0;
+    int firstRow = -1;
+    QString firstText;
+
+    void add(int row, const QString &text)
+    {
+        if (count++ == 0) {
+            firstRow = row;
+            firstText = text.left(kDiagnosticTextLength);
+        }
+    }
+};
+
 } // namespace
 
 void SymbolChartWidget::addTradeLine(bool buy, double price)
 {
     if (!isMarketPrice(price)) {
-        qWarning() << "No trade line at" << price << "on" << m_symbol;
+        m_tradeLineDiagnostics.write(kBeyondMarket,
+                                     QStringLiteral("%1 on %2").arg(price).arg(PrintableText::escaped(m_symbol)));
         return;
     }
     m_trades.append(TradeMark{ price, buy, buy ? tr("Buy") : tr("Sell"), NumberFormat::price(price, m_digits) });
@@ -97,6 +122,9 @@ void SymbolChartWidget::loadTradeLines()
     const QString buyLabel = tr("Buy");
     const QString sellLabel = tr("Sell");
     QHash<QString, QString> orderLabels; // by type text: a few kinds for any number of rows
+    SkippedRows noSide;
+    SkippedRows noNumber;
+    SkippedRows beyondMarket;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *symbol = table->item(row, TradeViews::TradeSymbol);
         const QTableWidgetItem *type = table->item(row, TradeViews::TradeType);
@@ -108,7 +136,7 @@ void SymbolChartWidget::loadTradeLines()
         const bool order = symbol->data(TradeViews::RowTagRole) == orderTag;
         const TradeSide side = order ? TradeViews::orderSide(typeText) : tradeSide(typeText);
         if (side == TradeSide::None) {
-            qWarning() << "No trade line for the type" << typeText << "of row" << row;
+            noSide.add(row, typeText);
             continue;
         }
         const bool buy = side == TradeSide::Buy;
@@ -116,11 +144,11 @@ void SymbolChartWidget::loadTradeLines()
         bool isNumber = false;
         const double value = priceText.toDouble(&isNumber);
         if (!isNumber) {
-            qWarning() << "No trade line for the price" << priceText << "of row" << row;
+            noNumber.add(row, priceText);
             continue;
         }
         if (!isMarketPrice(value)) {
-            qWarning() << "No trade line at" << value << "on" << m_symbol;
+            beyondMarket.add(row, priceText);
             continue;
         }
         QString label;
@@ -136,6 +164,23 @@ void SymbolChartWidget::loadTradeLines()
         // the chart's first tick.
         m_trades.append(TradeMark{ value, buy, label, priceText });
     }
+
+    // A rebuild of many faulty rows is told in a line a fault; the throttle
+    // keeps a server that repeats them from flooding the output.
+    const auto tell = [this](const QString &kind, const SkippedRows &skipped) {
+        if (skipped.count == 0)
+            return;
+        QString detail = QStringLiteral("%1: row %2 reading \"%3\"")
+                             .arg(PrintableText::escaped(m_symbol))
+                             .arg(skipped.firstRow)
+                             .arg(PrintableText::escaped(skipped.firstText));
+        if (skipped.count > 1)
+            detail += QStringLiteral(", and %1 more").arg(skipped.count - 1);
+        m_tradeLineDiagnostics.write(kind, detail);
+    };
+    tell(kNoSide, noSide);
+    tell(kNoNumber, noNumber);
+    tell(kBeyondMarket, beyondMarket);
 
     showTradeLines();
     replot(rpQueuedReplot);
@@ -259,6 +304,11 @@ void SymbolChartWidget::removeTradeLineItems(const TradeLine &tradeLine)
         removeItem(tradeLine.line);
     if (tradeLine.label)
         removeItem(tradeLine.label);
+}
+
+void SymbolChartWidget::warnOfTradeLines(const QString &line)
+{
+    qWarning().noquote() << line;
 }
 
 void SymbolChartWidget::respanTradeLines(const QCPRange &range)

@@ -132,6 +132,7 @@ private slots:
     void aClosedChartLeavesNoLabelBehind();
     void aTradeTheOrderDialogPlacedIsDrawn();
     void aFloodOfTradesDrawsAFewLinesAndCountsTheRest();
+    void aReloadOfManyJunkRowsIsToldInALineOrTwo();
     void theChartLooksAsATraderExpects();
 };
 
@@ -175,7 +176,7 @@ void tst_TradeLines::aTradeLineReachesBeyondTheViewWhereverItPans()
     QVERIFY(buyLine->end->key() > range.upper + 99 * range.size());
     QVERIFY(qAbs(buy->position->key() - (range.lower + 0.02 * range.size())) < 1e-9);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No trade line at nan"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No trade line at a price beyond any market\\nnan on EURUSD$"));
     t.chart->addTradeLine(true, qQNaN());
     QCOMPARE(t.chart->tradeLineCount(), 2);
     t.chart->clearTradeLines();
@@ -250,7 +251,7 @@ void tst_TradeLines::rowsWithoutWhatALineNeedsDrawNothing()
     else
         table->setItem(row, column, new QTableWidgetItem(text));
     if (!text.isEmpty() && column != 0)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No trade line (for the|at)")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No trade line ")));
     chart->loadTradeLines();
     QCOMPARE(tradeLabels(chart), QStringList({ "Sell 1.20000" }));
 }
@@ -458,6 +459,32 @@ void tst_TradeLines::aFloodOfTradesDrawsAFewLinesAndCountsTheRest()
     QTRY_COMPARE(tradeLabels(chart), QStringList({ "Buy 1.10000", "Sell 1.20000" }));
     QCOMPARE(tradesWithoutALine(chart), -1);
     QCOMPARE(chart->itemCount() - itemsBefore, 4);
+}
+
+void tst_TradeLines::aReloadOfManyJunkRowsIsToldInALineOrTwo()
+{
+    constexpr int kJunk = 20000;
+    OrderDialogFixture t;
+    QVERIFY(t.setUp());
+    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
+    QJsonArray junk;
+    for (int i = 0; i < kJunk; ++i)
+        junk.append(positionJson(1000000 + i, kEuro, "junk\x1b[2J", 0.1, 1.1, 5));
+    junk.append(positionJson(701, kEuro, "buy", 1, 1.1, 5));
+    WarningCollector warnings({ QStringLiteral("No trade line") });
+    t.server.sendJson(positionsMessage(junk));
+    QTRY_COMPARE_WITH_TIMEOUT(chart->tradeLineCount(), 1, 60000);
+    // A second rebuild of the same rows, at once.
+    chart->loadTradeLines();
+
+    const QStringList lines = warnings.warnings();
+    QVERIFY2(!lines.isEmpty() && lines.size() <= 2, qPrintable(QString::number(lines.size())));
+    // Told once, with the first row's type made printable and the rest
+    // counted; the trade of a side sorts first.
+    QCOMPARE(lines.first(), QStringLiteral("No trade line for rows of a type of neither side\n"
+                                           "EURUSD: row 1 reading \"junk\\x1b[2J\", and %1 more")
+                                .arg(kJunk - 1));
+    QCOMPARE(tradeLabels(chart), QStringList{ "Buy 1.10000" });
 }
 
 void tst_TradeLines::theChartLooksAsATraderExpects()
