@@ -13,7 +13,9 @@
 // QUOLBIN_BROKER_HOST when it is set, else there is none, so that nothing
 // answers and runs side by side do not meet.
 
+#include "benchbars.h"
 #include "benchtiming.h"
+#include "benchwindow.h"
 #include "client_terminal.h"
 #include "symbolchartwidget.h"
 #include "tradeclient.h"
@@ -25,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QTextStream>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -33,20 +34,6 @@ namespace {
 const QString kSymbol = QStringLiteral("EURUSD");
 // From this many trades the rebuild is timed in single calls.
 constexpr int kSingleCallsFrom = 10000;
-
-QVector<CandleStick> hourlyBars(int count)
-{
-    QVector<CandleStick> bars;
-    bars.reserve(count);
-    double price = 1.1;
-    for (int i = 0; i < count; ++i) {
-        const double next = price + 0.0012 * std::sin(i * 0.35) + 0.0003 * std::cos(i * 1.7);
-        bars.append(CandleStick{ 1000000000 + qint64(i) * 3600, price, qMax(price, next) + 0.0004,
-                                 qMin(price, next) - 0.0004, next });
-        price = next;
-    }
-    return bars;
-}
 
 // `count` positions of the charted symbol at 2,000 price levels around the
 // bars, buys and sells alternating.
@@ -89,7 +76,7 @@ Figures run(int trades)
     window.show();
     SymbolChartWidget *chart = window.createNewChart(kSymbol, 60);
     chart->parentWidget()->showMaximized();
-    chart->setCandleStickData(hourlyBars(2000));
+    chart->setCandleStickData(wavyHourlyBars(2000));
     window.onOrder(QJsonObject{ { "res_code", 6 }, { "array", QJsonArray() } });
     QCoreApplication::processEvents();
     const int itemsBefore = chart->itemCount();
@@ -124,10 +111,7 @@ Figures run(int trades)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUOLBIN_BROKER_HOST"))
-        qputenv("QUOLBIN_BROKER_HOST", "-");
+    useQuietWindowEnvironment();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 

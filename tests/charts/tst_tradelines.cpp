@@ -107,6 +107,19 @@ QMdiSubWindow *windowOf(SymbolChartWidget *chart)
     return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
 }
 
+// The EURUSD chart of a window on screen, 1000 x 640, with the bars from the
+// server; null when they never came.
+SymbolChartWidget *chartShowing(OrderDialogFixture &t, const QVector<CandleStick> &bars)
+{
+    if (!t.setUp() || !t.showWindow())
+        return nullptr;
+    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
+    windowOf(chart)->showNormal();
+    windowOf(chart)->resize(1000, 640);
+    t.server.sendJson(historyReply(kEuro, 60, bars));
+    return QTest::qWaitFor([&] { return chart->candles()->dataCount() == bars.size(); }) ? chart : nullptr;
+}
+
 } // namespace
 
 class tst_TradeLines : public QObject
@@ -387,13 +400,8 @@ void tst_TradeLines::aFloodOfTradesDrawsAFewLinesAndCountsTheRest()
     constexpr int kFewItems = 100;
     constexpr int kLevels = 5000;
     OrderDialogFixture t;
-    QVERIFY(t.setUp());
-    QVERIFY(t.showWindow());
-    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
-    windowOf(chart)->showNormal();
-    windowOf(chart)->resize(1000, 640);
-    t.server.sendJson(historyReply(kEuro, 60, wavyHourlyBars(300)));
-    QTRY_COMPARE(chart->candles()->dataCount(), 300);
+    SymbolChartWidget *chart = chartShowing(t, wavyHourlyBars(300));
+    QVERIFY(chart);
     chart->setOneClickTradingEnabled(true);
     const int itemsBefore = chart->itemCount();
 
@@ -490,14 +498,9 @@ void tst_TradeLines::aReloadOfManyJunkRowsIsToldInALineOrTwo()
 void tst_TradeLines::theChartLooksAsATraderExpects()
 {
     OrderDialogFixture t;
-    QVERIFY(t.setUp());
-    QVERIFY(t.showWindow());
-    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
-    windowOf(chart)->showNormal();
-    windowOf(chart)->resize(1000, 640);
     const QVector<CandleStick> bars = wavyHourlyBars(300);
-    t.server.sendJson(historyReply(kEuro, 60, bars));
-    QTRY_COMPARE(chart->candles()->dataCount(), 300);
+    SymbolChartWidget *chart = chartShowing(t, bars);
+    QVERIFY(chart);
     // A tick within the newest bar, below its open.
     QJsonObject tick = OrderDialogFixture::tick(kEuro, bars.last().open - 0.0004, bars.last().open - 0.00025);
     tick.insert("timestamp", bars.last().timestamp + 600);
