@@ -3,6 +3,7 @@
 // with 2,000, 20,000 and 200,000 loaded bars. The view always shows the
 // newest 125 bars, so the cost should not follow the history's length.
 
+#include "benchbars.h"
 #include "benchtiming.h"
 #include "chartmanager.h"
 #include "symbolchartwidget.h"
@@ -10,27 +11,7 @@
 #include <QApplication>
 #include <QTextStream>
 
-#include <cmath>
 #include <functional>
-
-namespace {
-
-QVector<CandleStick> hourlyBars(int count)
-{
-    QVector<CandleStick> bars;
-    bars.reserve(count);
-    double price = 1.1;
-    for (int i = 0; i < count; ++i) {
-        const double next = price + 0.0012 * std::sin(i * 0.35) + 0.0003 * std::cos(i * 1.7);
-        bars.append(CandleStick{ 1000000000 + qint64(i) * 3600, price, qMax(price, next) + 0.0004,
-                                 qMin(price, next) - 0.0004, next });
-        price = next;
-    }
-    return bars;
-}
-
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,7 +25,7 @@ int main(int argc, char **argv)
         SymbolChartWidget chart(&manager, QStringLiteral("EURUSD"), 60);
         chart.resize(1600, 900);
         chart.show();
-        chart.setCandleStickData(hourlyBars(count));
+        chart.setCandleStickData(wavyHourlyBars(count));
         QCoreApplication::processEvents();
 
         const double replot = bestMeanNs([&] { chart.replot(QCustomPlot::rpImmediateRefresh); }, 200, 5) / 1000.0;

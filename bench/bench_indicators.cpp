@@ -5,6 +5,7 @@
 // "Full" per indicator is also what a calculator that rebuilds its whole
 // series would cost at every new bar.
 
+#include "benchbars.h"
 #include "indicators.h"
 #include "symbolchartwidget.h"
 
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -46,19 +46,6 @@ struct BarVectors
     }
 };
 
-QVector<CandleStick> hourlyBars(int count)
-{
-    QVector<CandleStick> bars;
-    bars.reserve(count);
-    double price = 1.1;
-    for (int i = 0; i < count; ++i) {
-        const double next = price + 0.0012 * std::sin(i * 0.35) + 0.0003 * std::cos(i * 1.7);
-        bars.append(CandleStick{ 1600000000 + qint64(i) * 3600, price, qMax(price, next) + 2e-4,
-                                 qMin(price, next) - 2e-4, next });
-        price = next;
-    }
-    return bars;
-}
 
 BarVectors vectorsOf(const QVector<CandleStick> &candles)
 {
@@ -183,7 +170,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QVector<int> sizes{ 2000, 50000 };
-    const QVector<CandleStick> candles = hourlyBars(sizes.last() + kNewBars);
+    const QVector<CandleStick> candles = wavyHourlyBars(sizes.last() + kNewBars, 1600000000, 2e-4);
     const IndicatorSet all = IndicatorSet().set();
 
     out << "bench_indicators: every indicator on; best of 5 runs (the chart: of 3)\n";

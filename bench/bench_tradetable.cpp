@@ -13,6 +13,7 @@
 // answers and runs side by side do not meet.
 
 #include "benchtiming.h"
+#include "benchwindow.h"
 #include "client_terminal.h"
 #include "tradeclient.h"
 
@@ -285,10 +286,7 @@ TickFigures runTick(int others)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUOLBIN_BROKER_HOST"))
-        qputenv("QUOLBIN_BROKER_HOST", "-");
+    useQuietWindowEnvironment();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 

@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "chartsettings.h"
+#include "diagnosticthrottle.h"
 #include "indicators.h"
 #include "marketdata.h"
 
@@ -158,12 +159,17 @@ public:
 
     // --- Trade lines (symbolchartwidget_tradelines.cpp) ---
     // A dashed line at the price of a trade, labelled "Buy" or "Sell" and the
-    // price, spanning whatever the time axis shows.
+    // price, spanning whatever the time axis shows. Up to kMaxTradeLines
+    // trades each have their line; beyond, the chart draws that many lines
+    // spread over the visible prices and a label counting the trades without
+    // one, so that a flood of trades costs no more to draw than a few.
+    static constexpr int kMaxTradeLines = 30;
     void addTradeLine(bool buy, double price);
     void clearTradeLines();
     // The trade lines again from the main window's trade table.
     void loadTradeLines();
-    int tradeLineCount() const { return m_tradeLines.size(); }
+    // The trades the chart marks, with a line of their own or without.
+    int tradeLineCount() const { return m_trades.size(); }
 
     // --- One-click strip (symbolchartwidget_oneclick.cpp) ---
     OneClickTradingButtons *oneClickStrip() const { return m_oneClickButtons; }
@@ -263,10 +269,7 @@ private:
     void removeCrosshair();
     void showObjectList();                          // the menu's "Object list"
 
-    // symbolchartwidget_tradelines.cpp
-    // With the label's text, without a redraw.
-    void addTradeLine(bool buy, double price, const QString &text);
-    void respanTradeLines(const QCPRange &range);
+    // symbolchartwidget_tradelines.cpp: see the trade lines' members below.
 
     // symbolchartwidget_oneclick.cpp
     void createOneClickStrip();                     // sets m_oneClickButtons
@@ -364,14 +367,39 @@ private:
     AxisTag *m_currentTag = nullptr;
     QPoint m_scaleAnchor; // last pointer position of a price-axis stretch
 
-    // Trade lines, in creation order. The plot owns the items.
+    // Trade lines. A trade as marked: its side, the label's two words and
+    // its price.
+    struct TradeMark
+    {
+        double price = 0;
+        bool buy = false;
+        QString kind;      // "Buy", "Sell", "Buy Limit" ...
+        QString priceText; // with the trade's digits
+    };
+    // A line drawn and its label. The plot owns the items.
     struct TradeLine
     {
         QPointer<QCPItemLine> line;
         QPointer<QCPItemText> label;
         double price = 0;
     };
+    // Draws the trades not drawn yet, or, beyond kMaxTradeLines, chooses the
+    // lines for the visible prices.
+    void showTradeLines();
+    void chooseTradeLinesInView();
+    void setTradeLine(TradeLine &tradeLine, const TradeMark &trade);
+    void removeTradeLineItems(const TradeLine &tradeLine);
+    void respanTradeLines(const QCPRange &range);
+
+    QVector<TradeMark> m_trades;    // in creation order
+    QVector<int> m_tradesByPrice;   // indices of m_trades by price, while beyond kMaxTradeLines
+    // Up to kMaxTradeLines trades, one per trade in creation order; beyond,
+    // the lines chosen for the view.
     QList<TradeLine> m_tradeLines;
+    QPointer<QCPItemText> m_moreTradesLabel; // only while trades lack a line
+    // Rows a rebuild skipped, told as developer warnings.
+    static void warnOfTradeLines(const QString &line);
+    DiagnosticThrottle m_tradeLineDiagnostics{ &SymbolChartWidget::warnOfTradeLines };
 };
 
 #endif // SYMBOLCHARTWIDGET_H

@@ -7,6 +7,7 @@
 #include "chartfixture.h"
 #include "modalboxcloser.h"
 #include "new_order.h"
+#include "oneclicktradingbuttons.h"
 #include "orderdialogfixture.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
@@ -16,6 +17,8 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace TestSupport;
 
@@ -56,6 +59,29 @@ QCPItemLine *lineOf(const SymbolChartWidget *chart, const QCPItemText *label)
     return nullptr;
 }
 
+// The number the label of the trades without a line tells; -1 when the
+// chart shows no such label.
+int tradesWithoutALine(const SymbolChartWidget *chart)
+{
+    static const QRegularExpression more(QStringLiteral("^(\\d+) more trades?$"));
+    for (int i = 0; i < chart->itemCount(); ++i) {
+        auto *text = qobject_cast<QCPItemText *>(chart->item(i));
+        const QRegularExpressionMatch match = more.match(text ? text->text() : QString());
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+// The prices the trade lines' labels read.
+QList<double> labelledPrices(const SymbolChartWidget *chart)
+{
+    QList<double> prices;
+    for (const QString &label : tradeLabels(chart))
+        prices.append(label.section(QLatin1Char(' '), -1).toDouble());
+    return prices;
+}
+
 QStringList netVolumeTexts(const SymbolChartWidget *chart)
 {
     QStringList texts;
@@ -79,6 +105,19 @@ QJsonArray positions(const QList<QPair<QString, double>> &sides, const QString &
 QMdiSubWindow *windowOf(SymbolChartWidget *chart)
 {
     return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
+}
+
+// The EURUSD chart of a window on screen, 1000 x 640, with the bars from the
+// server; null when they never came.
+SymbolChartWidget *chartShowing(OrderDialogFixture &t, const QVector<CandleStick> &bars)
+{
+    if (!t.setUp() || !t.showWindow())
+        return nullptr;
+    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
+    windowOf(chart)->showNormal();
+    windowOf(chart)->resize(1000, 640);
+    t.server.sendJson(historyReply(kEuro, 60, bars));
+    return QTest::qWaitFor([&] { return chart->candles()->dataCount() == bars.size(); }) ? chart : nullptr;
 }
 
 } // namespace
@@ -105,6 +144,8 @@ private slots:
     void aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere();
     void aClosedChartLeavesNoLabelBehind();
     void aTradeTheOrderDialogPlacedIsDrawn();
+    void aFloodOfTradesDrawsAFewLinesAndCountsTheRest();
+    void aReloadOfManyJunkRowsIsToldInALineOrTwo();
     void theChartLooksAsATraderExpects();
 };
 
@@ -148,7 +189,7 @@ void tst_TradeLines::aTradeLineReachesBeyondTheViewWhereverItPans()
     QVERIFY(buyLine->end->key() > range.upper + 99 * range.size());
     QVERIFY(qAbs(buy->position->key() - (range.lower + 0.02 * range.size())) < 1e-9);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No trade line at nan"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No trade line at a price beyond any market\\nnan on EURUSD$"));
     t.chart->addTradeLine(true, qQNaN());
     QCOMPARE(t.chart->tradeLineCount(), 2);
     t.chart->clearTradeLines();
@@ -223,7 +264,7 @@ void tst_TradeLines::rowsWithoutWhatALineNeedsDrawNothing()
     else
         table->setItem(row, column, new QTableWidgetItem(text));
     if (!text.isEmpty() && column != 0)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No trade line (for the|at)")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No trade line ")));
     chart->loadTradeLines();
     QCOMPARE(tradeLabels(chart), QStringList({ "Sell 1.20000" }));
 }
@@ -351,17 +392,115 @@ void tst_TradeLines::aTradeTheOrderDialogPlacedIsDrawn()
     QCOMPARE(tradeLabels(chart), QStringList({ "Buy 1.10025" }));
 }
 
+void tst_TradeLines::aFloodOfTradesDrawsAFewLinesAndCountsTheRest()
+{
+    // However many trades, the chart keeps about as many items for them as a
+    // few trades need: every item costs each redraw.
+    constexpr int kTrades = 100000;
+    constexpr int kFewItems = 100;
+    constexpr int kLevels = 5000;
+    OrderDialogFixture t;
+    SymbolChartWidget *chart = chartShowing(t, wavyHourlyBars(300));
+    QVERIFY(chart);
+    chart->setOneClickTradingEnabled(true);
+    const int itemsBefore = chart->itemCount();
+
+    // Buys and sells at price levels all over the view, each with only the
+    // keys a line needs: the message must stay within the client's bound.
+    const QCPRange view = chart->yAxis2->range();
+    QJsonArray flood;
+    for (int i = 0; i < kTrades; ++i) {
+        const double price = std::round((view.lower + view.size() * (i % kLevels + 0.5) / kLevels) * 1e5) / 1e5;
+        flood.append(QJsonObject{ { "ticket", 1000000 + i }, { "symbol", kEuro }, { "type", i % 2 == 0 ? "buy" : "sell" },
+                                  { "volume", 1000 }, { "price_o", price }, { "digits", 5 } });
+    }
+    t.server.sendJson(positionsMessage(flood));
+    QTRY_COMPARE_WITH_TIMEOUT(chart->tradeLineCount(), kTrades, 120000);
+
+    // A line at a trade's price for each band of the view, and the rest counted.
+    const auto checkBounded = [&](int trades) {
+        const int items = chart->itemCount() - itemsBefore;
+        QVERIFY2(items <= kFewItems, qPrintable(QStringLiteral("%1 items").arg(items)));
+        const QList<double> prices = labelledPrices(chart);
+        QVERIFY2(prices.size() >= 20, qPrintable(QString::number(prices.size())));
+        QCOMPARE(tradesWithoutALine(chart), trades - prices.size());
+        const QCPRange shown = chart->yAxis2->range();
+        for (int i = 0; i < prices.size(); ++i) {
+            QVERIFY2(shown.contains(prices.at(i)), qPrintable(QString::number(prices.at(i), 'f', 5)));
+            QVERIFY(i == 0 || prices.at(i) > prices.at(i - 1));
+        }
+    };
+    checkBounded(kTrades);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray shots = qgetenv("QUOLBIN_CHART_SHOTS");
+    if (!shots.isEmpty()) {
+        chart->replot();
+        chart->grab().save(QStringLiteral("%1/chart-many-trades.png").arg(QString::fromLocal8Bit(shots)));
+    }
+    // The look of a line is a trade line's.
+    const QString first = tradeLabels(chart).first();
+    QCOMPARE(lineOf(chart, labelReading(chart, first))->pen(),
+             QPen(QColor(first.startsWith(QLatin1String("Buy")) ? Qt::white : Qt::lightGray), 1, Qt::DashLine));
+
+    // The trader stretches the price axis: the lines follow the prices in view.
+    const QList<double> before = labelledPrices(chart);
+    const QPoint middle = chart->yAxis2->axisRect()->center();
+    chartMouse(chart, QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
+    chartMouse(chart, QEvent::MouseMove, middle - QPoint(0, 150), Qt::NoButton, Qt::RightButton);
+    chartMouse(chart, QEvent::MouseButtonRelease, middle - QPoint(0, 150), Qt::RightButton, Qt::NoButton);
+    QVERIFY(chart->yAxis2->range().size() < view.size() * 0.9);
+    QVERIFY(labelledPrices(chart) != before);
+    checkBounded(kTrades);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A line a click adds counts against the same bound.
+    QTest::mouseClick(chart->oneClickStrip()->findChild<QPushButton *>(QStringLiteral("buyButton")), Qt::LeftButton);
+    QCOMPARE(chart->tradeLineCount(), kTrades + 1);
+    checkBounded(kTrades + 1);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Back to a few trades: one line each, as always, and nothing counted.
+    QVERIFY(t.sendTrades({ positionJson(701, kEuro, "buy", 1, 1.1, 5), positionJson(702, kEuro, "sell", 1, 1.2, 5) }));
+    QTRY_COMPARE(tradeLabels(chart), QStringList({ "Buy 1.10000", "Sell 1.20000" }));
+    QCOMPARE(tradesWithoutALine(chart), -1);
+    QCOMPARE(chart->itemCount() - itemsBefore, 4);
+}
+
+void tst_TradeLines::aReloadOfManyJunkRowsIsToldInALineOrTwo()
+{
+    constexpr int kJunk = 20000;
+    OrderDialogFixture t;
+    QVERIFY(t.setUp());
+    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
+    QJsonArray junk;
+    for (int i = 0; i < kJunk; ++i)
+        junk.append(positionJson(1000000 + i, kEuro, "junk\x1b[2J", 0.1, 1.1, 5));
+    junk.append(positionJson(701, kEuro, "buy", 1, 1.1, 5));
+    WarningCollector warnings({ QStringLiteral("No trade line") });
+    t.server.sendJson(positionsMessage(junk));
+    QTRY_COMPARE_WITH_TIMEOUT(chart->tradeLineCount(), 1, 60000);
+    // A second rebuild of the same rows, at once.
+    chart->loadTradeLines();
+
+    const QStringList lines = warnings.warnings();
+    QVERIFY2(!lines.isEmpty() && lines.size() <= 2, qPrintable(QString::number(lines.size())));
+    // Told once, with the first row's type made printable and the rest
+    // counted; the trade of a side sorts first.
+    QCOMPARE(lines.first(), QStringLiteral("No trade line for rows of a type of neither side\n"
+                                           "EURUSD: row 1 reading \"junk\\x1b[2J\", and %1 more")
+                                .arg(kJunk - 1));
+    QCOMPARE(tradeLabels(chart), QStringList{ "Buy 1.10000" });
+}
+
 void tst_TradeLines::theChartLooksAsATraderExpects()
 {
     OrderDialogFixture t;
-    QVERIFY(t.setUp());
-    QVERIFY(t.showWindow());
-    SymbolChartWidget *chart = t.window->findChartBySymbol(kEuro);
-    windowOf(chart)->showNormal();
-    windowOf(chart)->resize(1000, 640);
     const QVector<CandleStick> bars = wavyHourlyBars(300);
-    t.server.sendJson(historyReply(kEuro, 60, bars));
-    QTRY_COMPARE(chart->candles()->dataCount(), 300);
+    SymbolChartWidget *chart = chartShowing(t, bars);
+    QVERIFY(chart);
     // A tick within the newest bar, below its open.
     QJsonObject tick = OrderDialogFixture::tick(kEuro, bars.last().open - 0.0004, bars.last().open - 0.00025);
     tick.insert("timestamp", bars.last().timestamp + 600);
