@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -82,15 +83,25 @@ void PositionDataStore::onOpenPositionsReceived(const std::optional<QJsonArray> 
         && std::equal(positions.cbegin(), positions.cend(), received.cbegin()))
         return;
 
-    positions.clear();
-    positions.reserve(received.size());
+    QVector<Position> rebuilt;
+    rebuilt.reserve(received.size());
     symbolPositions.clear();
     for (Position position : received) {
         const auto tick = lastTicks.constFind(position.symbol);
-        position.current_price = tick == lastTicks.cend() ? 0 : valuationPrice(position.side(), *tick).value_or(0);
-        symbolPositions[position.symbol].append(positions.size());
-        positions.append(position);
+        if (tick != lastTicks.cend()) {
+            position.current_price = valuationPrice(position.side(), *tick).value_or(0);
+        } else {
+            // A position whose symbol's tick was forgotten keeps the price
+            // it was valued at until the symbol ticks again.
+            const int slot = slotOf(position.ticket);
+            const bool same = slot >= 0 && positions.at(slot).symbol == position.symbol
+                && positions.at(slot).side() == position.side();
+            position.current_price = same ? positions.at(slot).current_price : 0;
+        }
+        symbolPositions[position.symbol].append(rebuilt.size());
+        rebuilt.append(position);
     }
+    positions = std::move(rebuilt);
 
     profitLeaves = 1;
     while (profitLeaves < positions.size())
@@ -222,6 +233,16 @@ void PositionDataStore::onPriceChanged(const TickData &tick)
                                     netProfit);
     }
     emit netProfitChanged(total);
+}
+
+void PositionDataStore::keepTicksOf(const std::function<bool(const QString &symbol)> &held)
+{
+    for (auto it = lastTicks.begin(); it != lastTicks.end();) {
+        if (held(it.key()))
+            ++it;
+        else
+            it = lastTicks.erase(it);
+    }
 }
 
 void PositionDataStore::clear()

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QObject>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // The account's open positions and pending orders as the trade server last
@@ -50,6 +51,12 @@ public:
     // position of neither side.
     QList<Position> oppositePositions(qint64 ticket) const;
 
+    // Forgets the last tick of every symbol `held` refuses; the positions
+    // stay as they are valued, and signal nothing. The ticks survive
+    // clear(), so only this bounds them: the window calls it whenever the
+    // symbol store forgets symbols.
+    void keepTicksOf(const std::function<bool(const QString &symbol)> &held);
+
 public slots:
     void onPriceChanged(const TickData &tick);
     // Forgets positions and orders but keeps the last ticks, so that
@@ -80,7 +87,7 @@ private:
     // For each symbol the slots of its open positions, ascending, so that a
     // tick touches only its own symbol's positions.
     QHash<QString, QVector<int>> symbolPositions;
-    // The last accepted tick of each symbol; survives clear().
+    // The last accepted tick of each symbol; survives clear(), not keepTicksOf().
     QHash<QString, TickData> lastTicks;
     // Pairwise sums of the positions' profits (leaves from profitLeaves on,
     // the total at 1), so that a tick updates the account's floating profit

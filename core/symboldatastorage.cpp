@@ -83,6 +83,11 @@ SymbolInfo SymbolDataStorage::symbolInfo(const QString &symbol) const
     return symbolInfos.value(symbol);
 }
 
+bool SymbolDataStorage::holdsSymbol(const QString &symbol) const
+{
+    return lastTicks.contains(symbol) || symbolInfos.contains(symbol);
+}
+
 void SymbolDataStorage::setSymbolList(const QVector<QString> &symbols, bool notify)
 {
     setSymbolList(symbols.toList(), notify);
@@ -98,6 +103,7 @@ void SymbolDataStorage::setSymbolList(const QStringList &symbols, bool notify)
 
 void SymbolDataStorage::clear()
 {
+    emit aboutToClear();
     marketWatchSymbols.clear();
     symbolInfos.clear();
     catalogueDigits.clear();

@@ -58,6 +58,10 @@ public:
     TickData lastTick(const QString &symbol) const;
     int symbolDigits(const QString &symbol) const;
     SymbolInfo symbolInfo(const QString &symbol) const;
+    // Whether the symbol is in the catalogue or has a last tick here. The
+    // window's other stores of ticks keep no symbol beyond these, so that
+    // kMaxUncataloguedSymbols bounds them too.
+    bool holdsSymbol(const QString &symbol) const;
 
     // Takes the list as it comes (a restored workspace may name symbols the
     // catalogue does not hold); flags and catalogue stay as they are. A list
@@ -66,7 +70,8 @@ public:
     void setSymbolList(const QVector<QString> &symbols, bool notify);
     void setSymbolList(const QStringList &symbols, bool notify);
 
-    // Empties the list, the catalogue and the last ticks, silently.
+    // Empties the list, the catalogue and the last ticks; signals only
+    // aboutToClear, before.
     void clear();
 
     void setSymbolVisible(const QString &symbol, bool visible);
@@ -88,7 +93,11 @@ public slots:
 signals:
     void tickChanged(TickData tick);
     void symbolListChanged(QStringList symbols);
+    // The catalogue was replaced; the store may hold fewer symbols now (one
+    // the catalogue dropped keeps its tick only within kMaxUncataloguedSymbols).
     void symbolSettingChanged();
+    // clear() is about to forget every symbol; the store still holds them.
+    void aboutToClear();
 
 private:
     // A last tick and when it came, counted in ticks stored.

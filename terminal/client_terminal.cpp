@@ -139,6 +139,17 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
 
     newOrderDlg = new New_Order(tradeClient, this);
     connect(this, &Client_Terminal::symbolPriceChanged, newOrderDlg, &New_Order::onPriceChanged);
+    // The position store and the order dialog keep the ticks of every symbol
+    // that quoted, across logins too; the symbol store alone bounds the
+    // symbols outside its catalogue. Whenever it forgets symbols (a new
+    // catalogue, a login's clearing) they keep only those it still holds.
+    const auto keepHeldTicks = [this] {
+        const auto held = [this](const QString &symbol) { return symbolStorage.holdsSymbol(symbol); };
+        positionStore.keepTicksOf(held);
+        newOrderDlg->keepTickSeriesOf(held);
+    };
+    connect(&symbolStorage, &SymbolDataStorage::symbolSettingChanged, this, keepHeldTicks);
+    connect(&symbolStorage, &SymbolDataStorage::aboutToClear, this, keepHeldTicks);
     openDemoDlg = new OpenDemoDlg(this);
     connect(openDemoDlg, SIGNAL(relogin(qint64, QString, QString)), this, SLOT(relogin(qint64, QString, QString)));
     changePasswordDlg = new ChangePasswordDlg(tradeClient, this);

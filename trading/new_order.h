@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class AxisTag;
 class Client_Terminal;
 class TradeClient;
@@ -55,6 +57,10 @@ public:
     QString currentSymbol() const;
     // The newest tick of the symbol the dialog took; a zeroed one before any.
     TickData lastTick(const QString &symbol) const { return tickSeries.value(symbol).last; }
+    // Forgets the tick series of every symbol `held` refuses. A series is
+    // kept for every symbol that ticks, so only this bounds them: the window
+    // calls it whenever the symbol store forgets symbols.
+    void keepTickSeriesOf(const std::function<bool(const QString &symbol)> &held);
 
     // Decimals a volume box shows for a step in lots (0.01 gives 2).
     static int decimalsOfStep(double step);

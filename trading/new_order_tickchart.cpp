@@ -122,6 +122,20 @@ void New_Order::appendTickGraph(TickData tick)
         chartDirty = true;
 }
 
+void New_Order::keepTickSeriesOf(const std::function<bool(const QString &symbol)> &held)
+{
+    for (auto it = tickSeries.begin(); it != tickSeries.end();) {
+        if (held(it.key())) {
+            ++it;
+            continue;
+        }
+        // The chart shows the forgotten ticks until it is drawn again.
+        if (it.key() == selectedSymbol)
+            chartDirty = true;
+        it = tickSeries.erase(it);
+    }
+}
+
 void New_Order::drawTickGraph()
 {
     if (!chartDirty)

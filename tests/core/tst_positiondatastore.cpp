@@ -488,6 +488,36 @@ private slots:
         QCOMPARE(log.entries, QStringList({"opened"}));
     }
 
+    void aPositionKeepsItsPriceWhenItsSymbolsTickIsForgotten()
+    {
+        PositionDataStore store;
+        store.onPriceChanged(tick("EURUSD", 1.2, 1.21));
+        store.onPriceChanged(tick("USDJPY", 150.0, 150.02, 3));
+        store.onOpenPositionsReceived(QJsonArray{position(1, "USDJPY", "buy", 149.0),
+                                                 position(2, "EURUSD", "sell", 1.1)});
+        SignalLog log(store);
+        store.keepTicksOf([](const QString &symbol) { return symbol == QLatin1String("EURUSD"); });
+        QVERIFY(log.entries.isEmpty());
+        QCOMPARE(store.position(1).current_price, 150.0);
+
+        // A list that still reports the position keeps its price; a new
+        // position of that symbol has none yet, one of a kept symbol takes its tick.
+        store.onOpenPositionsReceived(QJsonArray{position(1, "USDJPY", "buy", 149.0),
+                                                 position(2, "EURUSD", "sell", 1.1),
+                                                 position(3, "USDJPY", "buy", 149.5),
+                                                 position(4, "EURUSD", "buy", 1.1)});
+        QCOMPARE(store.position(1).current_price, 150.0);
+        QCOMPARE(store.position(3).current_price, 0.0);
+        QCOMPARE(store.position(4).current_price, 1.2);
+
+        // The symbol's next tick counts as its first, even at the old price.
+        log.reset();
+        store.onPriceChanged(tick("USDJPY", 150.0, 150.02, 3));
+        QCOMPARE(log.entries, QStringList({"position:3", "symbol:USDJPY:2", "total"}));
+        QCOMPARE(store.position(3).current_price, 150.0);
+        QCOMPARE(store.position(3).profit, 5000.0);
+    }
+
     void everyPendingOrderListIsAnnounced()
     {
         PositionDataStore store;

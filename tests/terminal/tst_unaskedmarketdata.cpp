@@ -1,7 +1,8 @@
 // What a trade server sends beyond what the terminal asked for, through the
 // window as the program builds it: chart history of charts nobody opened,
 // more bars than a chart can use, ticks of symbols the catalogue does not
-// hold, names no symbol has. Memory and disk keep to their bounds.
+// hold, names no symbol has, catalogue after catalogue of new symbols.
+// Memory and disk keep to their bounds.
 
 #include "client_terminal.h"
 
@@ -9,21 +10,30 @@
 #include "chartmanager.h"
 #include "loggedinterminal.h"
 #include "loggedlines.h"
+#include "new_order.h"
+#include "positiondatastore.h"
 #include "pricedatabuffer.h"
 #include "symboldatastorage.h"
 #include "testsupport.h"
+#include "tradeviewsfixture.h"
 #include "workspacefiles.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <qcustomplot.h>
 
 using namespace TestSupport;
 
 namespace {
 
 constexpr qint64 kLogin = 1001;
+// New symbols in each of the catalogues a server sends one after another:
+// more than the symbol store keeps outside its catalogue.
+constexpr int kNewSymbols = 300;
 const QList<CatalogueSymbol> kCatalogue = { { QStringLiteral("EURUSD") },
                                             { QStringLiteral("GBPUSD") },
                                             { QStringLiteral("USDJPY"), 3 },
@@ -75,13 +85,85 @@ struct Terminal : LoggedInTerminal
         return taken;
     }
 
-    // How many of the symbols have a last tick in the window's store.
-    int ticked(const QStringList &symbols)
+    // Which of the symbols have a last tick in the window's symbol store.
+    QSet<QString> held(const QStringList &symbols)
     {
-        int count = 0;
+        QSet<QString> found;
+        for (const QString &symbol : symbols) {
+            if (!window->symbols().lastTick(symbol).symbol.isEmpty())
+                found.insert(symbol);
+        }
+        return found;
+    }
+
+    int ticked(const QStringList &symbols) { return held(symbols).size(); }
+
+    New_Order *orderDialog() const { return window->findChild<New_Order *>(); }
+
+    // Which of the symbols the order dialog keeps a tick series of.
+    QSet<QString> withTickSeries(const QStringList &symbols) const
+    {
+        QSet<QString> found;
+        for (const QString &symbol : symbols) {
+            if (!orderDialog()->lastTick(symbol).symbol.isEmpty())
+                found.insert(symbol);
+        }
+        return found;
+    }
+
+    // Opens a buy position on each symbol and returns the price each was
+    // valued at on arrival: the last tick of its symbol the position store
+    // kept, or 0 without one.
+    QHash<QString, double> pricesOfNewPositions(const QStringList &symbols)
+    {
+        QJsonArray positions;
+        for (int i = 0; i < symbols.size(); ++i)
+            positions.append(positionJson(i + 1, symbols.at(i), QStringLiteral("buy"), 0.1, 1.0, 5));
+        server.sendJson(positionsMessage(positions));
+        QHash<QString, double> prices;
+        if (!QTest::qWaitFor([&] { return window->positions().openPositions().size() == symbols.size(); }, 20000))
+            return prices;
+        for (const Position &position : window->positions().openPositions())
+            prices.insert(position.symbol, position.current_price);
+        return prices;
+    }
+
+    // Sends a catalogue and waits until the symbol store has taken it. (After
+    // a login the market watch shows what the workspace kept of it, not all.)
+    bool sendSymbolList(const QStringList &symbols)
+    {
+        QJsonArray array;
         for (const QString &symbol : symbols)
-            count += !window->symbols().lastTick(symbol).symbol.isEmpty();
-        return count;
+            array.append(QJsonObject{ { "symbol", symbol }, { "digits", 5 }, { "c_size", 100000 } });
+        server.sendJson(QJsonObject{ { "res_code", 8 }, { "array", array } });
+        QStringList sorted = symbols;
+        sorted.sort();
+        return QTest::qWaitFor([&] { return window->symbols().symbolList() == sorted; }, 5000);
+    }
+
+    // Sends the ticks and waits until the window has taken all of them.
+    bool sendTicks(const QList<QJsonObject> &ticks)
+    {
+        for (const QJsonObject &tick : ticks)
+            server.sendJson(tick);
+        // The client hands the ticks to the buffer before the messages sent
+        // after them; the buffer's flush then hands them to the stores.
+        if (!messagesTaken(*this))
+            return false;
+        auto *buffer = window->findChild<PriceDataBuffer *>();
+        return buffer && QTest::qWaitFor([&] { return buffer->waitingTicks() == 0; }, 5000);
+    }
+
+    // The server drops the line; the client connects again by itself and
+    // the window takes the new login reply as a login.
+    bool logInAgain()
+    {
+        if (!QTest::qWaitFor([&] { return client->autoReconnect(); }, 5000))
+            return false;
+        const QString connected = QStringLiteral(":/sound/connected.wav");
+        const int logins = playsOf(window.get(), connected);
+        server.dropConnections();
+        return QTest::qWaitFor([&] { return playsOf(window.get(), connected) > logins; }, 20000);
     }
 };
 
@@ -163,6 +245,101 @@ private slots:
         QVERIFY(t.sendCatalogue(larger));
         QVERIFY(t.sendTick(LoggedInTerminal::tick(QStringLiteral("INV999"), 1.3, 1.4)));
         QCOMPARE(t.window->symbols().lastTick(QStringLiteral("INV999")).bid, 1.3);
+    }
+
+    void catalogueAfterCatalogueOfNewSymbolsKeepsTheWindowsTicksBounded_data()
+    {
+        QTest::addColumn<bool>("loginBeforeEach");
+        QTest::addColumn<bool>("catalogues");
+        QTest::addColumn<int>("bound");
+        const int uncatalogued = SymbolDataStorage::kMaxUncataloguedSymbols;
+        QTest::newRow("catalogues in one session") << false << true << kNewSymbols + 1 + uncatalogued;
+        QTest::newRow("a login before each catalogue") << true << true << kNewSymbols + 1 + uncatalogued;
+        // Ticks outside any catalogue: what the symbol store holds, and what
+        // it held when the login began.
+        QTest::newRow("logins without a catalogue") << true << false << 2 * uncatalogued;
+    }
+    void catalogueAfterCatalogueOfNewSymbolsKeepsTheWindowsTicksBounded()
+    {
+        QFETCH(bool, loginBeforeEach);
+        QFETCH(bool, catalogues);
+        QFETCH(int, bound);
+        Terminal t;
+        QVERIFY(t.logIn(kLogin));
+        const QString euro = QStringLiteral("EURUSD");
+        QStringList everySymbol{ euro };
+        QSet<QString> heldAtLogin;
+        for (int round = 0; round < 4; ++round) {
+            if (loginBeforeEach && round > 0) {
+                heldAtLogin = t.held(everySymbol);
+                QVERIFY(t.logInAgain());
+            }
+            QStringList catalogue{ euro };
+            QList<QJsonObject> ticks;
+            for (int i = 0; i < kNewSymbols; ++i) {
+                const QString symbol = QStringLiteral("NEW%1_%2").arg(round).arg(i);
+                catalogue.append(symbol);
+                everySymbol.append(symbol);
+                ticks.append(LoggedInTerminal::tick(symbol, 1.1, 1.2));
+            }
+            ticks.append(LoggedInTerminal::tick(euro, 1.1 + round / 100.0, 1.2));
+            if (catalogues)
+                QVERIFY(t.sendSymbolList(catalogue));
+            QVERIFY(t.sendTicks(ticks));
+        }
+
+        const QSet<QString> held = t.held(everySymbol);
+        const QSet<QString> mayHold = held + heldAtLogin;
+        // Every tick the symbol store took reached the window's stores, and
+        // they keep no symbol it has forgotten since the last login began.
+        const QSet<QString> series = t.withTickSeries(everySymbol);
+        QVERIFY(series.contains(held));
+        QVERIFY2(mayHold.contains(series), qPrintable(QString::number(series.size())));
+        QVERIFY2(series.size() <= bound, qPrintable(QString::number(series.size())));
+
+        const QHash<QString, double> prices = t.pricesOfNewPositions(everySymbol);
+        QCOMPARE(prices.size(), everySymbol.size());
+        QSet<QString> priced;
+        for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
+            if (it.value() != 0)
+                priced.insert(it.key());
+        }
+        QVERIFY(priced.contains(held));
+        QVERIFY2(mayHold.contains(priced), qPrintable(QString::number(priced.size())));
+        QVERIFY2(priced.size() <= bound, qPrintable(QString::number(priced.size())));
+    }
+
+    void aLoginKeepsThePricesOfTheSymbolsTheCatalogueStillLists()
+    {
+        Terminal t;
+        QVERIFY(t.logIn(kLogin));
+        QVERIFY(t.sendCatalogue(kCatalogue));
+        t.window->show();
+        const QString euro = QStringLiteral("EURUSD");
+        t.doubleClickMarketRow(t.marketWatchRow(euro));
+        QTRY_VERIFY(t.orderDialog()->isVisible());
+        QCOMPARE(t.orderDialog()->currentSymbol(), euro);
+        QVERIFY(t.sendTicks({ LoggedInTerminal::tick(euro, 1.1, 1.2),
+                              LoggedInTerminal::tick(QStringLiteral("USDJPY"), 150.0, 150.02, 3),
+                              LoggedInTerminal::tick(QStringLiteral("OUTSIDE"), 2.0, 2.1) }));
+
+        // The server drops USDJPY, and never listed OUTSIDE.
+        QVERIFY(t.logInAgain());
+        QVERIFY(t.sendSymbolList({ euro, QStringLiteral("GBPUSD"), QStringLiteral("NEWONE") }));
+
+        const QStringList symbols{ euro, QStringLiteral("USDJPY"), QStringLiteral("OUTSIDE"),
+                                   QStringLiteral("NEWONE") };
+        QStringList prices;
+        const QHash<QString, double> valued = t.pricesOfNewPositions(symbols);
+        for (const QString &symbol : symbols)
+            prices.append(QStringLiteral("%1 at %2").arg(symbol).arg(valued.value(symbol, -1)));
+        QCOMPARE(prices, QStringList({ "EURUSD at 1.1", "USDJPY at 0", "OUTSIDE at 0", "NEWONE at 0" }));
+        QCOMPARE(t.withTickSeries(symbols).values(), QList<QString>{ euro });
+        // The dialog, still on EURUSD, still draws the tick from before the login.
+        QVERIFY(t.orderDialog()->isVisible());
+        auto *chart = t.orderDialog()->findChild<QCustomPlot *>(QStringLiteral("tickGraphWidget"));
+        QTRY_COMPARE(chart->graph(0)->dataCount(), 1);
+        QCOMPARE(chart->graph(0)->data()->at(0)->value, 1.1);
     }
 
     void namesLongerThanAnySymbolAreRefusedWithOneLine()

@@ -150,6 +150,28 @@ private slots:
         QVERIFY(plot->yAxis2->tickLabels());
     }
 
+    void aForgottenSeriesLeavesTheChart()
+    {
+        New_Order dialog(nullptr);
+        dialog.setSymbolList({ QStringLiteral("EURUSD"), QStringLiteral("GBPUSD") });
+        dialog.appendTickGraph(tick(QStringLiteral("EURUSD"), 0, 1.1, 1.1002));
+        dialog.appendTickGraph(tick(QStringLiteral("GBPUSD"), 0, 1.3, 1.3002));
+        dialog.drawTickGraph();
+        QCustomPlot *plot = plotOf(dialog);
+        QCOMPARE(shownValues(plot, 0), QVector<double>{ 1.1 });
+
+        dialog.keepTickSeriesOf([](const QString &symbol) { return symbol == QLatin1String("GBPUSD"); });
+        QVERIFY(dialog.lastTick(QStringLiteral("EURUSD")).symbol.isEmpty());
+        // The shown symbol's ticks are gone from the chart at the next redraw.
+        dialog.drawTickGraph();
+        QCOMPARE(plot->graph(0)->dataCount(), 0);
+        QCOMPARE(tagTexts(plot), Tags());
+
+        dialog.setCurrentSymbol(QStringLiteral("GBPUSD"));
+        dialog.drawTickGraph();
+        QCOMPARE(shownValues(plot, 0), QVector<double>{ 1.3 });
+    }
+
     void priceTagsFollowTheLastPrices()
     {
         New_Order dialog(nullptr);
