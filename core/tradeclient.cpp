@@ -47,6 +47,9 @@ const QString kNotFound = QStringLiteral("Network not found");
 const QString kLoginSucceeded = QStringLiteral("%1 login to %2 successfully ");
 const QString kLoginFailed = QStringLiteral("%1 login failed to %2");
 const QString kRequestDropped = QStringLiteral("Request not sent: no connection to the trade server");
+const QString kStrayLoginReply = QStringLiteral("Login reply that the terminal did not ask for, ignored");
+const QString kOtherAccountsLogin =
+    QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -79,6 +82,7 @@ TradeClient::TradeClient(const Timings &timings, QObject *parent)
     : QThread(parent)
     , m_timings(timings)
     , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
+    , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
 {
 }
 
@@ -146,6 +150,22 @@ void TradeClient::stopThread()
 {
     quit();
     wait();
+}
+
+void TradeClient::openOfflineSession(const QString &url, qint64 login, const QString &password,
+                                     const QString &serverName)
+{
+    if (isRunning())
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_url = QUrl(url, QUrl::TolerantMode);
+        m_login = login;
+        m_password = password;
+        m_serverName = serverName;
+    }
+    m_autoReconnect = false;
+    m_loginAsked = login;
 }
 
 QUrl TradeClient::url() const
@@ -248,6 +268,7 @@ void TradeClient::run()
     m_retryPending = false;
     m_lostConnection = false;
     m_stopping = false;
+    m_loginAsked = 0;
 
     // Every handler runs here, in the client thread: the contexts live here.
     connect(&socket, &QWebSocket::connected, &socket, [this] { onConnected(); });
@@ -316,15 +337,18 @@ void TradeClient::onConnected()
 
     QString name;
     QJsonObject request;
+    qint64 account = 0;
     {
         QMutexLocker locker(&m_mutex);
         name = m_serverName;
+        account = m_login;
         request.insert(QLatin1String("req_code"), RequestCode::Login);
         request.insert(QLatin1String("id"), QJsonValue(m_login));
         request.insert(QLatin1String("password"), m_password);
         request.insert(QLatin1String("type"), kLoginRequestType);
     }
     writeLog(kTitleNetwork, kConnectedTo.arg(name));
+    m_loginAsked = account;
     // Past the queue, so that it is the first frame of every connection.
     m_socket->sendTextMessage(compactText(request));
     emit websocketConnected();
@@ -341,6 +365,7 @@ void TradeClient::closed()
     m_waitingPong = false;
     m_pongTimer->stop();
     m_lostConnection = m_connected;
+    m_loginAsked = 0;
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
@@ -485,28 +510,9 @@ QJsonObject TradeClient::parseJson(const QByteArray &utf8)
 void TradeClient::handleMessage(const QJsonObject &message)
 {
     switch (JsonRead::int32(message, QLatin1String("res_code"))) {
-    case ResponseCode::Login: {
-        const qint32 state = JsonRead::int32(message, QLatin1String("state"));
-        qCDebug(lcTradeClient) << "login state" << state;
-        if (state == 0) {
-            // Refused credentials stay refused: retrying every few seconds
-            // would only repeat the refusal.
-            m_autoReconnect = false;
-            writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
-            emit loginFail();
-            return;
-        }
-        m_autoReconnect = true;
-        readOnlyMode = JsonRead::boolean(message, QLatin1String("is_investor_password"));
-        writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
-        const QTimeZone zone = timeZoneFromString(JsonRead::string(message, QLatin1String("timezone")));
-        {
-            QMutexLocker locker(&m_mutex);
-            m_timeZone = zone;
-        }
-        emit loginSuccess(message);
+    case ResponseCode::Login:
+        handleLoginReply(message);
         return;
-    }
     case ResponseCode::Tick: {
         PriceDataBuffer *target = m_buffer;
         if (!target)
@@ -539,6 +545,43 @@ void TradeClient::handleMessage(const QJsonObject &message)
     default:
         return;
     }
+}
+
+// Taken only as the answer to the login request of this connection, and only
+// for the account it asked for: a reply at any other time, or for another
+// account, would log the window in to whatever account the server names.
+void TradeClient::handleLoginReply(const QJsonObject &reply)
+{
+    const qint64 asked = m_loginAsked;
+    if (asked == 0) {
+        m_strayLoginReplies.write(kStrayLoginReply);
+        return;
+    }
+    m_loginAsked = 0;
+    const qint32 state = JsonRead::int32(reply, QLatin1String("state"));
+    qCDebug(lcTradeClient) << "login state" << state;
+    // One that names no account answers for the one asked.
+    const qint64 named = JsonRead::int64(reply, QLatin1String("login"));
+    const bool otherAccount = named != 0 && named != asked;
+    if (otherAccount)
+        writeLog(kTitleTerminal, kOtherAccountsLogin.arg(named).arg(asked));
+    if (state == 0 || otherAccount) {
+        // Not retried: every few seconds the server would only answer the
+        // same again.
+        m_autoReconnect = false;
+        writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
+        emit loginFail();
+        return;
+    }
+    m_autoReconnect = true;
+    readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
+    writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
+    const QTimeZone zone = timeZoneFromString(JsonRead::string(reply, QLatin1String("timezone")));
+    {
+        QMutexLocker locker(&m_mutex);
+        m_timeZone = zone;
+    }
+    emit loginSuccess(reply);
 }
 
 void TradeClient::flushSendQueue()

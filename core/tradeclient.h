@@ -59,6 +59,11 @@ public:
     bool connectToServer(const QString &url, qint64 login, const QString &password,
                          const QString &serverName);
     void logout();
+    // A session without a connection, for harnesses that feed the server's
+    // frames through handleTextFrame (the window's fuzzer): the settings are
+    // stored as connectToServer stores them and a login request for them
+    // counts as sent. Only while the client thread does not run.
+    void openOfflineSession(const QString &url, qint64 login, const QString &password, const QString &serverName);
     // Ends the client thread without logging out; the settings stay. The
     // window calls it before it goes, since the thread writes into its buffer.
     void stop();
@@ -117,6 +122,7 @@ private slots:
 private:
     QJsonObject parseJson(const QByteArray &utf8);
     void handleMessage(const QJsonObject &message);
+    void handleLoginReply(const QJsonObject &reply);
     void flushSendQueue();
     void dropQueuedRequests();
     void logDroppedRequest();
@@ -147,6 +153,9 @@ private:
     bool m_retryPending = false;
     bool m_lostConnection = false; // the last attempt ended an established connection
     bool m_stopping = false;
+    // The account of the login request this connection sent, until its
+    // answer: the only login reply taken. 0: none is open.
+    qint64 m_loginAsked = 0;
     QWebSocket *m_socket = nullptr;
     // Restarting a timer per frame costs more than reading a clock: one
     // single-shot timer compares against the time of the last frame instead.
@@ -161,6 +170,8 @@ private:
     // The unreadable-frame diagnostics, a line a second of each kind: a
     // server's flood would otherwise be copied to stderr frame by frame.
     DiagnosticThrottle m_diagnostics;
+    // Login replies nobody asked for, told in the journal a line a second.
+    DiagnosticThrottle m_strayLoginReplies;
 };
 
 #endif // TRADECLIENT_H

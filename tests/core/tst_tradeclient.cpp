@@ -72,9 +72,10 @@ struct Session
     // after them arrives.
     bool framesRead()
     {
-        const int before = recorder.messages.size();
-        server.sendJson(QJsonObject{{"res_code", 7}, {"status", 1}});
-        return QTest::qWaitFor([&] { return recorder.messages.size() > before; }, 30000);
+        const QJsonObject marker{{"res_code", 7}, {"status", 1}, {"marker", ++markers}};
+        server.sendJson(marker);
+        return QTest::qWaitFor(
+            [&] { return !recorder.messages.isEmpty() && recorder.messages.constLast().second == marker; }, 30000);
     }
 
     // Waits until the server has seen `count` frames in all.
@@ -87,10 +88,12 @@ struct Session
     PriceDataBuffer buffer;
     TradeClient client;
     TradeClientRecorder recorder;
+    int markers = 0;
 };
 
 const QString kInvalidJson = QStringLiteral("Invalid JSON...");
 const QString kNotAnObject = QStringLiteral("Document is not an object");
+const QString kStrayLoginReply = QStringLiteral("Terminal|Login reply that the terminal did not ask for, ignored");
 
 
 } // namespace
@@ -457,6 +460,61 @@ private slots:
         QCOMPARE(s.recorder.messages.first().second, message);
     }
 
+    void aLoginReplyIsTakenOnlyAsTheAnswerToTheLogin_data()
+    {
+        QTest::addColumn<bool>("answersTheLogin");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("journal");
+        const QJsonObject other = LocalTradeServer::loginReplyObject({}, 200299);
+        QJsonObject refusal = LocalTradeServer::loginReplyObject({}, kLogin);
+        refusal.insert("state", 0);
+        QJsonObject noAccount = LocalTradeServer::loginReplyObject({}, kLogin);
+        noAccount.remove("login");
+        QJsonObject textAccount = LocalTradeServer::loginReplyObject({}, kLogin);
+        textAccount.insert("login", "1001");
+        QTest::newRow("another account's, after the login") << false << other << true << kStrayLoginReply;
+        QTest::newRow("a refusal, after the login") << false << refusal << true << kStrayLoginReply;
+        QTest::newRow("the account's own, after the login")
+            << false << LocalTradeServer::loginReplyObject({}, kLogin) << true << kStrayLoginReply;
+        QTest::newRow("another account's, in answer to the login")
+            << true << other << false
+            << "Terminal|Login reply for account 200299 refused: the terminal asked to log in to 1001";
+        QTest::newRow("no account named, in answer to the login") << true << noAccount << true << QString();
+        QTest::newRow("the account as text, in answer to the login") << true << textAccount << true << QString();
+    }
+
+    // The window files and shows whatever account a login reply it takes
+    // stands for: a reply at any other time, or for an account the terminal
+    // did not ask for, must not reach it.
+    void aLoginReplyIsTakenOnlyAsTheAnswerToTheLogin()
+    {
+        QFETCH(bool, answersTheLogin);
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, journal);
+        Session s;
+        if (answersTheLogin) {
+            s.server.setAutoLogin(false);
+            s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+            QTRY_COMPARE(s.server.loginRequests().size(), 1);
+            s.server.sendJson(reply);
+        } else {
+            QVERIFY(s.logIn());
+            s.server.sendJson(reply);
+        }
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.recorder.logins.size(), loggedIn ? 1 : 0);
+        QCOMPARE(s.recorder.loginFails, loggedIn ? 0 : 1);
+        if (loggedIn)
+            QCOMPARE(s.recorder.logins.first(), answersTheLogin ? reply : LocalTradeServer::loginReplyObject({}, kLogin));
+        // Logged in, the account is still kept up after a drop; refused, it is not.
+        QCOMPARE(s.client.autoReconnect(), loggedIn);
+        if (!journal.isEmpty())
+            QTRY_VERIFY2(s.recorder.journal.contains(journal), qPrintable(s.recorder.journal.join('\n')));
+        QCOMPARE(s.server.loginRequests().size(), 1);
+    }
+
     void unreadableAndUnknownMessagesAreIgnored_data()
     {
         QTest::addColumn<QString>("frame");
@@ -567,6 +625,9 @@ private slots:
         QTRY_COMPARE(s.recorder.loginFails, 1);
         QCOMPARE(bool(readOnlyMode), !readOnly);
 
+        // Tried again: a new connection and its own login request.
+        s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.server.loginRequests().size(), 2);
         QJsonObject reply = LocalTradeServer::loginReplyObject({}, kLogin);
         reply.remove("is_investor_password");
         if (!investor.isUndefined())
