@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <limits>
+
 std::atomic<bool> readOnlyMode{false};
 
 namespace {
@@ -50,6 +52,19 @@ const QString kRequestDropped = QStringLiteral("Request not sent: no connection 
 const QString kStrayLoginReply = QStringLiteral("Login reply that the terminal did not ask for, ignored");
 const QString kOtherAccountsLogin =
     QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
+// What the client drops before the window sees it; each a kind of its own for the throttle.
+const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
+QString droppedWaitingText(MessageMailbox::Kind kind)
+{
+    switch (kind) {
+    case MessageMailbox::Kind::ChartHistory:
+        return QStringLiteral("Chart history dropped: too many replies wait for the window");
+    case MessageMailbox::Kind::TradeHistory:
+        return QStringLiteral("Trade history dropped: too many replies wait for the window");
+    default:
+        return QStringLiteral("Trade response dropped: too many wait for the window");
+    }
+}
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -128,6 +143,7 @@ bool TradeClient::connectToServer(const QString &url, qint64 login, const QStrin
     else if (m_autoReconnect)
         return false; // already logged in, or reconnecting, with these settings
 
+    m_offline = false;
     stopThread();
     writeLog(kTitleTerminal, kTryToConnect.arg(login).arg(serverName));
     start(QThread::InheritPriority);
@@ -137,6 +153,7 @@ bool TradeClient::connectToServer(const QString &url, qint64 login, const QStrin
 void TradeClient::logout()
 {
     m_autoReconnect = false;
+    m_offline = false;
     stopThread();
     writeLog(kTitleTerminal, kLogOut.arg(this->login()).arg(this->serverName()));
 }
@@ -150,6 +167,17 @@ void TradeClient::stopThread()
 {
     quit();
     wait();
+    // Whatever the ended runs read is for the account and the connection
+    // the window has left: a reply of theirs would be taken for the next.
+    // Their connection events still tell the window how each ended.
+    const quint64 ended = m_run;
+    m_mailbox.dropServerMessages(ended);
+    for (int i = 0; i < m_delivering.size();) {
+        if (m_delivering.at(i).run <= ended && MessageMailbox::isServerMessage(m_delivering.at(i).kind))
+            m_delivering.removeAt(i);
+        else
+            ++i;
+    }
 }
 
 void TradeClient::openOfflineSession(const QString &url, qint64 login, const QString &password,
@@ -166,6 +194,8 @@ void TradeClient::openOfflineSession(const QString &url, qint64 login, const QSt
     }
     m_autoReconnect = false;
     m_loginAsked = login;
+    m_openChartRequests.clear();
+    m_offline = true;
 }
 
 QUrl TradeClient::url() const
@@ -206,18 +236,36 @@ void TradeClient::sendRequest(const QJsonObject &request)
         return;
     }
     if (request.contains(QLatin1String("login"))) {
-        enqueueMessage(compactText(request));
+        enqueue(compactText(request), chartRequestKey(request));
         return;
     }
     QJsonObject withLogin = request;
     withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    enqueueMessage(compactText(withLogin));
+    enqueue(compactText(withLogin), chartRequestKey(request));
 }
 
 void TradeClient::enqueueMessage(const QString &text)
 {
     if (text.isEmpty())
         return;
+    enqueue(text, chartRequestKey(QJsonDocument::fromJson(text.toUtf8()).object()));
+}
+
+TradeClient::ChartKey TradeClient::chartRequestKey(const QJsonObject &request)
+{
+    if (JsonRead::int32(request, QLatin1String("req_code")) != RequestCode::ChartHistory)
+        return ChartKey();
+    // Read as the reply's keys are read, so that the two compare.
+    return ChartKey(JsonRead::string(request, QLatin1String("symbol")),
+                    JsonRead::int32(request, QLatin1String("interval")));
+}
+
+void TradeClient::enqueue(const QString &text, const ChartKey &chart)
+{
+    if (m_offline) {
+        noteChartRequest(chart);
+        return;
+    }
     // A request must leave on the connection that was up when it was made: a
     // market order sent minutes later, after a reconnect, is a different trade.
     if (!isRunning() || !m_connected) {
@@ -225,7 +273,16 @@ void TradeClient::enqueueMessage(const QString &text)
         return;
     }
     QMutexLocker locker(&m_queueMutex);
-    m_sendQueue.append(text);
+    m_sendQueue.append(Outgoing{ text, chart });
+}
+
+void TradeClient::noteChartRequest(const ChartKey &chart)
+{
+    if (chart.first.isEmpty())
+        return;
+    m_openChartRequests.append(chart);
+    if (m_openChartRequests.size() > kMaxOpenChartRequests)
+        m_openChartRequests.removeFirst();
 }
 
 void TradeClient::requestTradeHistory(int days)
@@ -269,6 +326,10 @@ void TradeClient::run()
     m_lostConnection = false;
     m_stopping = false;
     m_loginAsked = 0;
+    // A chart asks once and waits, also across a reconnect; a new run is
+    // another login, for which the charts ask again.
+    m_openChartRequests.clear();
+    ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
     connect(&socket, &QWebSocket::connected, &socket, [this] { onConnected(); });
@@ -351,7 +412,7 @@ void TradeClient::onConnected()
     m_loginAsked = account;
     // Past the queue, so that it is the first frame of every connection.
     m_socket->sendTextMessage(compactText(request));
-    emit websocketConnected();
+    post(MessageMailbox::Kind::Connected);
 }
 
 // Ends the current attempt, whether it was refused, dropped or never opened;
@@ -370,7 +431,7 @@ void TradeClient::closed()
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
     scheduleReconnect();
-    emit websocketDisconnected();
+    post(MessageMailbox::Kind::Disconnected);
 }
 
 bool TradeClient::reconnectWanted() const
@@ -406,7 +467,7 @@ void TradeClient::onError(QAbstractSocket::SocketError error)
 {
     if (m_connected)
         writeLog(kTitleNetwork, error <= QAbstractSocket::RemoteHostClosedError ? kClosedForcely : kNotFound);
-    emit this->error(m_socket->errorString());
+    post(MessageMailbox::Kind::Error, QJsonObject(), 0, m_socket->errorString());
     // Some errors (a URL that cannot be opened) come without a disconnect;
     // once the socket has settled, such an attempt ends like any other.
     QTimer::singleShot(0, m_socket, [this] {
@@ -483,7 +544,8 @@ void TradeClient::handleTextFrame(const QString &text)
     case TickReader::Result::NotRead:
         break;
     }
-    handleMessage(parseJson(text.toUtf8()));
+    const QByteArray utf8 = text.toUtf8();
+    handleMessage(parseJson(utf8), utf8.size());
 }
 
 QJsonObject TradeClient::parseJson(const QByteArray &utf8)
@@ -507,8 +569,9 @@ QJsonObject TradeClient::parseJson(const QByteArray &utf8)
     return document.object();
 }
 
-void TradeClient::handleMessage(const QJsonObject &message)
+void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
 {
+    using Kind = MessageMailbox::Kind;
     switch (JsonRead::int32(message, QLatin1String("res_code"))) {
     case ResponseCode::Login:
         handleLoginReply(message);
@@ -525,22 +588,23 @@ void TradeClient::handleMessage(const QJsonObject &message)
         return;
     }
     case ResponseCode::ChartHistory:
-        emit chartHistoryReceived(message);
+        if (takeChartAnswer(message))
+            post(Kind::ChartHistory, message, frameBytes);
         return;
     case ResponseCode::OpenPositions:
-        emit openPositionsReceived(message);
+        post(Kind::OpenPositions, message, frameBytes);
         return;
     case ResponseCode::TradeHistory:
-        emit tradeHistoryReceived(message);
+        post(Kind::TradeHistory, message, frameBytes);
         return;
     case ResponseCode::PendingOrders:
-        emit pendingOrdersReceived(message);
+        post(Kind::PendingOrders, message, frameBytes);
         return;
     case ResponseCode::TradeResponse:
-        emit tradeResponseReceived(message);
+        post(Kind::TradeResponse, message, frameBytes);
         return;
     case ResponseCode::SymbolList:
-        emit symbolListReceived(message);
+        post(Kind::SymbolList, message, frameBytes);
         return;
     default:
         return;
@@ -570,7 +634,7 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
         // same again.
         m_autoReconnect = false;
         writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
-        emit loginFail();
+        post(MessageMailbox::Kind::LoginFail);
         return;
     }
     m_autoReconnect = true;
@@ -581,30 +645,119 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
         QMutexLocker locker(&m_mutex);
         m_timeZone = zone;
     }
-    emit loginSuccess(reply);
+    post(MessageMailbox::Kind::LoginSuccess, reply);
+}
+
+// One reply answers one open request with its symbol and period.
+bool TradeClient::takeChartAnswer(const QJsonObject &reply)
+{
+    const ChartKey chart(JsonRead::string(reply, QLatin1String("symbol")),
+                         JsonRead::int32(reply, QLatin1String("interval")));
+    const int open = chart.first.isEmpty() ? -1 : m_openChartRequests.indexOf(chart);
+    if (open < 0) {
+        m_diagnostics.write(kUnaskedChartHistory, QStringLiteral("%1, period %2")
+                                                      .arg(PrintableText::escaped(chart.first.left(kDiagnosticTextLength)))
+                                                      .arg(chart.second));
+        return false;
+    }
+    m_openChartRequests.removeAt(open);
+    return true;
+}
+
+void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qint64 frameBytes,
+                       const QString &errorText)
+{
+    const quint64 run = m_run;
+    MessageMailbox::Mail mail;
+    mail.kind = kind;
+    mail.message = message;
+    mail.errorText = errorText;
+    mail.run = run;
+    mail.bytes = frameBytes;
+    const MessageMailbox::Posted posted = m_mailbox.post(std::move(mail));
+    for (MessageMailbox::Kind dropped : posted.dropped)
+        m_diagnostics.write(droppedWaitingText(dropped));
+    if (QThread::currentThread() == thread()) {
+        // A harness feeding frames in the window thread: no thread to cross.
+        deliverMail(std::numeric_limits<quint64>::max());
+        return;
+    }
+    if (posted.wake)
+        QMetaObject::invokeMethod(this, [this, run] { deliverMail(run); }, Qt::QueuedConnection);
+}
+
+// A wake-up carries its run, so that what one run posted reaches the window
+// before the notice that the run's thread finished, posted after it.
+void TradeClient::deliverMail(quint64 run)
+{
+    m_delivering += m_mailbox.take(run);
+    while (!m_delivering.isEmpty())
+        emitMail(m_delivering.takeFirst());
+}
+
+void TradeClient::emitMail(const MessageMailbox::Mail &mail)
+{
+    using Kind = MessageMailbox::Kind;
+    switch (mail.kind) {
+    case Kind::Connected:
+        emit websocketConnected();
+        return;
+    case Kind::Disconnected:
+        emit websocketDisconnected();
+        return;
+    case Kind::Error:
+        emit error(mail.errorText);
+        return;
+    case Kind::LoginSuccess:
+        emit loginSuccess(mail.message);
+        return;
+    case Kind::LoginFail:
+        emit loginFail();
+        return;
+    case Kind::ChartHistory:
+        emit chartHistoryReceived(mail.message);
+        return;
+    case Kind::OpenPositions:
+        emit openPositionsReceived(mail.message);
+        return;
+    case Kind::TradeHistory:
+        emit tradeHistoryReceived(mail.message);
+        return;
+    case Kind::PendingOrders:
+        emit pendingOrdersReceived(mail.message);
+        return;
+    case Kind::TradeResponse:
+        emit tradeResponseReceived(mail.message);
+        return;
+    case Kind::SymbolList:
+        emit symbolListReceived(mail.message);
+        return;
+    }
 }
 
 void TradeClient::flushSendQueue()
 {
-    QStringList texts;
+    QList<Outgoing> requests;
     {
         QMutexLocker locker(&m_queueMutex);
-        texts.swap(m_sendQueue);
+        requests.swap(m_sendQueue);
     }
-    if (texts.isEmpty())
+    if (requests.isEmpty())
         return;
     if (!m_connected) {
-        for (int i = 0; i < texts.size(); ++i)
+        for (int i = 0; i < requests.size(); ++i)
             logDroppedRequest();
         return;
     }
-    for (const QString &text : qAsConst(texts))
-        m_socket->sendTextMessage(text);
+    for (const Outgoing &request : qAsConst(requests)) {
+        m_socket->sendTextMessage(request.text);
+        noteChartRequest(request.chart);
+    }
 }
 
 void TradeClient::dropQueuedRequests()
 {
-    QStringList texts;
+    QList<Outgoing> texts;
     {
         QMutexLocker locker(&m_queueMutex);
         texts.swap(m_sendQueue);
