@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <limits>
+
 std::atomic<bool> readOnlyMode{false};
 
 namespace {
@@ -47,6 +49,22 @@ const QString kNotFound = QStringLiteral("Network not found");
 const QString kLoginSucceeded = QStringLiteral("%1 login to %2 successfully ");
 const QString kLoginFailed = QStringLiteral("%1 login failed to %2");
 const QString kRequestDropped = QStringLiteral("Request not sent: no connection to the trade server");
+const QString kStrayLoginReply = QStringLiteral("Login reply that the terminal did not ask for, ignored");
+const QString kOtherAccountsLogin =
+    QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
+// What the client drops before the window sees it; each a kind of its own for the throttle.
+const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
+QString droppedWaitingText(MessageMailbox::Kind kind)
+{
+    switch (kind) {
+    case MessageMailbox::Kind::ChartHistory:
+        return QStringLiteral("Chart history dropped: too many replies wait for the window");
+    case MessageMailbox::Kind::TradeHistory:
+        return QStringLiteral("Trade history dropped: too many replies wait for the window");
+    default:
+        return QStringLiteral("Trade response dropped: too many wait for the window");
+    }
+}
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -79,6 +97,7 @@ TradeClient::TradeClient(const Timings &timings, QObject *parent)
     : QThread(parent)
     , m_timings(timings)
     , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
+    , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
 {
 }
 
@@ -124,6 +143,7 @@ bool TradeClient::connectToServer(const QString &url, qint64 login, const QStrin
     else if (m_autoReconnect)
         return false; // already logged in, or reconnecting, with these settings
 
+    m_offline = false;
     stopThread();
     writeLog(kTitleTerminal, kTryToConnect.arg(login).arg(serverName));
     start(QThread::InheritPriority);
@@ -133,6 +153,7 @@ bool TradeClient::connectToServer(const QString &url, qint64 login, const QStrin
 void TradeClient::logout()
 {
     m_autoReconnect = false;
+    m_offline = false;
     stopThread();
     writeLog(kTitleTerminal, kLogOut.arg(this->login()).arg(this->serverName()));
 }
@@ -146,6 +167,35 @@ void TradeClient::stopThread()
 {
     quit();
     wait();
+    // Whatever the ended runs read is for the account and the connection
+    // the window has left: a reply of theirs would be taken for the next.
+    // Their connection events still tell the window how each ended.
+    const quint64 ended = m_run;
+    m_mailbox.dropServerMessages(ended);
+    for (int i = 0; i < m_delivering.size();) {
+        if (m_delivering.at(i).run <= ended && MessageMailbox::isServerMessage(m_delivering.at(i).kind))
+            m_delivering.removeAt(i);
+        else
+            ++i;
+    }
+}
+
+void TradeClient::openOfflineSession(const QString &url, qint64 login, const QString &password,
+                                     const QString &serverName)
+{
+    if (isRunning())
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_url = QUrl(url, QUrl::TolerantMode);
+        m_login = login;
+        m_password = password;
+        m_serverName = serverName;
+    }
+    m_autoReconnect = false;
+    m_loginAsked = login;
+    m_openChartRequests.clear();
+    m_offline = true;
 }
 
 QUrl TradeClient::url() const
@@ -186,18 +236,36 @@ void TradeClient::sendRequest(const QJsonObject &request)
         return;
     }
     if (request.contains(QLatin1String("login"))) {
-        enqueueMessage(compactText(request));
+        enqueue(compactText(request), chartRequestKey(request));
         return;
     }
     QJsonObject withLogin = request;
     withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    enqueueMessage(compactText(withLogin));
+    enqueue(compactText(withLogin), chartRequestKey(request));
 }
 
 void TradeClient::enqueueMessage(const QString &text)
 {
     if (text.isEmpty())
         return;
+    enqueue(text, chartRequestKey(QJsonDocument::fromJson(text.toUtf8()).object()));
+}
+
+TradeClient::ChartKey TradeClient::chartRequestKey(const QJsonObject &request)
+{
+    if (JsonRead::int32(request, QLatin1String("req_code")) != RequestCode::ChartHistory)
+        return ChartKey();
+    // Read as the reply's keys are read, so that the two compare.
+    return ChartKey(JsonRead::string(request, QLatin1String("symbol")),
+                    JsonRead::int32(request, QLatin1String("interval")));
+}
+
+void TradeClient::enqueue(const QString &text, const ChartKey &chart)
+{
+    if (m_offline) {
+        noteChartRequest(chart);
+        return;
+    }
     // A request must leave on the connection that was up when it was made: a
     // market order sent minutes later, after a reconnect, is a different trade.
     if (!isRunning() || !m_connected) {
@@ -205,7 +273,16 @@ void TradeClient::enqueueMessage(const QString &text)
         return;
     }
     QMutexLocker locker(&m_queueMutex);
-    m_sendQueue.append(text);
+    m_sendQueue.append(Outgoing{ text, chart });
+}
+
+void TradeClient::noteChartRequest(const ChartKey &chart)
+{
+    if (chart.first.isEmpty())
+        return;
+    m_openChartRequests.append(chart);
+    if (m_openChartRequests.size() > kMaxOpenChartRequests)
+        m_openChartRequests.removeFirst();
 }
 
 void TradeClient::requestTradeHistory(int days)
@@ -248,6 +325,11 @@ void TradeClient::run()
     m_retryPending = false;
     m_lostConnection = false;
     m_stopping = false;
+    m_loginAsked = 0;
+    // A chart asks once and waits, also across a reconnect; a new run is
+    // another login, for which the charts ask again.
+    m_openChartRequests.clear();
+    ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
     connect(&socket, &QWebSocket::connected, &socket, [this] { onConnected(); });
@@ -316,18 +398,21 @@ void TradeClient::onConnected()
 
     QString name;
     QJsonObject request;
+    qint64 account = 0;
     {
         QMutexLocker locker(&m_mutex);
         name = m_serverName;
+        account = m_login;
         request.insert(QLatin1String("req_code"), RequestCode::Login);
         request.insert(QLatin1String("id"), QJsonValue(m_login));
         request.insert(QLatin1String("password"), m_password);
         request.insert(QLatin1String("type"), kLoginRequestType);
     }
     writeLog(kTitleNetwork, kConnectedTo.arg(name));
+    m_loginAsked = account;
     // Past the queue, so that it is the first frame of every connection.
     m_socket->sendTextMessage(compactText(request));
-    emit websocketConnected();
+    post(MessageMailbox::Kind::Connected);
 }
 
 // Ends the current attempt, whether it was refused, dropped or never opened;
@@ -341,11 +426,12 @@ void TradeClient::closed()
     m_waitingPong = false;
     m_pongTimer->stop();
     m_lostConnection = m_connected;
+    m_loginAsked = 0;
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
     scheduleReconnect();
-    emit websocketDisconnected();
+    post(MessageMailbox::Kind::Disconnected);
 }
 
 bool TradeClient::reconnectWanted() const
@@ -381,7 +467,7 @@ void TradeClient::onError(QAbstractSocket::SocketError error)
 {
     if (m_connected)
         writeLog(kTitleNetwork, error <= QAbstractSocket::RemoteHostClosedError ? kClosedForcely : kNotFound);
-    emit this->error(m_socket->errorString());
+    post(MessageMailbox::Kind::Error, QJsonObject(), 0, m_socket->errorString());
     // Some errors (a URL that cannot be opened) come without a disconnect;
     // once the socket has settled, such an attempt ends like any other.
     QTimer::singleShot(0, m_socket, [this] {
@@ -458,7 +544,8 @@ void TradeClient::handleTextFrame(const QString &text)
     case TickReader::Result::NotRead:
         break;
     }
-    handleMessage(parseJson(text.toUtf8()));
+    const QByteArray utf8 = text.toUtf8();
+    handleMessage(parseJson(utf8), utf8.size());
 }
 
 QJsonObject TradeClient::parseJson(const QByteArray &utf8)
@@ -482,31 +569,13 @@ QJsonObject TradeClient::parseJson(const QByteArray &utf8)
     return document.object();
 }
 
-void TradeClient::handleMessage(const QJsonObject &message)
+void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
 {
+    using Kind = MessageMailbox::Kind;
     switch (JsonRead::int32(message, QLatin1String("res_code"))) {
-    case ResponseCode::Login: {
-        const qint32 state = JsonRead::int32(message, QLatin1String("state"));
-        qCDebug(lcTradeClient) << "login state" << state;
-        if (state == 0) {
-            // Refused credentials stay refused: retrying every few seconds
-            // would only repeat the refusal.
-            m_autoReconnect = false;
-            writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
-            emit loginFail();
-            return;
-        }
-        m_autoReconnect = true;
-        readOnlyMode = JsonRead::boolean(message, QLatin1String("is_investor_password"));
-        writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
-        const QTimeZone zone = timeZoneFromString(JsonRead::string(message, QLatin1String("timezone")));
-        {
-            QMutexLocker locker(&m_mutex);
-            m_timeZone = zone;
-        }
-        emit loginSuccess(message);
+    case ResponseCode::Login:
+        handleLoginReply(message);
         return;
-    }
     case ResponseCode::Tick: {
         PriceDataBuffer *target = m_buffer;
         if (!target)
@@ -519,49 +588,176 @@ void TradeClient::handleMessage(const QJsonObject &message)
         return;
     }
     case ResponseCode::ChartHistory:
-        emit chartHistoryReceived(message);
+        if (takeChartAnswer(message))
+            post(Kind::ChartHistory, message, frameBytes);
         return;
     case ResponseCode::OpenPositions:
-        emit openPositionsReceived(message);
+        post(Kind::OpenPositions, message, frameBytes);
         return;
     case ResponseCode::TradeHistory:
-        emit tradeHistoryReceived(message);
+        post(Kind::TradeHistory, message, frameBytes);
         return;
     case ResponseCode::PendingOrders:
-        emit pendingOrdersReceived(message);
+        post(Kind::PendingOrders, message, frameBytes);
         return;
     case ResponseCode::TradeResponse:
-        emit tradeResponseReceived(message);
+        post(Kind::TradeResponse, message, frameBytes);
         return;
     case ResponseCode::SymbolList:
-        emit symbolListReceived(message);
+        post(Kind::SymbolList, message, frameBytes);
         return;
     default:
         return;
     }
 }
 
+// Taken only as the answer to the login request of this connection, and only
+// for the account it asked for: a reply at any other time, or for another
+// account, would log the window in to whatever account the server names.
+void TradeClient::handleLoginReply(const QJsonObject &reply)
+{
+    const qint64 asked = m_loginAsked;
+    if (asked == 0) {
+        m_strayLoginReplies.write(kStrayLoginReply);
+        return;
+    }
+    m_loginAsked = 0;
+    const qint32 state = JsonRead::int32(reply, QLatin1String("state"));
+    qCDebug(lcTradeClient) << "login state" << state;
+    // One that names no account answers for the one asked.
+    const qint64 named = JsonRead::int64(reply, QLatin1String("login"));
+    const bool otherAccount = named != 0 && named != asked;
+    if (otherAccount)
+        writeLog(kTitleTerminal, kOtherAccountsLogin.arg(named).arg(asked));
+    if (state == 0 || otherAccount) {
+        // Not retried: every few seconds the server would only answer the
+        // same again.
+        m_autoReconnect = false;
+        writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
+        post(MessageMailbox::Kind::LoginFail);
+        return;
+    }
+    m_autoReconnect = true;
+    readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
+    writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
+    const QTimeZone zone = timeZoneFromString(JsonRead::string(reply, QLatin1String("timezone")));
+    {
+        QMutexLocker locker(&m_mutex);
+        m_timeZone = zone;
+    }
+    post(MessageMailbox::Kind::LoginSuccess, reply);
+}
+
+// One reply answers one open request with its symbol and period.
+bool TradeClient::takeChartAnswer(const QJsonObject &reply)
+{
+    const ChartKey chart(JsonRead::string(reply, QLatin1String("symbol")),
+                         JsonRead::int32(reply, QLatin1String("interval")));
+    const int open = chart.first.isEmpty() ? -1 : m_openChartRequests.indexOf(chart);
+    if (open < 0) {
+        m_diagnostics.write(kUnaskedChartHistory, QStringLiteral("%1, period %2")
+                                                      .arg(PrintableText::escaped(chart.first.left(kDiagnosticTextLength)))
+                                                      .arg(chart.second));
+        return false;
+    }
+    m_openChartRequests.removeAt(open);
+    return true;
+}
+
+void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qint64 frameBytes,
+                       const QString &errorText)
+{
+    const quint64 run = m_run;
+    MessageMailbox::Mail mail;
+    mail.kind = kind;
+    mail.message = message;
+    mail.errorText = errorText;
+    mail.run = run;
+    mail.bytes = frameBytes;
+    const MessageMailbox::Posted posted = m_mailbox.post(std::move(mail));
+    for (MessageMailbox::Kind dropped : posted.dropped)
+        m_diagnostics.write(droppedWaitingText(dropped));
+    if (QThread::currentThread() == thread()) {
+        // A harness feeding frames in the window thread: no thread to cross.
+        deliverMail(std::numeric_limits<quint64>::max());
+        return;
+    }
+    if (posted.wake)
+        QMetaObject::invokeMethod(this, [this, run] { deliverMail(run); }, Qt::QueuedConnection);
+}
+
+// A wake-up carries its run, so that what one run posted reaches the window
+// before the notice that the run's thread finished, posted after it.
+void TradeClient::deliverMail(quint64 run)
+{
+    m_delivering += m_mailbox.take(run);
+    while (!m_delivering.isEmpty())
+        emitMail(m_delivering.takeFirst());
+}
+
+void TradeClient::emitMail(const MessageMailbox::Mail &mail)
+{
+    using Kind = MessageMailbox::Kind;
+    switch (mail.kind) {
+    case Kind::Connected:
+        emit websocketConnected();
+        return;
+    case Kind::Disconnected:
+        emit websocketDisconnected();
+        return;
+    case Kind::Error:
+        emit error(mail.errorText);
+        return;
+    case Kind::LoginSuccess:
+        emit loginSuccess(mail.message);
+        return;
+    case Kind::LoginFail:
+        emit loginFail();
+        return;
+    case Kind::ChartHistory:
+        emit chartHistoryReceived(mail.message);
+        return;
+    case Kind::OpenPositions:
+        emit openPositionsReceived(mail.message);
+        return;
+    case Kind::TradeHistory:
+        emit tradeHistoryReceived(mail.message);
+        return;
+    case Kind::PendingOrders:
+        emit pendingOrdersReceived(mail.message);
+        return;
+    case Kind::TradeResponse:
+        emit tradeResponseReceived(mail.message);
+        return;
+    case Kind::SymbolList:
+        emit symbolListReceived(mail.message);
+        return;
+    }
+}
+
 void TradeClient::flushSendQueue()
 {
-    QStringList texts;
+    QList<Outgoing> requests;
     {
         QMutexLocker locker(&m_queueMutex);
-        texts.swap(m_sendQueue);
+        requests.swap(m_sendQueue);
     }
-    if (texts.isEmpty())
+    if (requests.isEmpty())
         return;
     if (!m_connected) {
-        for (int i = 0; i < texts.size(); ++i)
+        for (int i = 0; i < requests.size(); ++i)
             logDroppedRequest();
         return;
     }
-    for (const QString &text : qAsConst(texts))
-        m_socket->sendTextMessage(text);
+    for (const Outgoing &request : qAsConst(requests)) {
+        m_socket->sendTextMessage(request.text);
+        noteChartRequest(request.chart);
+    }
 }
 
 void TradeClient::dropQueuedRequests()
 {
-    QStringList texts;
+    QList<Outgoing> texts;
     {
         QMutexLocker locker(&m_queueMutex);
         texts.swap(m_sendQueue);

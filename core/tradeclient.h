@@ -2,13 +2,15 @@
 #define TRADECLIENT_H
 
 #include "diagnosticthrottle.h"
+#include "messagemailbox.h"
 #include "tickreader.h"
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QList>
 #include <QMutex>
-#include <QStringList>
+#include <QPair>
 #include <QThread>
 #include <QTimeZone>
 #include <QUrl>
@@ -25,7 +27,11 @@ extern std::atomic<bool> readOnlyMode;
 
 // The one connection to the trade server. The socket, its timers and all
 // parsing live in the client's own thread; the object itself lives in the
-// window thread, whose receivers get every signal queued.
+// window thread. What the client thread reads waits for the window thread in
+// a mailbox with bounds (MessageMailbox), so that a server sending faster
+// than the window takes cannot grow memory without end; the window thread
+// emits every signal from there itself, in the order the server sent. Ticks
+// go their own way, through the tick buffer.
 class TradeClient : public QThread
 {
     Q_OBJECT
@@ -38,6 +44,9 @@ public:
     // Larger than any symbol list or history the server sends; a bigger
     // message closes the connection before its payload is buffered.
     static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
+    // Chart-history requests of one login waiting for their reply; past it
+    // the oldest is forgotten and a reply to it no longer taken.
+    static constexpr int kMaxOpenChartRequests = 1024;
 
     struct Timings
     {
@@ -59,6 +68,13 @@ public:
     bool connectToServer(const QString &url, qint64 login, const QString &password,
                          const QString &serverName);
     void logout();
+    // A session without a connection, for harnesses that feed the server's
+    // frames through handleTextFrame (the window's fuzzer): the settings are
+    // stored as connectToServer stores them, a login request for them counts
+    // as sent, and so does every request made from here on, which goes
+    // nowhere. It lasts until the next connectToServer or logout. Only
+    // while the client thread does not run.
+    void openOfflineSession(const QString &url, qint64 login, const QString &password, const QString &serverName);
     // Ends the client thread without logging out; the settings stay. The
     // window calls it before it goes, since the thread writes into its buffer.
     void stop();
@@ -83,7 +99,8 @@ public:
 
     // Parses and dispatches one text frame as if it had arrived on the
     // connection. The client thread runs it for every frame; the benchmark
-    // drives the tick path through it.
+    // drives the tick path through it. Called in the window thread (no
+    // connection runs then), it emits what the frame brings before it returns.
     void handleTextFrame(const QString &text);
 
 signals:
@@ -115,8 +132,25 @@ private slots:
     void forceDisconnect();
 
 private:
+    // A chart's request or reply by its symbol and period; no symbol: none.
+    using ChartKey = QPair<QString, int>;
+    struct Outgoing
+    {
+        QString text;
+        ChartKey chart;
+    };
+
     QJsonObject parseJson(const QByteArray &utf8);
-    void handleMessage(const QJsonObject &message);
+    void handleMessage(const QJsonObject &message, qint64 frameBytes);
+    void handleLoginReply(const QJsonObject &reply);
+    bool takeChartAnswer(const QJsonObject &reply);
+    static ChartKey chartRequestKey(const QJsonObject &request);
+    void enqueue(const QString &text, const ChartKey &chart);
+    void noteChartRequest(const ChartKey &chart);
+    void post(MessageMailbox::Kind kind, const QJsonObject &message = QJsonObject(), qint64 frameBytes = 0,
+              const QString &errorText = QString());
+    void deliverMail(quint64 run); // window thread
+    void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
     void dropQueuedRequests();
     void logDroppedRequest();
@@ -135,7 +169,15 @@ private:
     QTimeZone m_timeZone;
 
     QMutex m_queueMutex; // guards m_sendQueue only
-    QStringList m_sendQueue;
+    QList<Outgoing> m_sendQueue;
+
+    MessageMailbox m_mailbox;
+    // Counts the runs of the client thread; written only at the start of one.
+    std::atomic<quint64> m_run{0};
+    // Window thread: taken from the mailbox, not emitted yet. A receiver's
+    // nested event loop (a message box) goes on with it, in order.
+    QList<MessageMailbox::Mail> m_delivering;
+    std::atomic<bool> m_offline{false}; // see openOfflineSession
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_autoReconnect{false};
@@ -147,6 +189,11 @@ private:
     bool m_retryPending = false;
     bool m_lostConnection = false; // the last attempt ended an established connection
     bool m_stopping = false;
+    // The account of the login request this connection sent, until its
+    // answer: the only login reply taken. 0: none is open.
+    qint64 m_loginAsked = 0;
+    // This run's chart-history requests without a reply, oldest first.
+    QList<ChartKey> m_openChartRequests;
     QWebSocket *m_socket = nullptr;
     // Restarting a timer per frame costs more than reading a clock: one
     // single-shot timer compares against the time of the last frame instead.
@@ -161,6 +208,8 @@ private:
     // The unreadable-frame diagnostics, a line a second of each kind: a
     // server's flood would otherwise be copied to stderr frame by frame.
     DiagnosticThrottle m_diagnostics;
+    // Login replies nobody asked for, told in the journal a line a second.
+    DiagnosticThrottle m_strayLoginReplies;
 };
 
 #endif // TRADECLIENT_H

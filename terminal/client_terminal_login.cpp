@@ -218,10 +218,9 @@ void Client_Terminal::onLogin(QJsonObject obj)
     positionStore.clear();
     symbolStorage.clear();
 
-    accountLogin = JsonRead::int64(obj, QLatin1String("login"));
-    // A reply that names no account answers for the one that logged in.
-    if (accountLogin <= 0)
-        accountLogin = tradeClient->login();
+    // The account the client logged in with: the client takes a reply only
+    // for it, and a server's other number must not file this login elsewhere.
+    accountLogin = tradeClient->login();
     clientName = JsonRead::string(obj, QLatin1String("name"));
     clientGroup = JsonRead::string(obj, QLatin1String("group"));
     const QString password = tradeClient->password();

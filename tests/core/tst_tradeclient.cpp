@@ -1,4 +1,5 @@
 #include "localtradeserver.h"
+#include "messagemailbox.h"
 #include "pricedatabuffer.h"
 #include "testsupport.h"
 #include "timeformat.h"
@@ -28,6 +29,14 @@ TradeClient::Timings shortTimings()
     t.pongTimeoutMs = 1000;
     t.reconnectDelayMs = kReconnectDelayMs;
     t.sendDrainMs = 5;
+    return t;
+}
+
+// For a window kept busy: its server cannot answer a ping meanwhile.
+TradeClient::Timings patientTimings()
+{
+    TradeClient::Timings t = shortTimings();
+    t.pingAfterSilenceMs = 120000;
     return t;
 }
 
@@ -72,9 +81,10 @@ struct Session
     // after them arrives.
     bool framesRead()
     {
-        const int before = recorder.messages.size();
-        server.sendJson(QJsonObject{{"res_code", 7}, {"status", 1}});
-        return QTest::qWaitFor([&] { return recorder.messages.size() > before; }, 30000);
+        const QJsonObject marker{{"res_code", 7}, {"status", 1}, {"marker", ++markers}};
+        server.sendJson(marker);
+        return QTest::qWaitFor(
+            [&] { return !recorder.messages.isEmpty() && recorder.messages.constLast().second == marker; }, 30000);
     }
 
     // Waits until the server has seen `count` frames in all.
@@ -83,14 +93,59 @@ struct Session
         return QTest::qWaitFor([&] { return server.frames().size() >= count; }, 5000);
     }
 
+    // Keeps this thread, the window's, busy until the client has read every
+    // frame sent so far: meanwhile the window takes nothing, as a window
+    // slower than the server. A tick sent last tells: the client hands it to
+    // the buffer, which this thread cannot flush while it is busy. The server
+    // answers no ping meanwhile: a session that uses it has patient timings.
+    bool busyUntilRead()
+    {
+        server.sendJson(tick(QStringLiteral("FENCE"), 1.0, 1.1));
+        return server.writeUntil([&] { return buffer.waitingTicks() > 0; }, 60000);
+    }
+
+    // The messages of one signal the window received, in order.
+    QList<QJsonObject> received(const QString &signal) const
+    {
+        QList<QJsonObject> found;
+        for (const auto &message : recorder.messages) {
+            if (message.first == signal)
+                found.append(message.second);
+        }
+        return found;
+    }
+
     LocalTradeServer server;
     PriceDataBuffer buffer;
     TradeClient client;
     TradeClientRecorder recorder;
+    int markers = 0;
 };
 
 const QString kInvalidJson = QStringLiteral("Invalid JSON...");
 const QString kNotAnObject = QStringLiteral("Document is not an object");
+const QString kStrayLoginReply = QStringLiteral("Terminal|Login reply that the terminal did not ask for, ignored");
+
+QJsonObject chartRequest(const QString &symbol, int interval)
+{
+    return QJsonObject{{"req_code", 3}, {"symbol", symbol}, {"interval", interval}, {"from", 0}, {"to", -1}};
+}
+
+QJsonObject chartReply(const QString &symbol, int interval, int n = 0)
+{
+    return QJsonObject{{"res_code", 3}, {"symbol", symbol}, {"interval", interval}, {"n", n},
+                       {"array", QJsonArray{QJsonObject{{"datetime", 1700000000}, {"open", 1.1}, {"high", 1.2},
+                                                        {"low", 1.0}, {"close", 1.15}}}}};
+}
+
+// A list that replaces the window's whole list, told apart by "n".
+QJsonObject listMessage(int resCode, int n)
+{
+    QJsonArray array;
+    for (int i = 0; i < 200; ++i)
+        array.append(QJsonObject{{"ticket", n * 1000 + i}, {"symbol", "EURUSD"}});
+    return QJsonObject{{"res_code", resCode}, {"is_last", 1}, {"n", n}, {"array", array}};
+}
 
 
 } // namespace
@@ -451,10 +506,200 @@ private slots:
         QFETCH(QString, signal);
         Session s;
         QVERIFY(s.logIn());
+        // A chart's history is taken only as the answer to a chart's request.
+        if (signal == QLatin1String("chartHistoryReceived")) {
+            s.client.sendRequest(chartRequest(QStringLiteral("EURUSD"), 60));
+            QVERIFY(s.framesArrived(2));
+        }
         s.server.sendJson(message);
         QTRY_COMPARE(s.recorder.messages.size(), 1);
         QCOMPARE(s.recorder.messages.first().first, signal);
         QCOMPARE(s.recorder.messages.first().second, message);
+    }
+
+    void aFloodOfListsReachesTheWindowAsTheNewest_data()
+    {
+        QTest::addColumn<int>("resCode");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("open positions") << 4 << "openPositionsReceived";
+        QTest::newRow("pending orders") << 6 << "pendingOrdersReceived";
+        QTest::newRow("symbol list") << 8 << "symbolListReceived";
+    }
+
+    // Each of these replaces the whole list the window shows: however many
+    // arrive while the window is busy, it gets the newest alone, and still
+    // after what the server sent before that one.
+    void aFloodOfListsReachesTheWindowAsTheNewest()
+    {
+        QFETCH(int, resCode);
+        QFETCH(QString, signal);
+        constexpr int kFlood = 300;
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        for (int n = 1; n < kFlood; ++n)
+            s.server.sendJson(listMessage(resCode, n));
+        const QJsonObject response{{"res_code", 7}, {"status", 10009}, {"type", 0}};
+        s.server.sendJson(response);
+        s.server.sendJson(listMessage(resCode, kFlood));
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+
+        QCOMPARE(s.received(signal), QList<QJsonObject>{listMessage(resCode, kFlood)});
+        QCOMPARE(s.recorder.messages.at(0), qMakePair(QStringLiteral("tradeResponseReceived"), response));
+        QCOMPARE(s.recorder.messages.at(1).first, signal);
+        QCOMPARE(s.recorder.messages.size(), 3); // and the marker
+    }
+
+    void repliesWaitForTheWindowInOrderWithinTheirBound_data()
+    {
+        QTest::addColumn<int>("resCode");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("trade responses") << 7 << 500 << 0 << MessageMailbox::kMaxWaitingTradeResponses
+                                         << "tradeResponseReceived";
+        QTest::newRow("trade histories") << 5 << 40 << 0 << MessageMailbox::kMaxWaitingTradeHistories
+                                         << "tradeHistoryReceived";
+        QTest::newRow("chart histories, each asked for") << 3 << 40 << 0 << MessageMailbox::kMaxWaitingChartHistories
+                                                         << "chartHistoryReceived";
+        // Fewer of them fit in the size all three kinds share.
+        QTest::newRow("trade responses of a megabyte") << 7 << 48 << 1024 * 1024
+                                                       << MessageMailbox::kMaxWaitingTradeResponses
+                                                       << "tradeResponseReceived";
+    }
+
+    // Each of these answers something on its own, so they wait in line, but
+    // only so many of a kind and so much of all: the oldest make room.
+    void repliesWaitForTheWindowInOrderWithinTheirBound()
+    {
+        QFETCH(int, resCode);
+        QFETCH(int, sent);
+        QFETCH(int, padding);
+        QFETCH(int, limit);
+        QFETCH(QString, signal);
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        QList<QJsonObject> messages;
+        for (int n = 1; n <= sent; ++n) {
+            const QString symbol = QStringLiteral("SYM%1").arg(n);
+            QJsonObject message = resCode == 3 ? chartReply(symbol, 60, n) : QJsonObject{{"res_code", resCode}, {"n", n}};
+            message.insert("padding", QString(padding, QLatin1Char('x')));
+            messages.append(message);
+            if (resCode == 3)
+                s.client.sendRequest(chartRequest(symbol, 60));
+        }
+        QVERIFY(s.framesArrived(1 + (resCode == 3 ? sent : 0)));
+        for (const QJsonObject &message : qAsConst(messages))
+            s.server.sendJson(message);
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+
+        const qint64 frameBytes = compact(messages.constLast()).toUtf8().size();
+        const int kept = int(qMin<qint64>(limit, MessageMailbox::kMaxWaitingBytes / frameBytes));
+        QList<QJsonObject> received = s.received(signal);
+        if (resCode == 7)
+            received.removeLast(); // the marker
+        QCOMPARE(received.size(), kept);
+        QCOMPARE(received, messages.mid(sent - kept));
+    }
+
+    void aChartHistoryIsTakenOnlyAsTheAnswerToAnOpenRequest_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QString>("beforeTheReply");
+        QTest::addColumn<int>("answers");
+        const QJsonObject none;
+        const QJsonObject hourly = chartRequest(QStringLiteral("EURUSD"), 60);
+        QTest::newRow("nothing asked") << none << QString() << 0;
+        QTest::newRow("another period asked") << chartRequest(QStringLiteral("EURUSD"), 240) << QString() << 0;
+        QTest::newRow("another symbol asked") << chartRequest(QStringLiteral("GBPUSD"), 60) << QString() << 0;
+        QTest::newRow("asked once, answered three times") << hourly << QString() << 1;
+        // The chart waits on and asks nothing again: the answer may come late.
+        QTest::newRow("asked before the line dropped") << hourly << "drop" << 1;
+        QTest::newRow("asked before a logout and a new login") << hourly << "relogin" << 0;
+    }
+
+    void aChartHistoryIsTakenOnlyAsTheAnswerToAnOpenRequest()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(QString, beforeTheReply);
+        QFETCH(int, answers);
+        Session s;
+        QVERIFY(s.logIn());
+        if (!request.isEmpty()) {
+            s.client.sendRequest(request);
+            QVERIFY(s.framesArrived(2));
+        }
+        if (beforeTheReply == QLatin1String("drop")) {
+            s.server.dropConnections();
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
+        } else if (beforeTheReply == QLatin1String("relogin")) {
+            s.client.logout();
+            QVERIFY(s.logIn());
+        }
+        for (int n = 1; n <= 3; ++n)
+            s.server.sendJson(chartReply(QStringLiteral("EURUSD"), 60, n));
+        QVERIFY(s.framesRead());
+        const QList<QJsonObject> received = s.received(QStringLiteral("chartHistoryReceived"));
+        QCOMPARE(received.size(), answers);
+        if (answers > 0)
+            QCOMPARE(received.first(), chartReply(QStringLiteral("EURUSD"), 60, 1));
+    }
+
+    void aLoginReplyIsTakenOnlyAsTheAnswerToTheLogin_data()
+    {
+        QTest::addColumn<bool>("answersTheLogin");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("journal");
+        const QJsonObject other = LocalTradeServer::loginReplyObject({}, 200299);
+        QJsonObject refusal = LocalTradeServer::loginReplyObject({}, kLogin);
+        refusal.insert("state", 0);
+        QJsonObject noAccount = LocalTradeServer::loginReplyObject({}, kLogin);
+        noAccount.remove("login");
+        QJsonObject textAccount = LocalTradeServer::loginReplyObject({}, kLogin);
+        textAccount.insert("login", "1001");
+        QTest::newRow("another account's, after the login") << false << other << true << kStrayLoginReply;
+        QTest::newRow("a refusal, after the login") << false << refusal << true << kStrayLoginReply;
+        QTest::newRow("the account's own, after the login")
+            << false << LocalTradeServer::loginReplyObject({}, kLogin) << true << kStrayLoginReply;
+        QTest::newRow("another account's, in answer to the login")
+            << true << other << false
+            << "Terminal|Login reply for account 200299 refused: the terminal asked to log in to 1001";
+        QTest::newRow("no account named, in answer to the login") << true << noAccount << true << QString();
+        QTest::newRow("the account as text, in answer to the login") << true << textAccount << true << QString();
+    }
+
+    // The window files and shows whatever account a login reply it takes
+    // stands for: a reply at any other time, or for an account the terminal
+    // did not ask for, must not reach it.
+    void aLoginReplyIsTakenOnlyAsTheAnswerToTheLogin()
+    {
+        QFETCH(bool, answersTheLogin);
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, journal);
+        Session s;
+        if (answersTheLogin) {
+            s.server.setAutoLogin(false);
+            s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+            QTRY_COMPARE(s.server.loginRequests().size(), 1);
+            s.server.sendJson(reply);
+        } else {
+            QVERIFY(s.logIn());
+            s.server.sendJson(reply);
+        }
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.recorder.logins.size(), loggedIn ? 1 : 0);
+        QCOMPARE(s.recorder.loginFails, loggedIn ? 0 : 1);
+        if (loggedIn)
+            QCOMPARE(s.recorder.logins.first(), answersTheLogin ? reply : LocalTradeServer::loginReplyObject({}, kLogin));
+        // Logged in, the account is still kept up after a drop; refused, it is not.
+        QCOMPARE(s.client.autoReconnect(), loggedIn);
+        if (!journal.isEmpty())
+            QTRY_VERIFY2(s.recorder.journal.contains(journal), qPrintable(s.recorder.journal.join('\n')));
+        QCOMPARE(s.server.loginRequests().size(), 1);
     }
 
     void unreadableAndUnknownMessagesAreIgnored_data()
@@ -567,6 +812,9 @@ private slots:
         QTRY_COMPARE(s.recorder.loginFails, 1);
         QCOMPARE(bool(readOnlyMode), !readOnly);
 
+        // Tried again: a new connection and its own login request.
+        s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.server.loginRequests().size(), 2);
         QJsonObject reply = LocalTradeServer::loginReplyObject({}, kLogin);
         reply.remove("is_investor_password");
         if (!investor.isUndefined())

@@ -108,6 +108,8 @@ private:
             // A switch of account empties the candle caches; the login reply
             // switches back.
             charts->setAccount(0, QString());
+            // The client takes a login reply only as the answer to its login.
+            client.openOfflineSession(QString(), kLogin, QString(), QString());
             frame(QString::fromLatin1(kLoginReply));
         }
         if (what & (Login | Symbols)) {

@@ -1,7 +1,9 @@
 #include "localtradeserver.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -66,6 +68,20 @@ void LocalTradeServer::dropConnections()
     const QList<QWebSocket *> sockets = m_sockets;
     for (QWebSocket *socket : sockets)
         socket->abort();
+}
+
+bool LocalTradeServer::writeUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        for (QWebSocket *socket : qAsConst(m_sockets))
+            socket->flush();
+        QThread::yieldCurrentThread();
+    }
+    return true;
 }
 
 QList<QJsonObject> LocalTradeServer::objects() const

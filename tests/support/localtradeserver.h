@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWebSocketProtocol>
 
+#include <functional>
+
 class QWebSocket;
 class QWebSocketServer;
 
@@ -44,6 +46,10 @@ public:
     void sendText(const QString &text); // to every open connection
     void sendJson(const QJsonObject &object);
     void dropConnections();             // abort, no close frame
+    // Writes what was sent so far to the connections without returning to
+    // the event loop, until `done` holds or the time is up: the calling
+    // thread stays busy meanwhile, as a window thread slower than the server.
+    bool writeUntil(const std::function<bool()> &done, int timeoutMs);
 
     QStringList frames() const { return m_frames; }
     QList<QJsonObject> objects() const; // the frames that are JSON objects

@@ -384,28 +384,21 @@ private slots:
     {
         QTest::addColumn<bool>("investor");
         QTest::addColumn<bool>("savePassword");
-        QTest::addColumn<qint64>("replyLogin");
         QTest::addColumn<QString>("keptUnder");
         QTest::addColumn<QString>("title");
-        QTest::newRow("main password") << false << true << qint64(0) << "master_password"
-                                       << "Test Trader (1001, Local)";
-        QTest::newRow("read-only password") << true << true << qint64(0) << "investor_password"
+        QTest::newRow("main password") << false << true << "master_password" << "Test Trader (1001, Local)";
+        QTest::newRow("read-only password") << true << true << "investor_password"
                                             << "Test Trader (1001, Local) [READ-ONLY MODE]";
-        QTest::newRow("save password cleared") << false << false << qint64(0) << QString()
-                                               << "Test Trader (1001, Local)";
-        QTest::newRow("reply names another account") << false << true << qint64(2002) << QString()
-                                                     << "Test Trader (2002, Local)";
+        QTest::newRow("save password cleared") << false << false << QString() << "Test Trader (1001, Local)";
     }
     void passwordIsFiledUnderTheModeOfTheLogin()
     {
         QFETCH(bool, investor);
         QFETCH(bool, savePassword);
-        QFETCH(qint64, replyLogin);
         QFETCH(QString, keptUnder);
         QFETCH(QString, title);
         LocalTradeServer::LoginReply reply;
         reply.investorPassword = investor;
-        reply.login = replyLogin;
         server().setLoginReply(reply);
         auto terminal = terminalWithServerList();
         QVERIFY(terminal);
@@ -414,7 +407,7 @@ private slots:
 
         const QJsonArray accounts = readAccountsFile();
         QCOMPARE(accounts.size(), 1);
-        QJsonObject expected{ { "account", QString::number(replyLogin ? replyLogin : 1001) },
+        QJsonObject expected{ { "account", QStringLiteral("1001") },
                               { "server", QStringLiteral("ws://%1").arg(serverAddress()) },
                               { "server_name", kServerName },
                               { "name", "Test Trader" },
@@ -489,19 +482,22 @@ private slots:
         QVERIFY(terminal);
         Client_Terminal *window = terminal->window.get();
         QSignalSpy failures(terminal->client.get(), &TradeClient::loginFail);
+        QSignalSpy responses(terminal->client.get(), &TradeClient::tradeResponseReceived);
         ModalBoxCloser closer;
-        // A second refusal while the box is up opens no second box.
+        // A second refusal while the box is up answers no login: it is
+        // neither told nor boxed again.
         closer.setWhileOpen([&](QWidget *, const ModalBoxCloser::Box &) {
             server().sendJson(LocalTradeServer::loginReplyObject(refused, 1001));
-            QVERIFY(failures.wait());
-            QTRY_COMPARE(TestSupport::playsOf(window, kDisconnectedSound), 2);
+            server().sendJson(QJsonObject{ { "res_code", 7 }, { "status", 1 } });
+            QVERIFY(responses.wait());
         });
         terminal->loginThroughDialog(1001, QStringLiteral("wrong"));
         QVERIFY(closer.waitForBoxes(1));
         QCOMPARE(closer.title(), kLoginFail);
         QCOMPARE(closer.text(), kLoginFailText);
         QCOMPARE(closer.icon(), QMessageBox::Critical);
-        QCOMPARE(failures.count(), 2);
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(TestSupport::playsOf(window, kDisconnectedSound), 1);
         QCOMPARE(closer.count(), 1);
         // OK on the box asks for the list again and shows the dialog.
         QTRY_VERIFY(terminal->dialog()->isVisible());

@@ -1,0 +1,165 @@
+// Login replies the terminal did not ask for, through the window as the
+// program builds it: one after the login, a flood of them, and one that
+// answers the login for another account. The window keeps the account it
+// logged in to, the saved accounts stay as they were and nothing is asked
+// of the server in return.
+
+#include "client_terminal.h"
+
+#include "accountsfile.h"
+#include "loggedinterminal.h"
+#include "loggedlines.h"
+#include "logindialog.h"
+#include "modalboxcloser.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+constexpr qint64 kLogin = 1001;
+constexpr qint64 kHostileLogin = 200299;
+const QString kTitle = QStringLiteral("Test Trader (1001, Local)");
+const QString kStrayReply = QStringLiteral("Login reply that the terminal did not ask for, ignored");
+
+QJsonObject hostileReply()
+{
+    LocalTradeServer::LoginReply reply;
+    reply.login = kHostileLogin;
+    reply.name = QStringLiteral("Hostile");
+    return LocalTradeServer::loginReplyObject(reply, kHostileLogin);
+}
+
+struct Terminal : LoggedInTerminal
+{
+    // Requests sent after the login and the window's own first ones.
+    int requestsSoFar() const { return server.frames().size(); }
+
+    // Every frame the server sent so far has reached the window, and every
+    // request the window made on account of them has reached the server:
+    // a marker sent after them reaches the window, then one the test asks
+    // for reaches the server.
+    bool settled()
+    {
+        const QJsonObject marker{ { "res_code", 7 }, { "status", 1 }, { "marker", ++markers } };
+        bool arrived = false;
+        // Received where the window receives, after the window's own slots.
+        const QMetaObject::Connection seen = QObject::connect(
+            client.get(), &TradeClient::tradeResponseReceived, window.get(),
+            [&](const QJsonObject &response) { arrived = arrived || response == marker; });
+        server.sendJson(marker);
+        const bool read = QTest::qWaitFor([&] { return arrived; }, 60000);
+        QObject::disconnect(seen);
+        if (!read)
+            return false;
+        const QJsonObject request{ { "req_code", 4 }, { "type", 5 }, { "marker", markers } };
+        client->sendRequest(request);
+        return QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &frame : server.objects()) {
+                    if (frame.value("marker") == request.value("marker"))
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    }
+
+    // The requests between two counts of frames, the test's markers left out.
+    QList<QJsonObject> requestsSince(int frames) const
+    {
+        QList<QJsonObject> found;
+        const QList<QJsonObject> objects = server.objects();
+        for (int i = frames; i < objects.size(); ++i) {
+            if (!objects.at(i).contains(QLatin1String("marker")))
+                found.append(objects.at(i));
+        }
+        return found;
+    }
+
+    int markers = 0;
+};
+
+} // namespace
+
+class tst_LoginReply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // No broker list is asked for: a value that is no host name sends no request.
+    void initTestCase() { qputenv("QUOLBIN_BROKER_HOST", "-"); }
+    void init() { resetConfigRoot(); }
+
+    void strayLoginRepliesLeaveTheAccountAsItWas_data()
+    {
+        QTest::addColumn<int>("replies");
+        QTest::newRow("one after the login") << 1;
+        QTest::newRow("two thousand after the login") << 2000;
+    }
+
+    void strayLoginRepliesLeaveTheAccountAsItWas()
+    {
+        QFETCH(int, replies);
+        Terminal t;
+        QVERIFY(t.logIn(kLogin));
+        QVERIFY(t.settled());
+        const QByteArray accounts = fileContent(accountsFilePath());
+        QVERIFY(!accounts.isEmpty());
+        const int frames = t.requestsSoFar();
+        LoggedLines journal(QStringLiteral("Terminal"));
+
+        for (int i = 0; i < replies; ++i)
+            t.server.sendJson(hostileReply());
+        QVERIFY(t.settled());
+
+        QCOMPARE(t.requestsSince(frames), QList<QJsonObject>());
+        QCOMPARE(fileContent(accountsFilePath()), accounts);
+        QCOMPARE(t.window->loggedInAccount(), kLogin);
+        QCOMPARE(t.window->windowTitle(), kTitle);
+        // Told in the journal, a line a second however many came.
+        QTRY_VERIFY(journal.lines().contains(kStrayReply));
+        const DiagnosticTally tally(journal.lines());
+        QVERIFY2(tally.written.value(kStrayReply) <= 1 + replies / 100,
+                 qPrintable(journal.lines().join(QLatin1Char('\n'))));
+    }
+
+    // The line drops and the server answers the new connection's login for
+    // an account the terminal did not ask for: the login fails and the
+    // window stays with its own account.
+    void aReplyForAnotherAccountFailsTheLogin()
+    {
+        Terminal t;
+        QVERIFY(t.logIn(kLogin));
+        QVERIFY(t.settled());
+        const QByteArray accounts = fileContent(accountsFilePath());
+        QVERIFY(!accounts.isEmpty());
+        LocalTradeServer::LoginReply hostile;
+        hostile.login = kHostileLogin;
+        hostile.name = QStringLiteral("Hostile");
+        t.server.setLoginReply(hostile);
+        QSignalSpy failures(t.client.get(), &TradeClient::loginFail);
+        ModalBoxCloser closer;
+
+        t.server.dropConnections();
+        QTRY_COMPARE(t.server.loginRequests().size(), 2);
+        const int frames = t.requestsSoFar();
+        QVERIFY(t.settled());
+
+        QCOMPARE(t.requestsSince(frames), QList<QJsonObject>());
+        QCOMPARE(fileContent(accountsFilePath()), accounts);
+        QCOMPARE(t.window->loggedInAccount(), kLogin);
+        QCOMPARE(t.window->windowTitle(), kTitle);
+        QCOMPARE(failures.count(), 1);
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.title(), QStringLiteral("Login fail"));
+        QTRY_VERIFY(t.dialog()->isVisible());
+        t.dialog()->hide();
+    }
+};
+
+QTEST_MAIN(tst_LoginReply)
+#include "tst_loginreply.moc"
