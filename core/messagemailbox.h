@@ -49,8 +49,10 @@ public:
         qint64 bytes = 0; // the frame's size; counts towards kMaxWaitingBytes
     };
 
-    // A chart asks once when it opens; a workspace restores up to 256.
-    static constexpr int kMaxWaitingChartHistories = 16;
+    // Each answers a chart's one request, and a reply dropped here leaves
+    // its chart empty: as many as a workspace restores charts. Only replies
+    // to open requests get this far, and kMaxWaitingBytes bounds their size.
+    static constexpr int kMaxWaitingChartHistories = 256;
     // Each replaces the history tables; a few in a row are the periods the
     // trader chose one after another.
     static constexpr int kMaxWaitingTradeHistories = 4;

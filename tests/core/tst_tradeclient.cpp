@@ -561,7 +561,7 @@ private slots:
                                          << "tradeResponseReceived";
         QTest::newRow("trade histories") << 5 << 40 << 0 << MessageMailbox::kMaxWaitingTradeHistories
                                          << "tradeHistoryReceived";
-        QTest::newRow("chart histories, each asked for") << 3 << 40 << 0 << MessageMailbox::kMaxWaitingChartHistories
+        QTest::newRow("chart histories, each asked for") << 3 << 300 << 0 << MessageMailbox::kMaxWaitingChartHistories
                                                          << "chartHistoryReceived";
         // Fewer of them fit in the size all three kinds share.
         QTest::newRow("trade responses of a megabyte") << 7 << 48 << 1024 * 1024
