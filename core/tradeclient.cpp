@@ -54,6 +54,7 @@ const QString kOtherAccountsLogin =
     QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
 // What the client drops before the window sees it; each a kind of its own for the throttle.
 const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
+const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this login asked for, ignored");
 QString droppedWaitingText(MessageMailbox::Kind kind)
 {
     switch (kind) {
@@ -195,6 +196,7 @@ void TradeClient::openOfflineSession(const QString &url, qint64 login, const QSt
     m_autoReconnect = false;
     m_loginAsked = login;
     m_openChartRequests.clear();
+    m_openTradeHistoryRequests = 0;
     m_offline = true;
 }
 
@@ -236,34 +238,37 @@ void TradeClient::sendRequest(const QJsonObject &request)
         return;
     }
     if (request.contains(QLatin1String("login"))) {
-        enqueue(compactText(request), chartRequestKey(request));
+        enqueue(outgoing(compactText(request), request));
         return;
     }
     QJsonObject withLogin = request;
     withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    enqueue(compactText(withLogin), chartRequestKey(request));
+    enqueue(outgoing(compactText(withLogin), request));
 }
 
 void TradeClient::enqueueMessage(const QString &text)
 {
     if (text.isEmpty())
         return;
-    enqueue(text, chartRequestKey(QJsonDocument::fromJson(text.toUtf8()).object()));
+    enqueue(outgoing(text, QJsonDocument::fromJson(text.toUtf8()).object()));
 }
 
-TradeClient::ChartKey TradeClient::chartRequestKey(const QJsonObject &request)
+TradeClient::Outgoing TradeClient::outgoing(const QString &text, const QJsonObject &request)
 {
-    if (JsonRead::int32(request, QLatin1String("req_code")) != RequestCode::ChartHistory)
-        return ChartKey();
+    Outgoing out;
+    out.text = text;
+    out.requestCode = JsonRead::int32(request, QLatin1String("req_code"));
     // Read as the reply's keys are read, so that the two compare.
-    return ChartKey(JsonRead::string(request, QLatin1String("symbol")),
-                    JsonRead::int32(request, QLatin1String("interval")));
+    if (out.requestCode == RequestCode::ChartHistory)
+        out.chart = ChartKey(JsonRead::string(request, QLatin1String("symbol")),
+                             JsonRead::int32(request, QLatin1String("interval")));
+    return out;
 }
 
-void TradeClient::enqueue(const QString &text, const ChartKey &chart)
+void TradeClient::enqueue(const Outgoing &request)
 {
     if (m_offline) {
-        noteChartRequest(chart);
+        noteRequest(request);
         return;
     }
     // A request must leave on the connection that was up when it was made: a
@@ -273,14 +278,18 @@ void TradeClient::enqueue(const QString &text, const ChartKey &chart)
         return;
     }
     QMutexLocker locker(&m_queueMutex);
-    m_sendQueue.append(Outgoing{ text, chart });
+    m_sendQueue.append(request);
 }
 
-void TradeClient::noteChartRequest(const ChartKey &chart)
+void TradeClient::noteRequest(const Outgoing &request)
 {
-    if (chart.first.isEmpty())
+    if (request.requestCode == RequestCode::TradeHistory) {
+        m_openTradeHistoryRequests = qMin(m_openTradeHistoryRequests + 1, kMaxOpenTradeHistoryRequests);
         return;
-    m_openChartRequests.append(chart);
+    }
+    if (request.chart.first.isEmpty())
+        return;
+    m_openChartRequests.append(request.chart);
     if (m_openChartRequests.size() > kMaxOpenChartRequests)
         m_openChartRequests.removeFirst();
 }
@@ -329,6 +338,7 @@ void TradeClient::run()
     // A chart asks once and waits, also across a reconnect; a new run is
     // another login, for which the charts ask again.
     m_openChartRequests.clear();
+    m_openTradeHistoryRequests = 0;
     ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
@@ -595,7 +605,8 @@ void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
         post(Kind::OpenPositions, message, frameBytes);
         return;
     case ResponseCode::TradeHistory:
-        post(Kind::TradeHistory, message, frameBytes);
+        if (takeTradeHistoryAnswer())
+            post(Kind::TradeHistory, message, frameBytes);
         return;
     case ResponseCode::PendingOrders:
         post(Kind::PendingOrders, message, frameBytes);
@@ -661,6 +672,18 @@ bool TradeClient::takeChartAnswer(const QJsonObject &reply)
         return false;
     }
     m_openChartRequests.removeAt(open);
+    return true;
+}
+
+// Each rebuilds the history tables: one nobody asked for would keep the
+// window rebuilding them for as long as a server sends.
+bool TradeClient::takeTradeHistoryAnswer()
+{
+    if (m_openTradeHistoryRequests == 0) {
+        m_diagnostics.write(kUnaskedTradeHistory);
+        return false;
+    }
+    --m_openTradeHistoryRequests;
     return true;
 }
 
@@ -751,7 +774,7 @@ void TradeClient::flushSendQueue()
     }
     for (const Outgoing &request : qAsConst(requests)) {
         m_socket->sendTextMessage(request.text);
-        noteChartRequest(request.chart);
+        noteRequest(request);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     // Chart-history requests of one login waiting for their reply; past it
     // the oldest is forgotten and a reply to it no longer taken.
     static constexpr int kMaxOpenChartRequests = 1024;
+    // Trade-history requests of one login waiting for their reply, counted
+    // alike: the window asks at a login and at each change of the positions.
+    static constexpr int kMaxOpenTradeHistoryRequests = 64;
 
     struct Timings
     {
@@ -134,19 +137,22 @@ private slots:
 private:
     // A chart's request or reply by its symbol and period; no symbol: none.
     using ChartKey = QPair<QString, int>;
+    // A request on its way, with what its reply will be taken for.
     struct Outgoing
     {
         QString text;
-        ChartKey chart;
+        int requestCode = 0;
+        ChartKey chart; // a chart-history request's
     };
 
     QJsonObject parseJson(const QByteArray &utf8);
     void handleMessage(const QJsonObject &message, qint64 frameBytes);
     void handleLoginReply(const QJsonObject &reply);
     bool takeChartAnswer(const QJsonObject &reply);
-    static ChartKey chartRequestKey(const QJsonObject &request);
-    void enqueue(const QString &text, const ChartKey &chart);
-    void noteChartRequest(const ChartKey &chart);
+    bool takeTradeHistoryAnswer();
+    static Outgoing outgoing(const QString &text, const QJsonObject &request);
+    void enqueue(const Outgoing &request);
+    void noteRequest(const Outgoing &request);
     void post(MessageMailbox::Kind kind, const QJsonObject &message = QJsonObject(), qint64 frameBytes = 0,
               const QString &errorText = QString());
     void deliverMail(quint64 run); // window thread
@@ -192,8 +198,10 @@ private:
     // The account of the login request this connection sent, until its
     // answer: the only login reply taken. 0: none is open.
     qint64 m_loginAsked = 0;
-    // This run's chart-history requests without a reply, oldest first.
+    // This run's chart-history requests without a reply, oldest first, and
+    // its trade-history requests without one.
     QList<ChartKey> m_openChartRequests;
+    int m_openTradeHistoryRequests = 0;
     QWebSocket *m_socket = nullptr;
     // Restarting a timer per frame costs more than reading a clock: one
     // single-shot timer compares against the time of the last frame instead.

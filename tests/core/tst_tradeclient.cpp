@@ -506,9 +506,12 @@ private slots:
         QFETCH(QString, signal);
         Session s;
         QVERIFY(s.logIn());
-        // A chart's history is taken only as the answer to a chart's request.
+        // A history is taken only as the answer to a request for it.
         if (signal == QLatin1String("chartHistoryReceived")) {
             s.client.sendRequest(chartRequest(QStringLiteral("EURUSD"), 60));
+            QVERIFY(s.framesArrived(2));
+        } else if (signal == QLatin1String("tradeHistoryReceived")) {
+            s.client.requestTradeHistory(-1);
             QVERIFY(s.framesArrived(2));
         }
         s.server.sendJson(message);
@@ -588,8 +591,10 @@ private slots:
             messages.append(message);
             if (resCode == 3)
                 s.client.sendRequest(chartRequest(symbol, 60));
+            else if (resCode == 5)
+                s.client.requestTradeHistory(-1);
         }
-        QVERIFY(s.framesArrived(1 + (resCode == 3 ? sent : 0)));
+        QVERIFY(s.framesArrived(1 + (resCode == 3 || resCode == 5 ? sent : 0)));
         for (const QJsonObject &message : qAsConst(messages))
             s.server.sendJson(message);
         QVERIFY(s.busyUntilRead());
@@ -602,6 +607,42 @@ private slots:
             received.removeLast(); // the marker
         QCOMPARE(received.size(), kept);
         QCOMPARE(received, messages.mid(sent - kept));
+    }
+
+    void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("loginAgain");
+        QTest::addColumn<int>("answers");
+        QTest::newRow("nothing asked") << 0 << false << 0;
+        QTest::newRow("asked once, answered three times") << 1 << false << 1;
+        QTest::newRow("asked twice") << 2 << false << 2;
+        QTest::newRow("asked before a logout and a new login") << 1 << true << 0;
+    }
+
+    // Each rebuilds the history tables: a server sending histories nobody
+    // asked for would keep the window rebuilding them.
+    void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest()
+    {
+        QFETCH(int, asked);
+        QFETCH(bool, loginAgain);
+        QFETCH(int, answers);
+        Session s;
+        QVERIFY(s.logIn());
+        for (int i = 0; i < asked; ++i)
+            s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(1 + asked));
+        if (loginAgain) {
+            s.client.logout();
+            QVERIFY(s.logIn());
+        }
+        QList<QJsonObject> replies;
+        for (int n = 1; n <= 3; ++n) {
+            replies.append(QJsonObject{ { "res_code", 5 }, { "n", n } });
+            s.server.sendJson(replies.last());
+        }
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")), replies.mid(0, answers));
     }
 
     void aChartHistoryIsTakenOnlyAsTheAnswerToAnOpenRequest_data()

@@ -94,6 +94,18 @@ bool HistoryTerminal::start(qint64 login)
 
 bool HistoryTerminal::sendHistory(const QJsonObject &message)
 {
+    // A history is taken only as the answer to a request: the window's own
+    // may have been answered already.
+    const auto historyRequests = [this] {
+        int count = 0;
+        for (const QJsonObject &request : server.objects())
+            count += request.value(QLatin1String("req_code")).toInt() == 5;
+        return count;
+    };
+    const int asked = historyRequests();
+    client->requestTradeHistory(-1);
+    if (!QTest::qWaitFor([&] { return historyRequests() > asked; }, kWaitMs))
+        return false;
     const HistoryArrivals arrivals(client.get(), window.get());
     server.sendJson(message);
     return arrivals.waitFor(1);
