@@ -25,13 +25,34 @@ const char *const kSettingsFolder = "ChartSettings";
 constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
 const QString kTerminalTitle = QStringLiteral("Terminal");
 
+QJsonObject chartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
+{
+    QJsonObject request;
+    request.insert(QStringLiteral("from"), from);
+    request.insert(QStringLiteral("to"), to);
+    request.insert(QStringLiteral("symbol"), symbol);
+    request.insert(QStringLiteral("interval"), interval);
+    request.insert(QStringLiteral("req_code"), RequestCode::ChartHistory);
+    return request;
+}
+
 } // namespace
 
 ChartManager::ChartManager(TradeClient *client, QObject *parent)
+    : ChartManager(client, kAnswerTimeoutMs, parent)
+{
+}
+
+ChartManager::ChartManager(TradeClient *client, int answerTimeoutMs, QObject *parent)
     : QObject(parent)
     , m_tradeClient(client)
+    , m_answerTimeoutMs(answerTimeoutMs)
     , m_unaskedReplies([](const QString &line) { qWarning().noquote() << line; })
 {
+    // Checked a few times per timeout: a chart asks again within a quarter
+    // of it after it is due.
+    m_askAgainTimer.setInterval(qMax(1, answerTimeoutMs / 4));
+    connect(&m_askAgainTimer, &QTimer::timeout, this, &ChartManager::askAgain);
     qRegisterMetaType<QVector<CandleStick>>();
     m_fileThread.setObjectName(QStringLiteral("Chart files"));
     m_worker = new ChartHistoryWorker;
@@ -67,6 +88,8 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_pendingRequests.clear();
     // An answer to the old account's request must not fill the new one's cache.
     m_unansweredRequests.clear();
+    m_sentRequests.clear();
+    m_askAgainTimer.stop();
 
     const QString folder = historyFolder();
     m_loadingHistory = !folder.isEmpty();
@@ -164,13 +187,48 @@ void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, 
 {
     if (!m_tradeClient)
         return;
-    QJsonObject request;
-    request.insert(QStringLiteral("from"), from);
-    request.insert(QStringLiteral("to"), to);
-    request.insert(QStringLiteral("symbol"), symbol);
-    request.insert(QStringLiteral("interval"), interval);
-    request.insert(QStringLiteral("req_code"), RequestCode::ChartHistory);
-    m_tradeClient->sendRequest(request);
+    m_tradeClient->sendRequest(chartHistoryRequest(symbol, interval, from, to));
+
+    SentRequest &sent = m_sentRequests[qMakePair(symbol, interval)];
+    sent.from = from;
+    sent.to = to;
+    sent.asks = 1;
+    sent.sinceAsked.start();
+    if (!m_askAgainTimer.isActive())
+        m_askAgainTimer.start();
+}
+
+void ChartManager::askAgain()
+{
+    // A request made while no connection is up is dropped, so only a
+    // logged-in client is asked; the chart waits for it meanwhile.
+    const bool canAsk = m_tradeClient && m_tradeClient->connected() && m_tradeClient->autoReconnect();
+    for (auto it = m_sentRequests.begin(); it != m_sentRequests.end();) {
+        SentRequest &sent = it.value();
+        if (!sent.sinceAsked.hasExpired(m_answerTimeoutMs) || !canAsk) {
+            ++it;
+            continue;
+        }
+        const QString &symbol = it.key().first;
+        const int interval = it.key().second;
+        if (sent.asks >= kMaxAsks) {
+            // The chart stays as it is; an answer that still comes is taken.
+            Logger::instance()->log(kTerminalTitle,
+                                    QStringLiteral("No chart history of %1, period %2, from the trade server after %3 "
+                                                   "requests: it is not asked for again until the chart is reopened")
+                                        .arg(PrintableText::escaped(symbol))
+                                        .arg(interval)
+                                        .arg(sent.asks));
+            it = m_sentRequests.erase(it);
+            continue;
+        }
+        m_tradeClient->sendRequest(chartHistoryRequest(symbol, interval, sent.from, sent.to));
+        ++sent.asks;
+        sent.sinceAsked.start();
+        ++it;
+    }
+    if (m_sentRequests.isEmpty())
+        m_askAgainTimer.stop();
 }
 
 QVector<CandleStick> ChartManager::candleSticks(const QString &symbol, int period) const
@@ -190,6 +248,13 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
         m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
                                QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
+    }
+    const auto sent = m_sentRequests.find(qMakePair(symbol, interval));
+    if (sent != m_sentRequests.end()) {
+        if (unansweredRequests(symbol, interval) == 0)
+            m_sentRequests.erase(sent);
+        else
+            sent->sinceAsked.start(); // another chart's answer is still to come
     }
     const auto array = JsonRead::array(chart_object, QLatin1String("array"));
     if (!array || array->isEmpty())

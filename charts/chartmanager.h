@@ -5,6 +5,7 @@
 #include "chartsettings.h"
 #include "diagnosticthrottle.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
@@ -12,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 class ChartHistoryWorker;
 class TradeClient;
@@ -33,7 +35,15 @@ class ChartManager : public QObject
     Q_OBJECT
 
 public:
+    // A chart without an answer this long after its request asks again: the
+    // answer may have been lost on the way (a dropped line, a backlog bound).
+    // It asks at most kMaxAsks times in all, so that a server that never
+    // answers is not asked for good.
+    static constexpr int kAnswerTimeoutMs = 15000;
+    static constexpr int kMaxAsks = 4;
+
     explicit ChartManager(TradeClient *client, QObject *parent = nullptr);
+    ChartManager(TradeClient *client, int answerTimeoutMs, QObject *parent = nullptr);
     ~ChartManager() override;
 
     // --- Account ---
@@ -95,6 +105,7 @@ private:
     void onHistoryLoaded(quint64 generation, const QString &symbol, int period, const QVector<CandleStick> &bars);
     void onFolderLoaded(quint64 generation);
     void sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to);
+    void askAgain();
     // Whether a request of the chart is still unanswered; counts it answered.
     bool takeAnswer(const QString &symbol, int interval);
     QString accountFolder() const;
@@ -122,6 +133,18 @@ private:
     };
     QVector<PendingRequest> m_pendingRequests;
     QHash<QPair<QString, int>, int> m_unansweredRequests;
+    // Requests sent and not answered yet, the newest of each chart, for
+    // asking again.
+    struct SentRequest
+    {
+        qint64 from = 0;
+        qint64 to = -1;
+        int asks = 0;
+        QElapsedTimer sinceAsked;
+    };
+    QHash<QPair<QString, int>, SentRequest> m_sentRequests;
+    const int m_answerTimeoutMs;
+    QTimer m_askAgainTimer;
     // Replies nobody asked for, a line a second: a server repeating them
     // would otherwise write a line a reply.
     DiagnosticThrottle m_unaskedReplies;

@@ -9,13 +9,17 @@
 // Hands what the trade client reads in its thread over to the window thread,
 // which may take far longer over a message than the client takes to read it.
 // What waits is bounded, whatever the rate a server sends at:
-// - open positions, pending orders and the symbol list each replace the whole
-//   list the window shows, so only the newest of each waits: a newer one
-//   drops the older and joins the end of the line, so that it never reaches
-//   the window before what arrived ahead of it;
+// - open positions, pending orders and the symbol list: a message the window
+//   applies as the whole list replaces the list of its kind that waits, and
+//   one it does not (an account update without a list, a message without its
+//   "array") replaces only a waiting one of that form; the newer joins the
+//   end of the line, so that it never reaches the window before what arrived
+//   ahead of it, and the account values still change in the order sent;
 // - chart history, trade history and trade responses wait in line up to a
-//   number of each kind and a size of all three together; past either, the
-//   oldest of them is dropped;
+//   number of each kind and a size of all three together. An answer to a
+//   request of the connection is never dropped for data nobody asked for,
+//   and no message is dropped to make room for a larger one of its sort: a
+//   message that finds no room that way is dropped itself;
 // - the connection's own events (connected, disconnected, an error, the
 //   answer to its login) always wait: a connection attempt brings a few at
 //   most, and attempts are seconds apart.
@@ -47,11 +51,15 @@ public:
         // one run at a time.
         quint64 run = 0;
         qint64 bytes = 0; // the frame's size; counts towards kMaxWaitingBytes
+        // It answers a request the connection sent; only replies that wait
+        // in line tell.
+        bool answer = false;
     };
 
-    // Each answers a chart's one request, and a reply dropped here leaves
-    // its chart empty: as many as a workspace restores charts. Only replies
-    // to open requests get this far, and kMaxWaitingBytes bounds their size.
+    // Each answers a chart's one request, and a chart whose answer is
+    // dropped asks again later: as many as a workspace restores charts. Only
+    // replies to open requests get this far, and kMaxWaitingBytes bounds
+    // their size.
     static constexpr int kMaxWaitingChartHistories = 256;
     // Each replaces the history tables; a few in a row are the periods the
     // trader chose one after another.
@@ -66,8 +74,9 @@ public:
     {
         // No wake-up of the window for this run waits yet: the caller sends one.
         bool wake = false;
-        // Kinds of which a waiting message was dropped to keep the bounds.
-        QList<Kind> dropped;
+        // Dropped to keep the bounds, the posted one among them when it found
+        // no room.
+        QList<Mail> dropped;
     };
 
     Posted post(Mail mail);
@@ -78,11 +87,16 @@ public:
     void dropServerMessages(quint64 run);
 
     static bool isServerMessage(Kind kind);
+    // Whether the window would apply the message as the whole list of its
+    // kind, as its readers do: positions only from a message whose "is_last"
+    // is not 0, and every list only from an "array".
+    static bool isWholeList(Kind kind, const QJsonObject &message);
 
 private:
     static bool replacesItsKind(Kind kind);
     static int waitLimit(Kind kind); // 0: no limit of its own
-    void removeAt(int index);
+    bool makeRoom(const Mail &mail, QList<Mail> *dropped);
+    Mail removeAt(int index);
 
     QMutex m_mutex; // guards all below
     QList<Mail> m_mail;

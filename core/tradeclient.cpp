@@ -54,18 +54,18 @@ const QString kOtherAccountsLogin =
     QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
 // What the client drops before the window sees it; each a kind of its own for the throttle.
 const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
-const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this login asked for, ignored");
-QString droppedWaitingText(MessageMailbox::Kind kind)
-{
-    switch (kind) {
-    case MessageMailbox::Kind::ChartHistory:
-        return QStringLiteral("Chart history dropped: too many replies wait for the window");
-    case MessageMailbox::Kind::TradeHistory:
-        return QStringLiteral("Trade history dropped: too many replies wait for the window");
-    default:
-        return QStringLiteral("Trade response dropped: too many wait for the window");
-    }
-}
+const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this connection asked for, ignored");
+const QString kForgottenTradeHistory =
+    QStringLiteral("Trade history answering a request too old to wait for, ignored: a newer answer follows");
+const QString kBeforeLogin = QStringLiteral("Message of a connection that has not logged in, ignored");
+const QString kOtherAccountClosed = QStringLiteral("login reply for another account");
+// The journal's lines of what was dropped to keep the window's backlog bounded.
+const QString kDroppedChartHistory =
+    QStringLiteral("Chart history dropped: too many replies wait for the window; the chart asks again");
+const QString kDroppedTradeHistory = QStringLiteral("Trade history dropped: newer ones wait for the window");
+const QString kDroppedTradeResponse = QStringLiteral("Trade response dropped: too many replies wait for the window");
+const QString kDroppedUnaskedTradeResponse =
+    QStringLiteral("Trade response that no request asked for dropped: too many replies wait for the window");
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -99,6 +99,7 @@ TradeClient::TradeClient(const Timings &timings, QObject *parent)
     , m_timings(timings)
     , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
     , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
+    , m_droppedReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
 {
 }
 
@@ -146,6 +147,9 @@ bool TradeClient::connectToServer(const QString &url, qint64 login, const QStrin
 
     m_offline = false;
     stopThread();
+    // The ended thread may have taken a login reply after the flag was
+    // cleared above: that login is over, and a retry of it is not wanted.
+    m_autoReconnect = false;
     writeLog(kTitleTerminal, kTryToConnect.arg(login).arg(serverName));
     start(QThread::InheritPriority);
     return changed;
@@ -156,6 +160,8 @@ void TradeClient::logout()
     m_autoReconnect = false;
     m_offline = false;
     stopThread();
+    // Set again by a login reply the thread took while it was being ended.
+    m_autoReconnect = false;
     writeLog(kTitleTerminal, kLogOut.arg(this->login()).arg(this->serverName()));
 }
 
@@ -195,8 +201,9 @@ void TradeClient::openOfflineSession(const QString &url, qint64 login, const QSt
     }
     m_autoReconnect = false;
     m_loginAsked = login;
+    m_awaitingLogin = false;
     m_openChartRequests.clear();
-    m_openTradeHistoryRequests = 0;
+    forgetOpenRequestsOfTheConnection();
     m_offline = true;
 }
 
@@ -262,6 +269,8 @@ TradeClient::Outgoing TradeClient::outgoing(const QString &text, const QJsonObje
     if (out.requestCode == RequestCode::ChartHistory)
         out.chart = ChartKey(JsonRead::string(request, QLatin1String("symbol")),
                              JsonRead::int32(request, QLatin1String("interval")));
+    else if (out.requestCode == RequestCode::TradeRequest)
+        out.refresh = JsonRead::int32(request, QLatin1String("type")) == TradeAction::RefreshOpenTrades;
     return out;
 }
 
@@ -284,7 +293,16 @@ void TradeClient::enqueue(const Outgoing &request)
 void TradeClient::noteRequest(const Outgoing &request)
 {
     if (request.requestCode == RequestCode::TradeHistory) {
-        m_openTradeHistoryRequests = qMin(m_openTradeHistoryRequests + 1, kMaxOpenTradeHistoryRequests);
+        if (m_openTradeHistoryRequests < kMaxOpenTradeHistoryRequests)
+            ++m_openTradeHistoryRequests;
+        else
+            ++m_forgottenTradeHistoryRequests; // the oldest
+        return;
+    }
+    if (request.requestCode == RequestCode::TradeRequest) {
+        // A refresh is answered with the lists alone.
+        if (!request.refresh)
+            m_openTradeRequests = qMin(m_openTradeRequests + 1, kMaxOpenTradeRequests);
         return;
     }
     if (request.chart.first.isEmpty())
@@ -335,10 +353,11 @@ void TradeClient::run()
     m_lostConnection = false;
     m_stopping = false;
     m_loginAsked = 0;
+    m_awaitingLogin = false;
     // A chart asks once and waits, also across a reconnect; a new run is
     // another login, for which the charts ask again.
     m_openChartRequests.clear();
-    m_openTradeHistoryRequests = 0;
+    forgetOpenRequestsOfTheConnection();
     ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
@@ -420,6 +439,9 @@ void TradeClient::onConnected()
     }
     writeLog(kTitleNetwork, kConnectedTo.arg(name));
     m_loginAsked = account;
+    m_awaitingLogin = true;
+    // Nothing asked on an earlier connection is answered on this one.
+    forgetOpenRequestsOfTheConnection();
     // Past the queue, so that it is the first frame of every connection.
     m_socket->sendTextMessage(compactText(request));
     post(MessageMailbox::Kind::Connected);
@@ -437,6 +459,7 @@ void TradeClient::closed()
     m_pongTimer->stop();
     m_lostConnection = m_connected;
     m_loginAsked = 0;
+    m_awaitingLogin = false;
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
@@ -546,6 +569,8 @@ void TradeClient::handleTextFrame(const QString &text)
     TickData tick;
     switch (m_tickReader.read(text, tick)) {
     case TickReader::Result::Tick:
+        if (m_awaitingLogin)
+            return;
         if (PriceDataBuffer *target = m_buffer)
             target->addTick(tick);
         return;
@@ -582,10 +607,17 @@ QJsonObject TradeClient::parseJson(const QByteArray &utf8)
 void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
 {
     using Kind = MessageMailbox::Kind;
-    switch (JsonRead::int32(message, QLatin1String("res_code"))) {
-    case ResponseCode::Login:
+    const qint32 code = JsonRead::int32(message, QLatin1String("res_code"));
+    if (code == ResponseCode::Login) {
         handleLoginReply(message);
         return;
+    }
+    if (m_awaitingLogin) {
+        if (code >= ResponseCode::Tick && code <= ResponseCode::SymbolList)
+            m_diagnostics.write(kBeforeLogin);
+        return;
+    }
+    switch (code) {
     case ResponseCode::Tick: {
         PriceDataBuffer *target = m_buffer;
         if (!target)
@@ -599,20 +631,20 @@ void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
     }
     case ResponseCode::ChartHistory:
         if (takeChartAnswer(message))
-            post(Kind::ChartHistory, message, frameBytes);
+            post(Kind::ChartHistory, message, frameBytes, QString(), true);
         return;
     case ResponseCode::OpenPositions:
         post(Kind::OpenPositions, message, frameBytes);
         return;
     case ResponseCode::TradeHistory:
         if (takeTradeHistoryAnswer())
-            post(Kind::TradeHistory, message, frameBytes);
+            post(Kind::TradeHistory, message, frameBytes, QString(), true);
         return;
     case ResponseCode::PendingOrders:
         post(Kind::PendingOrders, message, frameBytes);
         return;
     case ResponseCode::TradeResponse:
-        post(Kind::TradeResponse, message, frameBytes);
+        post(Kind::TradeResponse, message, frameBytes, QString(), takeTradeResponseAnswer());
         return;
     case ResponseCode::SymbolList:
         post(Kind::SymbolList, message, frameBytes);
@@ -646,8 +678,14 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
         m_autoReconnect = false;
         writeLog(kTitleTerminal, kLoginFailed.arg(login()).arg(serverName()));
         post(MessageMailbox::Kind::LoginFail);
+        // A server that logs in another account would go on sending that
+        // account's trades: the connection ends. A refusal leaves it open,
+        // and what the server sends on it is ignored.
+        if (otherAccount && m_socket)
+            m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated, kOtherAccountClosed);
         return;
     }
+    m_awaitingLogin = false;
     m_autoReconnect = true;
     readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
     writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
@@ -679,6 +717,11 @@ bool TradeClient::takeChartAnswer(const QJsonObject &reply)
 // window rebuilding them for as long as a server sends.
 bool TradeClient::takeTradeHistoryAnswer()
 {
+    if (m_forgottenTradeHistoryRequests > 0) {
+        --m_forgottenTradeHistoryRequests;
+        m_diagnostics.write(kForgottenTradeHistory);
+        return false;
+    }
     if (m_openTradeHistoryRequests == 0) {
         m_diagnostics.write(kUnaskedTradeHistory);
         return false;
@@ -687,8 +730,25 @@ bool TradeClient::takeTradeHistoryAnswer()
     return true;
 }
 
+// Whether a trade response answers a trade request of this connection. One
+// that does not still reaches the window, but gives way to answers.
+bool TradeClient::takeTradeResponseAnswer()
+{
+    if (m_openTradeRequests == 0)
+        return false;
+    --m_openTradeRequests;
+    return true;
+}
+
+void TradeClient::forgetOpenRequestsOfTheConnection()
+{
+    m_openTradeHistoryRequests = 0;
+    m_forgottenTradeHistoryRequests = 0;
+    m_openTradeRequests = 0;
+}
+
 void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qint64 frameBytes,
-                       const QString &errorText)
+                       const QString &errorText, bool answer)
 {
     const quint64 run = m_run;
     MessageMailbox::Mail mail;
@@ -697,9 +757,10 @@ void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qi
     mail.errorText = errorText;
     mail.run = run;
     mail.bytes = frameBytes;
+    mail.answer = answer;
     const MessageMailbox::Posted posted = m_mailbox.post(std::move(mail));
-    for (MessageMailbox::Kind dropped : posted.dropped)
-        m_diagnostics.write(droppedWaitingText(dropped));
+    for (const MessageMailbox::Mail &dropped : posted.dropped)
+        tellDropped(dropped);
     if (QThread::currentThread() == thread()) {
         // A harness feeding frames in the window thread: no thread to cross.
         deliverMail(std::numeric_limits<quint64>::max());
@@ -707,6 +768,28 @@ void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qi
     }
     if (posted.wake)
         QMetaObject::invokeMethod(this, [this, run] { deliverMail(run); }, Qt::QueuedConnection);
+}
+
+void TradeClient::tellDropped(const MessageMailbox::Mail &mail)
+{
+    using Kind = MessageMailbox::Kind;
+    switch (mail.kind) {
+    case Kind::ChartHistory:
+        m_droppedReplies.write(kDroppedChartHistory,
+                               QStringLiteral("%1, period %2")
+                                   .arg(PrintableText::escaped(
+                                       JsonRead::string(mail.message, QLatin1String("symbol")).left(kDiagnosticTextLength)))
+                                   .arg(JsonRead::int32(mail.message, QLatin1String("interval"))));
+        return;
+    case Kind::TradeHistory:
+        m_droppedReplies.write(kDroppedTradeHistory);
+        return;
+    case Kind::TradeResponse:
+        m_droppedReplies.write(mail.answer ? kDroppedTradeResponse : kDroppedUnaskedTradeResponse);
+        return;
+    default:
+        return;
+    }
 }
 
 // A wake-up carries its run, so that what one run posted reaches the window

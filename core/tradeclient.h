@@ -47,9 +47,15 @@ public:
     // Chart-history requests of one login waiting for their reply; past it
     // the oldest is forgotten and a reply to it no longer taken.
     static constexpr int kMaxOpenChartRequests = 1024;
-    // Trade-history requests of one login waiting for their reply, counted
-    // alike: the window asks at a login and at each change of the positions.
+    // Trade-history requests of one connection waiting for their reply,
+    // counted alike: the window asks at a login and at each change of the
+    // positions. Answers come in the order asked, so the answer to a
+    // forgotten request is the next one to come and is not taken.
     static constexpr int kMaxOpenTradeHistoryRequests = 64;
+    // Trade requests of one connection waiting for their response: within
+    // it a trade response is an answer, which data nobody asked for never
+    // pushes out of what waits for the window.
+    static constexpr int kMaxOpenTradeRequests = 64;
 
     struct Timings
     {
@@ -143,6 +149,7 @@ private:
         QString text;
         int requestCode = 0;
         ChartKey chart; // a chart-history request's
+        bool refresh = false; // a trade request that refreshes the open trades
     };
 
     QJsonObject parseJson(const QByteArray &utf8);
@@ -150,11 +157,14 @@ private:
     void handleLoginReply(const QJsonObject &reply);
     bool takeChartAnswer(const QJsonObject &reply);
     bool takeTradeHistoryAnswer();
+    bool takeTradeResponseAnswer();
+    void forgetOpenRequestsOfTheConnection();
     static Outgoing outgoing(const QString &text, const QJsonObject &request);
     void enqueue(const Outgoing &request);
     void noteRequest(const Outgoing &request);
     void post(MessageMailbox::Kind kind, const QJsonObject &message = QJsonObject(), qint64 frameBytes = 0,
-              const QString &errorText = QString());
+              const QString &errorText = QString(), bool answer = false);
+    void tellDropped(const MessageMailbox::Mail &mail);
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
@@ -198,10 +208,19 @@ private:
     // The account of the login request this connection sent, until its
     // answer: the only login reply taken. 0: none is open.
     qint64 m_loginAsked = 0;
-    // This run's chart-history requests without a reply, oldest first, and
-    // its trade-history requests without one.
+    // The connection is up and has not logged in: nothing it sends but the
+    // answer to its login reaches the window, and after a refused login
+    // nothing at all.
+    bool m_awaitingLogin = false;
+    // This run's chart-history requests without a reply, oldest first: a
+    // chart asks once and waits, also across a reconnect.
     QList<ChartKey> m_openChartRequests;
+    // This connection's trade-history requests without a reply, and how many
+    // answers to forgotten ones are still to come.
     int m_openTradeHistoryRequests = 0;
+    int m_forgottenTradeHistoryRequests = 0;
+    // This connection's trade requests without a response.
+    int m_openTradeRequests = 0;
     QWebSocket *m_socket = nullptr;
     // Restarting a timer per frame costs more than reading a clock: one
     // single-shot timer compares against the time of the last frame instead.
@@ -218,6 +237,9 @@ private:
     DiagnosticThrottle m_diagnostics;
     // Login replies nobody asked for, told in the journal a line a second.
     DiagnosticThrottle m_strayLoginReplies;
+    // Replies dropped to keep what waits for the window bounded, told in the
+    // journal a line a second of each kind.
+    DiagnosticThrottle m_droppedReplies;
 };
 
 #endif // TRADECLIENT_H

@@ -75,6 +75,22 @@ void answer(ChartManager &manager, const QJsonObject &message)
     manager.updateChartHistoryFromServer(message);
 }
 
+// A chart manager that asks a logged-in client, its replies wired as the
+// main window wires them, with a short wait for an answer.
+struct WiredManager
+{
+    static constexpr int kAnswerTimeoutMs = 300;
+
+    WiredManager()
+    {
+        QObject::connect(&session.client, &TradeClient::chartHistoryReceived, &manager,
+                         &ChartManager::updateChartHistoryFromServer);
+    }
+
+    TestSupport::LoggedInClient session;
+    ChartManager manager{ &session.client, kAnswerTimeoutMs };
+};
+
 // Until the loader's results, queued to the window thread, have arrived.
 void settle(ChartManager &manager)
 {
@@ -107,6 +123,10 @@ private slots:
     void aDeletedAccountGetsFilesAgainOnlyWhenItsFolderIsBack();
     void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole_data();
     void aWriteTheDiskCutsShortKeepsTheHistoryFileWhole();
+    void aChartWithoutAnAnswerAsksAgain_data();
+    void aChartWithoutAnAnswerAsksAgain();
+    void aServerThatNeverAnswersIsAskedAFewTimesOnly();
+    void chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars();
 };
 
 void tst_ChartManager::historyRequestsCarryTheChartAndTheAccount_data()
@@ -504,3 +524,72 @@ void tst_ChartManager::aWriteTheDiskCutsShortKeepsTheHistoryFileWhole()
 
 QTEST_GUILESS_MAIN(tst_ChartManager)
 #include "tst_chartmanager.moc"
+
+void tst_ChartManager::aChartWithoutAnAnswerAsksAgain_data()
+{
+    QTest::addColumn<bool>("lineDrops");
+    QTest::newRow("the server let the request pass") << false;
+    QTest::newRow("the line dropped before the answer") << true;
+}
+
+// However the answer was lost (the server, the line, a bound on what waits
+// for the window), the chart asks again instead of staying empty.
+void tst_ChartManager::aChartWithoutAnAnswerAsksAgain()
+{
+    QFETCH(bool, lineDrops);
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    QTRY_COMPARE(w.session.requests(3).size(), 1);
+    if (lineDrops) {
+        w.session.server.dropConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(w.session.server.loginRequests().size(), 2, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.session.requests(3).size() >= 2, 10000);
+    QCOMPARE(w.session.requests(3).at(1), w.session.requests(3).at(0));
+
+    w.session.server.sendJson(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(timesOf(w.manager.candleSticks(QStringLiteral("EURUSD"), 60)), QVector<qint64>({ 3600, 7200 }));
+    // Answered, it asks no more.
+    const int asked = w.session.requests(3).size();
+    QVERIFY(!QTest::qWaitFor([&] { return w.session.requests(3).size() > asked; }, 4 * WiredManager::kAnswerTimeoutMs));
+}
+
+void tst_ChartManager::aServerThatNeverAnswersIsAskedAFewTimesOnly()
+{
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    w.manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    const QString givenUp = QStringLiteral("No chart history of EURUSD, period 60, from the trade server after %1 "
+                                           "requests: it is not asked for again until the chart is reopened")
+                                .arg(ChartManager::kMaxAsks);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.lines().contains(givenUp), 20000);
+    QCOMPARE(w.session.requests(3).size(), ChartManager::kMaxAsks);
+    QVERIFY(!QTest::qWaitFor([&] { return w.session.requests(3).size() > ChartManager::kMaxAsks; },
+                             4 * WiredManager::kAnswerTimeoutMs));
+
+    // A late answer is still the chart's.
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.session.server.sendJson(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1) }));
+    QTRY_COMPARE(ready.count(), 1);
+}
+
+// The second chart's answer comes first: each chart gets its own bars.
+void tst_ChartManager::chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars()
+{
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    w.manager.requestChartHistory(QStringLiteral("GBPUSD"), 60, 1000, -1);
+    QTRY_COMPARE(w.session.requests(3).size(), 2);
+    w.session.server.sendJson(reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
+    w.session.server.sendJson(reply(QStringLiteral("EURUSD"), 60, { bar(3600, 1.1) }));
+    QTRY_COMPARE(ready.count(), 2);
+    QCOMPARE(emitted(ready), QSet<QString>({ "GBPUSD/60", "EURUSD/60" }));
+    QCOMPARE(w.manager.candleSticks(QStringLiteral("EURUSD"), 60).constLast().close, 1.1);
+    QCOMPARE(w.manager.candleSticks(QStringLiteral("GBPUSD"), 60).constLast().close, 1.3);
+}

@@ -138,6 +138,59 @@ QJsonObject chartReply(const QString &symbol, int interval, int n = 0)
                                                         {"low", 1.0}, {"close", 1.15}}}}};
 }
 
+// A trade server in a thread of its own, answering the login and then
+// sending one tick: it serves a client while the test's thread, the window's,
+// is kept busy.
+struct ServerInItsThread
+{
+    explicit ServerInItsThread(const QString &tickSymbol)
+    {
+        thread.start();
+        QMetaObject::invokeMethod(
+            &guard,
+            [this, tickSymbol] {
+                server = new LocalTradeServer;
+                server->setAutoLogin(false);
+                server->listen();
+                url = server->url();
+                QObject::connect(server, &LocalTradeServer::frameReceived, server, [this, tickSymbol](const QString &text) {
+                    const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
+                    if (request.value("req_code") != QJsonValue(1))
+                        return;
+                    server->sendJson(LocalTradeServer::loginReplyObject({}, qint64(request.value("id").toDouble())));
+                    server->sendJson(tick(tickSymbol, 1.0, 1.1));
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~ServerInItsThread()
+    {
+        QMetaObject::invokeMethod(&guard, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    // Lives in the thread, so that what is invoked on it runs there.
+    struct Guard : QObject
+    {
+        explicit Guard(QThread *in) { moveToThread(in); }
+    } guard{ &thread };
+    LocalTradeServer *server = nullptr;
+    QString url;
+};
+
+// A list of about `bytes` that the window applies whole.
+QJsonObject largeList(int resCode, int bytes)
+{
+    const QString padding(1000, QLatin1Char('x'));
+    QJsonArray array;
+    for (int i = 0; i < bytes / 1050; ++i)
+        array.append(QJsonObject{{"ticket", i + 1}, {"symbol", "EURUSD"}, {"comment", padding}});
+    return QJsonObject{{"res_code", resCode}, {"is_last", 1}, {"array", array}};
+}
+
 // A list that replaces the window's whole list, told apart by "n".
 QJsonObject listMessage(int resCode, int n)
 {
@@ -560,20 +613,30 @@ private slots:
         QTest::addColumn<int>("padding");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("listsFirst");
         QTest::newRow("trade responses") << 7 << 500 << 0 << MessageMailbox::kMaxWaitingTradeResponses
-                                         << "tradeResponseReceived";
+                                         << "tradeResponseReceived" << false;
         QTest::newRow("trade histories") << 5 << 40 << 0 << MessageMailbox::kMaxWaitingTradeHistories
-                                         << "tradeHistoryReceived";
+                                         << "tradeHistoryReceived" << false;
         QTest::newRow("chart histories, each asked for") << 3 << 300 << 0 << MessageMailbox::kMaxWaitingChartHistories
-                                                         << "chartHistoryReceived";
+                                                         << "chartHistoryReceived" << false;
         // Fewer of them fit in the size all three kinds share.
         QTest::newRow("trade responses of a megabyte") << 7 << 48 << 1024 * 1024
                                                        << MessageMailbox::kMaxWaitingTradeResponses
-                                                       << "tradeResponseReceived";
+                                                       << "tradeResponseReceived" << false;
+        QTest::newRow("chart histories of a megabyte") << 3 << 48 << 1024 * 1024
+                                                       << MessageMailbox::kMaxWaitingChartHistories
+                                                       << "chartHistoryReceived" << false;
+        // Lists waited and were taken before: the size still holds.
+        QTest::newRow("trade responses of a megabyte, after large lists")
+            << 7 << 48 << 1024 * 1024 << MessageMailbox::kMaxWaitingTradeResponses << "tradeResponseReceived" << true;
+        QTest::newRow("chart histories of a megabyte, after large lists")
+            << 3 << 48 << 1024 * 1024 << MessageMailbox::kMaxWaitingChartHistories << "chartHistoryReceived" << true;
     }
 
     // Each of these answers something on its own, so they wait in line, but
-    // only so many of a kind and so much of all: the oldest make room.
+    // only so many of a kind and so much of all: of replies alike, the
+    // oldest make room.
     void repliesWaitForTheWindowInOrderWithinTheirBound()
     {
         QFETCH(int, resCode);
@@ -581,12 +644,26 @@ private slots:
         QFETCH(int, padding);
         QFETCH(int, limit);
         QFETCH(QString, signal);
+        QFETCH(bool, listsFirst);
         Session s(patientTimings());
         QVERIFY(s.logIn());
+        if (listsFirst) {
+            // Megabytes of lists that wait for a busy window, then are taken.
+            for (int code : {8, 4, 6})
+                s.server.sendJson(largeList(code, 4 * 1024 * 1024));
+            QVERIFY(s.busyUntilRead());
+            QVERIFY(s.framesRead());
+            QCOMPARE(s.received(QStringLiteral("symbolListReceived")).size(), 1);
+            QCOMPARE(s.received(QStringLiteral("openPositionsReceived")).size(), 1);
+            QCOMPARE(s.received(QStringLiteral("pendingOrdersReceived")).size(), 1);
+            s.recorder.messages.clear();
+        }
         QList<QJsonObject> messages;
         for (int n = 1; n <= sent; ++n) {
-            const QString symbol = QStringLiteral("SYM%1").arg(n);
-            QJsonObject message = resCode == 3 ? chartReply(symbol, 60, n) : QJsonObject{{"res_code", resCode}, {"n", n}};
+            // Of one size: of replies alike, the oldest give way.
+            const QString symbol = QStringLiteral("SYM%1").arg(n, 4, 10, QLatin1Char('0'));
+            QJsonObject message = resCode == 3 ? chartReply(symbol, 60)
+                                               : QJsonObject{{"res_code", resCode}, {"n", symbol}};
             message.insert("padding", QString(padding, QLatin1Char('x')));
             messages.append(message);
             if (resCode == 3)
@@ -607,42 +684,199 @@ private slots:
             received.removeLast(); // the marker
         QCOMPARE(received.size(), kept);
         QCOMPARE(received, messages.mid(sent - kept));
+        if (kept < sent)
+            QTRY_VERIFY2(!s.recorder.journal.filter(QRegularExpression("^Terminal\\|.* dropped: ")).isEmpty(),
+                         qPrintable(s.recorder.journal.join('\n')));
     }
 
     void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest_data()
     {
         QTest::addColumn<int>("asked");
-        QTest::addColumn<bool>("loginAgain");
-        QTest::addColumn<int>("answers");
-        QTest::newRow("nothing asked") << 0 << false << 0;
-        QTest::newRow("asked once, answered three times") << 1 << false << 1;
-        QTest::newRow("asked twice") << 2 << false << 2;
-        QTest::newRow("asked before a logout and a new login") << 1 << true << 0;
+        QTest::addColumn<QString>("beforeTheReplies");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("firstTaken");
+        QTest::addColumn<int>("taken");
+        const int open = TradeClient::kMaxOpenTradeHistoryRequests;
+        QTest::newRow("nothing asked") << 0 << QString() << 3 << 0 << 0;
+        QTest::newRow("asked once, answered three times") << 1 << QString() << 3 << 1 << 1;
+        QTest::newRow("asked twice") << 2 << QString() << 3 << 1 << 2;
+        QTest::newRow("asked as often as may wait") << open << QString() << open << 1 << open;
+        // The oldest request is forgotten: its answer, the first to come,
+        // is not taken; the newest are.
+        QTest::newRow("asked once more than may wait") << open + 1 << QString() << open + 1 << 2 << open;
+        QTest::newRow("asked 70 times") << 70 << QString() << 70 << 7 << open;
+        QTest::newRow("asked before a logout and a new login") << 1 << "relogin" << 3 << 0 << 0;
+        QTest::newRow("asked before the line dropped") << 1 << "drop" << 3 << 0 << 0;
     }
 
     // Each rebuilds the history tables: a server sending histories nobody
-    // asked for would keep the window rebuilding them.
+    // asked for would keep the window rebuilding them, and the newest answer
+    // must be the one the tables end with.
     void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest()
     {
         QFETCH(int, asked);
-        QFETCH(bool, loginAgain);
-        QFETCH(int, answers);
+        QFETCH(QString, beforeTheReplies);
+        QFETCH(int, sent);
+        QFETCH(int, firstTaken);
+        QFETCH(int, taken);
         Session s;
         QVERIFY(s.logIn());
         for (int i = 0; i < asked; ++i)
             s.client.requestTradeHistory(-1);
         QVERIFY(s.framesArrived(1 + asked));
-        if (loginAgain) {
+        if (beforeTheReplies == QLatin1String("relogin")) {
             s.client.logout();
             QVERIFY(s.logIn());
+        } else if (beforeTheReplies == QLatin1String("drop")) {
+            // The terminal logs in again by itself on a new connection.
+            s.server.dropConnections();
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
         }
         QList<QJsonObject> replies;
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = 1; n <= sent; ++n) {
             replies.append(QJsonObject{ { "res_code", 5 }, { "n", n } });
             s.server.sendJson(replies.last());
         }
         QVERIFY(s.framesRead());
-        QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")), replies.mid(0, answers));
+        const QList<QJsonObject> received = s.received(QStringLiteral("tradeHistoryReceived"));
+        const QList<QJsonObject> answers = replies.mid(firstTaken - 1, taken);
+        if (taken <= MessageMailbox::kMaxWaitingTradeHistories) {
+            QCOMPARE(received, answers);
+            return;
+        }
+        // Only a few wait for the window; it ends with the newest answer.
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(received.last(), answers.last());
+        int at = 0;
+        for (const QJsonObject &reply : received) {
+            while (at < answers.size() && answers.at(at) != reply)
+                ++at;
+            QVERIFY2(at < answers.size(), qPrintable(compact(reply)));
+        }
+    }
+
+    // A list waiting for a busy window is replaced only by a newer message
+    // the window applies as the list; an account update without one, or a
+    // message without its "array", takes its own place in line.
+    void aMessageTheWindowDoesNotApplyAsAListKeepsTheListWaiting_data()
+    {
+        QTest::addColumn<int>("resCode");
+        QTest::addColumn<QJsonObject>("ignored");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("positions, then an account update")
+            << 4 << QJsonObject{ { "res_code", 4 }, { "balance", 1234.5 }, { "is_last", 0 } } << "openPositionsReceived";
+        QTest::newRow("positions, then an update without is_last")
+            << 4 << QJsonObject{ { "res_code", 4 }, { "balance", 1234.5 } } << "openPositionsReceived";
+        QTest::newRow("positions, then a last one without its array")
+            << 4 << QJsonObject{ { "res_code", 4 }, { "balance", 1234.5 }, { "is_last", 1 } } << "openPositionsReceived";
+        QTest::newRow("positions, then one whose array is no array")
+            << 4 << QJsonObject{ { "res_code", 4 }, { "is_last", 1 }, { "array", "[]" } } << "openPositionsReceived";
+        QTest::newRow("orders, then one without its array")
+            << 6 << QJsonObject{ { "res_code", 6 } } << "pendingOrdersReceived";
+        QTest::newRow("symbols, then one without its array")
+            << 8 << QJsonObject{ { "res_code", 8 }, { "array", QJsonObject() } } << "symbolListReceived";
+    }
+
+    void aMessageTheWindowDoesNotApplyAsAListKeepsTheListWaiting()
+    {
+        QFETCH(int, resCode);
+        QFETCH(QJsonObject, ignored);
+        QFETCH(QString, signal);
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        s.server.sendJson(listMessage(resCode, 1));
+        s.server.sendJson(ignored);
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(signal), (QList<QJsonObject>{ listMessage(resCode, 1), ignored }));
+
+        // A flood of both stays bounded: the newest list, then the newest of
+        // the others, in the order they were sent, so that the account
+        // values the window ends with are the newest.
+        s.recorder.messages.clear();
+        QList<QJsonObject> updates;
+        for (int n = 1; n <= 200; ++n) {
+            if (n == 100)
+                s.server.sendJson(listMessage(resCode, 2));
+            QJsonObject update = ignored;
+            update.insert("n", n);
+            updates.append(update);
+            s.server.sendJson(update);
+        }
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(signal), (QList<QJsonObject>{ listMessage(resCode, 2), updates.last() }));
+    }
+
+    // Replies wait within one size for all; what gives way is never an answer
+    // to data nobody asked for, nor a small reply to a large one.
+    void answersWaitingForTheWindowAreNotPushedOutByLargerOrUnaskedData()
+    {
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        // Four charts ask and are answered; then 14 MiB trade responses
+        // nobody asked for arrive while the window is busy.
+        QList<QJsonObject> answers;
+        for (const char *symbol : { "EURUSD", "GBPUSD", "USDJPY", "AUDUSD" }) {
+            s.client.sendRequest(chartRequest(QLatin1String(symbol), 60));
+            answers.append(chartReply(QLatin1String(symbol), 60));
+        }
+        QVERIFY(s.framesArrived(5));
+        for (const QJsonObject &answer : qAsConst(answers))
+            s.server.sendJson(answer);
+        const QString padding(14 * 1024 * 1024, QLatin1Char('x'));
+        for (int n = 1; n <= 3; ++n)
+            s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "n", n }, { "padding", padding } });
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(QStringLiteral("chartHistoryReceived")), answers);
+        // Two of the three fit beside the answers; the journal tells the third.
+        QCOMPARE(s.received(QStringLiteral("tradeResponseReceived")).size(), 2 + 1);
+        QTRY_COMPARE(s.recorder.journal.filter(QStringLiteral("Terminal|Trade response that no request asked for dropped")).size(), 1);
+
+        // The response to the trader's own request waits; chart answers of
+        // nearly 16 MiB follow it. The response is not dropped for them.
+        s.recorder.messages.clear();
+        s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "symbol", "EURUSD" } });
+        const QJsonObject response{ { "res_code", 7 }, { "status", 10009 }, { "ticket", 42 } };
+        QList<QJsonObject> large;
+        for (const char *symbol : { "XAUUSD", "XAGUSD" }) {
+            s.client.sendRequest(chartRequest(QLatin1String(symbol), 60));
+            // One byte below the largest frame the client reads.
+            QJsonObject answer = chartReply(QLatin1String(symbol), 60);
+            answer.insert("padding", QString());
+            const int overhead = compact(answer).toUtf8().size();
+            answer.insert("padding", QString(int(TradeClient::kMaxMessageBytes) - overhead - 1, QLatin1Char('x')));
+            large.append(answer);
+        }
+        QVERIFY(s.framesArrived(8));
+        s.server.sendJson(response);
+        for (const QJsonObject &answer : qAsConst(large))
+            s.server.sendJson(answer);
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QList<QJsonObject> responses = s.received(QStringLiteral("tradeResponseReceived"));
+        responses.removeLast(); // the marker
+        QCOMPARE(responses, QList<QJsonObject>{ response });
+        // Both large answers do not fit beside it: one is dropped and told.
+        QCOMPARE(s.received(QStringLiteral("chartHistoryReceived")).size(), 1);
+        QTRY_COMPARE(s.recorder.journal.filter(QStringLiteral("Terminal|Chart history dropped")).size(), 1);
+    }
+
+    // Two charts ask, and the second is answered first: each answer is taken
+    // for its own request.
+    void answersInAnotherOrderThanAskedEachReachTheWindow()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.client.sendRequest(chartRequest(QStringLiteral("EURUSD"), 60));
+        s.client.sendRequest(chartRequest(QStringLiteral("GBPUSD"), 15));
+        QVERIFY(s.framesArrived(3));
+        s.server.sendJson(chartReply(QStringLiteral("GBPUSD"), 15));
+        s.server.sendJson(chartReply(QStringLiteral("EURUSD"), 60));
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(QStringLiteral("chartHistoryReceived")),
+                 (QList<QJsonObject>{ chartReply(QStringLiteral("GBPUSD"), 15), chartReply(QStringLiteral("EURUSD"), 60) }));
     }
 
     void aChartHistoryIsTakenOnlyAsTheAnswerToAnOpenRequest_data()
@@ -731,7 +965,11 @@ private slots:
             QVERIFY(s.logIn());
             s.server.sendJson(reply);
         }
-        QVERIFY(s.framesRead());
+        // A connection that did not log in passes nothing more on.
+        if (loggedIn)
+            QVERIFY(s.framesRead());
+        else
+            QTRY_COMPARE(s.recorder.loginFails, 1);
         QCOMPARE(s.recorder.logins.size(), loggedIn ? 1 : 0);
         QCOMPARE(s.recorder.loginFails, loggedIn ? 0 : 1);
         if (loggedIn)
@@ -741,6 +979,147 @@ private slots:
         if (!journal.isEmpty())
             QTRY_VERIFY2(s.recorder.journal.contains(journal), qPrintable(s.recorder.journal.join('\n')));
         QCOMPARE(s.server.loginRequests().size(), 1);
+    }
+
+    void whatAnEndedConnectionReadIsForNobody_data()
+    {
+        QTest::addColumn<bool>("switchAccount");
+        QTest::newRow("logout") << false;
+        QTest::newRow("switch to another account") << true;
+    }
+
+    // The window is still busy with what the old connection read when the
+    // trader logs out or switches: none of it reaches the window, and the
+    // new connection's events arrive without waiting for another message.
+    void whatAnEndedConnectionReadIsForNobody()
+    {
+        QFETCH(bool, switchAccount);
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        s.client.sendRequest(chartRequest(QStringLiteral("EURUSD"), 60));
+        s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(3));
+        s.server.sendJson(listMessage(8, 1));
+        s.server.sendJson(listMessage(4, 1));
+        s.server.sendJson(listMessage(6, 1));
+        s.server.sendJson(chartReply(QStringLiteral("EURUSD"), 60));
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", 1 } });
+        s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 } });
+        QVERIFY(s.busyUntilRead());
+        const int waitingTicks = s.buffer.waitingTicks();
+
+        ServerInItsThread other(QStringLiteral("OTHER"));
+        if (switchAccount) {
+            // Still busy: the new connection logs in meanwhile, and its tick
+            // shows the client has read its login reply.
+            s.client.connectToServer(other.url, kLogin + 1, kPassword, QStringLiteral("Other"));
+            QElapsedTimer clock;
+            clock.start();
+            while (s.buffer.waitingTicks() == waitingTicks && !clock.hasExpired(30000))
+                QThread::yieldCurrentThread();
+            QCOMPARE(s.buffer.waitingTicks(), waitingTicks + 1);
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
+            QCOMPARE(qint64(s.recorder.logins.last().value("login").toDouble()), kLogin + 1);
+        } else {
+            s.client.logout();
+        }
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        QCOMPARE(s.recorder.messages, (QList<QPair<QString, QJsonObject>>()));
+    }
+
+    // The window logs out while the client thread is taking a login reply
+    // of the account's automatic re-login: the login is over all the same,
+    // and logging in again with the same settings connects.
+    void aLoginReplyTakenWhileTheWindowLogsOutLeavesNoRetryBehind()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        static std::atomic<TradeClient *> client{ nullptr };
+        static std::atomic<bool> inReply{ false };
+        static QtMessageHandler previous = nullptr;
+        client = &s.client;
+        inReply = false;
+        // The client thread notes the login state before it acts on the
+        // reply: held there until the window has begun its logout.
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (TradeClient *held = client.load(); held && QThread::currentThread() == held
+                && text.startsWith(QLatin1String("login state"))) {
+                inReply = true;
+                QElapsedTimer clock;
+                clock.start();
+                while (held->autoReconnect() && !clock.hasExpired(20000))
+                    QThread::yieldCurrentThread();
+            }
+            previous(type, context, text);
+        });
+        s.server.dropConnections();
+        QTRY_VERIFY(inReply.load());
+        s.client.logout();
+        client = nullptr;
+        qInstallMessageHandler(previous);
+        QVERIFY(!s.client.autoReconnect());
+
+        const int requests = s.server.loginRequests().size();
+        s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.server.loginRequests().size(), requests + 1);
+    }
+
+    void nothingOfAConnectionThatDidNotLogInReachesTheWindow_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("closed");
+        QJsonObject refusal = LocalTradeServer::loginReplyObject({}, kLogin);
+        refusal.insert("state", 0);
+        // Its trades would show under the trader's own account.
+        QTest::newRow("another account's login") << LocalTradeServer::loginReplyObject({}, 200299) << true;
+        // The trader may try another password on it.
+        QTest::newRow("a refused login") << refusal << false;
+        QTest::newRow("no answer yet") << QJsonObject() << false;
+    }
+
+    void nothingOfAConnectionThatDidNotLogInReachesTheWindow()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, closed);
+        Session s;
+        s.server.setAutoLogin(false);
+        s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+        QTRY_COMPARE(s.server.loginRequests().size(), 1);
+        QTRY_COMPARE(s.recorder.connects, 1);
+        if (!reply.isEmpty()) {
+            s.server.sendJson(reply);
+            QTRY_COMPARE(s.recorder.loginFails, 1);
+        }
+        s.server.sendJson(listMessage(8, 1));
+        s.server.sendJson(listMessage(4, 1));
+        s.server.sendJson(listMessage(6, 1));
+        s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 } });
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", 1 } });
+        s.server.sendJson(tick("EURUSD", 1.1, 1.2));
+        if (closed) {
+            QTRY_COMPARE(s.server.closeCodes(),
+                         QList<QWebSocketProtocol::CloseCode>{ QWebSocketProtocol::CloseCodePolicyViolated });
+            QTRY_COMPARE(s.recorder.disconnects, 1);
+            // Not tried again: the server would answer the same.
+            QVERIFY(!QTest::qWaitFor([&] { return s.server.acceptedConnections() > 1; }, 3 * kReconnectDelayMs));
+        } else if (!reply.isEmpty()) {
+            // A login reply now is one nobody asked for; its journal line
+            // tells that what came before it was read.
+            s.server.sendJson(LocalTradeServer::loginReplyObject({}, kLogin));
+            QTRY_VERIFY(s.recorder.journal.contains(kStrayLoginReply));
+            QCOMPARE(s.server.openConnections(), 1);
+        } else {
+            // The login comes late: only what follows it reaches the window.
+            s.server.sendJson(LocalTradeServer::loginReplyObject({}, kLogin));
+            QVERIFY(s.framesRead());
+            QCOMPARE(s.recorder.logins.size(), 1);
+            QCOMPARE(s.recorder.messages.size(), 1); // the marker
+            QCOMPARE(s.recorder.tickLists.size(), 0);
+            return;
+        }
+        QCOMPARE(s.recorder.messages, (QList<QPair<QString, QJsonObject>>()));
+        QCOMPARE(s.recorder.tickLists.size(), 0);
+        QCOMPARE(s.recorder.logins.size(), 0);
     }
 
     void unreadableAndUnknownMessagesAreIgnored_data()

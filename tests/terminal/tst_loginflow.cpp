@@ -482,14 +482,16 @@ private slots:
         QVERIFY(terminal);
         Client_Terminal *window = terminal->window.get();
         QSignalSpy failures(terminal->client.get(), &TradeClient::loginFail);
-        QSignalSpy responses(terminal->client.get(), &TradeClient::tradeResponseReceived);
+        TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
         ModalBoxCloser closer;
         // A second refusal while the box is up answers no login: it is
-        // neither told nor boxed again.
+        // neither told nor boxed again. Nothing else of a connection that
+        // did not log in reaches the window, so its journal line tells that
+        // the client has read it.
         closer.setWhileOpen([&](QWidget *, const ModalBoxCloser::Box &) {
             server().sendJson(LocalTradeServer::loginReplyObject(refused, 1001));
-            server().sendJson(QJsonObject{ { "res_code", 7 }, { "status", 1 } });
-            QVERIFY(responses.wait());
+            QTRY_VERIFY(journal.lines().contains(
+                QStringLiteral("Login reply that the terminal did not ask for, ignored")));
         });
         terminal->loginThroughDialog(1001, QStringLiteral("wrong"));
         QVERIFY(closer.waitForBoxes(1));

@@ -147,9 +147,12 @@ private slots:
         t.server.dropConnections();
         QTRY_COMPARE(t.server.loginRequests().size(), 2);
         const int frames = t.requestsSoFar();
-        QVERIFY(t.settled());
+        // The terminal ends that connection and does not log in again.
+        QTRY_VERIFY(t.server.closeCodes().contains(QWebSocketProtocol::CloseCodePolicyViolated));
+        QTRY_COMPARE(t.server.openConnections(), 0);
 
         QCOMPARE(t.requestsSince(frames), QList<QJsonObject>());
+        QCOMPARE(t.server.acceptedConnections(), 2);
         QCOMPARE(fileContent(accountsFilePath()), accounts);
         QCOMPARE(t.window->loggedInAccount(), kLogin);
         QCOMPARE(t.window->windowTitle(), kTitle);
