@@ -31,6 +31,8 @@ const char *const kSellStyle = "background-color: red; color: white; font-size: 
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
 const char *const kExpiryDateFormat = "dd.MM.yy";
+// The form is laid out for a 10-point font at 96 DPI, 13.33 pixels high.
+constexpr qreal kFormFontPixels = 10.0 * 96.0 / 72.0;
 // How far ahead a "Specified" expiry starts.
 constexpr int kExpiryLeadSeconds = 60 * 60;
 
@@ -65,6 +67,7 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
 {
     ui->setupUi(this);
     resetForm();
+    fitToFont();
     // The expiry's date and time stay whole in the narrow right column; the
     // boxes of the left column, which hold shorter texts, give way.
     ui->expDateTimeEdit->setMinimumWidth(ui->expDateTimeEdit->sizeHint().width());
@@ -94,6 +97,18 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
 New_Order::~New_Order()
 {
     delete ui;
+}
+
+void New_Order::fitToFont()
+{
+    // The form's fixed size holds its texts at its own font only: a larger
+    // one (a desktop at 150 %) gets a dialog as much larger, or the boxes
+    // cut their prices short. The start-up scaling of the window's sizes
+    // leaves a fixed size as it is.
+    const QFont font = this->font();
+    const qreal pixels = font.pointSizeF() > 0 ? font.pointSizeF() * logicalDpiY() / 72.0 : font.pixelSize();
+    const qreal factor = qMax<qreal>(1.0, pixels / kFormFontPixels);
+    setFixedSize(qRound(width() * factor), qRound(height() * factor));
 }
 
 Client_Terminal *New_Order::mainWindow() const

@@ -127,6 +127,7 @@ private:
 
     // Form and modes (new_order.cpp).
     Client_Terminal *mainWindow() const;
+    void fitToFont();
     void resetForm();
     // An ExpirationType, or kNoExpiryChosen for a blank box.
     void startExpiry(int expirationType);
