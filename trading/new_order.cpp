@@ -31,6 +31,8 @@ const char *const kSellStyle = "background-color: red; color: white; font-size: 
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
 const char *const kExpiryDateFormat = "dd.MM.yy";
+// The form is laid out for a 10-point font at 96 DPI, 13.33 pixels high.
+constexpr qreal kFormFontPixels = 10.0 * 96.0 / 72.0;
 // How far ahead a "Specified" expiry starts.
 constexpr int kExpiryLeadSeconds = 60 * 60;
 
@@ -65,11 +67,20 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
 {
     ui->setupUi(this);
     resetForm();
+    fitToFont();
     // The expiry's date and time stay whole in the narrow right column; the
     // boxes of the left column, which hold shorter texts, give way.
     ui->expDateTimeEdit->setMinimumWidth(ui->expDateTimeEdit->sizeHint().width());
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
+    connect(ui->priceSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
+        if (!offeringPrices)
+            priceTyped = true;
+    });
+    connect(ui->stopLimitPriceSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
+        if (!offeringPrices)
+            limitPriceTyped = true;
+    });
     initTickChart();
     // The offset follows the time chosen: a summer expiry chosen in winter
     // is in the summer's.
@@ -86,6 +97,18 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
 New_Order::~New_Order()
 {
     delete ui;
+}
+
+void New_Order::fitToFont()
+{
+    // The form's fixed size holds its texts at its own font only: a larger
+    // one (a desktop at 150 %) gets a dialog as much larger, or the boxes
+    // cut their prices short. The start-up scaling of the window's sizes
+    // leaves a fixed size as it is.
+    const QFont font = this->font();
+    const qreal pixels = font.pointSizeF() > 0 ? font.pointSizeF() * logicalDpiY() / 72.0 : font.pixelSize();
+    const qreal factor = qMax<qreal>(1.0, pixels / kFormFontPixels);
+    setFixedSize(qRound(width() * factor), qRound(height() * factor));
 }
 
 Client_Terminal *New_Order::mainWindow() const
@@ -182,11 +205,17 @@ void New_Order::on_orederTypeComboBox_currentIndexChanged(int index)
     ui->buyButton->setVisible(!pending);
     ui->sellButton->setVisible(!pending);
     ui->placeButton->setVisible(pending);
+    // The price shown is the market's now, unless the trader set one.
+    if (pending && orderMode == TradeAction::NewOrder)
+        offerQuotedPrices(false);
 }
 
 void New_Order::on_pendingOrderTypeBox_currentIndexChanged(int index)
 {
     ui->stopLimitPriceSpinBox->setEnabled(index > kLastPlainPendingIndex);
+    // A buy kind starts from the ask, a sell kind from the bid.
+    if (orderMode == TradeAction::NewOrder)
+        offerQuotedPrices(false);
 }
 
 void New_Order::on_expTypeBox_currentIndexChanged(QString arg1)
@@ -263,12 +292,15 @@ void New_Order::on_symbolComboBox_currentIndexChanged(QString arg1)
         if (!info.symbol.isEmpty())
             applyVolumeLimits(info.min_vol / kVolumeScale, info.max_vol / kVolumeScale, info.step_vol / kVolumeScale);
         setPriceDecimals(priceDigits(arg1, -1));
-        return;
+    } else {
+        showPrices(tick);
+        applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
+        setPriceDecimals(tick.digits);
+        setExpiryTimeToStart();
     }
-    showPrices(tick);
-    applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
-    setPriceDecimals(tick.digits);
-    setExpiryTimeToStart();
+    // A mode acting on a ticket fills the boxes from its record afterwards.
+    if (orderMode == TradeAction::NewOrder)
+        startNewOrderPrices();
 }
 
 void New_Order::onPriceChanged(TickData tick)
@@ -279,8 +311,38 @@ void New_Order::onPriceChanged(TickData tick)
         // with the tick then. A box that shows a record's volume stays as is.
         if (ui->volumeSpinBox->isEnabled())
             applyVolumeLimits(tick.min_vol, tick.max_vol, tick.step_vol);
+        if (orderMode == TradeAction::NewOrder && !pricesQuoted)
+            offerQuotedPrices(false);
     }
     appendTickGraph(tick);
+}
+
+void New_Order::startNewOrderPrices()
+{
+    // Stops and prices belong to the symbol and the trade they were set for.
+    ui->stopLossSpinBox->setValue(0);
+    ui->takeprofitSpinBox->setValue(0);
+    offerQuotedPrices(true);
+}
+
+void New_Order::offerQuotedPrices(bool replaceTyped)
+{
+    // Never a price left by another symbol or another trade: without a
+    // quote of the symbol the boxes show 0 until its first tick.
+    const bool quoted = !shownSymbol.isEmpty() && shownSymbol == currentSymbol();
+    const int kind = ui->pendingOrderTypeBox->currentIndex() + kFirstPendingType;
+    const double price = !quoted ? 0.0 : isBuyOrderType(kind) ? shownAsk : shownBid;
+    offeringPrices = true;
+    if (replaceTyped || !priceTyped) {
+        ui->priceSpinBox->setValue(price);
+        priceTyped = false;
+    }
+    if (replaceTyped || !limitPriceTyped) {
+        ui->stopLimitPriceSpinBox->setValue(price);
+        limitPriceTyped = false;
+    }
+    offeringPrices = false;
+    pricesQuoted = quoted;
 }
 
 void New_Order::showPrices(const TickData &tick)
@@ -439,8 +501,7 @@ void New_Order::prepareNewOrder()
     ui->priceSpinBox->setEnabled(true);
     ui->stopLossSpinBox->setEnabled(true);
     ui->takeprofitSpinBox->setEnabled(true);
-    ui->stopLossSpinBox->setValue(0);
-    ui->takeprofitSpinBox->setValue(0);
+    startNewOrderPrices();
 
     ui->placeButton->setEnabled(true);
     ui->placeButton->setText(tr("Place"));

@@ -127,6 +127,7 @@ private:
 
     // Form and modes (new_order.cpp).
     Client_Terminal *mainWindow() const;
+    void fitToFont();
     void resetForm();
     // An ExpirationType, or kNoExpiryChosen for a blank box.
     void startExpiry(int expirationType);
@@ -138,6 +139,8 @@ private:
     void clearPrices();
     void applyVolumeLimits(double minLots, double maxLots, double stepLots);
     void setPriceDecimals(int digits);
+    void startNewOrderPrices();
+    void offerQuotedPrices(bool replaceTyped);
     int priceDigits(const QString &symbol, int recordDigits) const;
     void showRecordVolume(double lots);
     void selectRecordSymbol(const QString &symbol);
@@ -187,6 +190,13 @@ private:
     QString shownSymbol;
     double shownBid = 0;
     double shownAsk = 0;
+    // A new order's price boxes: what the trader changed stays until the
+    // symbol changes or a new order starts; `pricesQuoted` is false while
+    // the boxes wait for the symbol's first quote.
+    bool priceTyped = false;
+    bool limitPriceTyped = false;
+    bool pricesQuoted = false;
+    bool offeringPrices = false; // the dialog itself fills the boxes
 
     // Tick chart.
     QHash<QString, TickSeries> tickSeries;

@@ -53,6 +53,24 @@ bool pickWithMouse(QComboBox *box, int index)
     }) && box->currentIndex() == index;
 }
 
+// The trader replaces what the box shows with the keyboard.
+void typeInto(QDoubleSpinBox *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+// The request of a new pending order as the server receives it; a stop
+// limit carries its limit price.
+QString pendingRequest(int orderType, const QString &symbol, const QString &price, const QString &stopLoss = "0",
+                       const QString &limitPrice = QString())
+{
+    const QString limit = limitPrice.isEmpty() ? QString() : QStringLiteral(R"("s_price":%1,)").arg(limitPrice);
+    return QStringLiteral(R"({"login":1001,"order_id":0,"order_type":%1,"price":%2,"req_code":4,%3"sl":%4,"symbol":"%5","t_time":0,"tp":0,"type":0,"volume":100})")
+        .arg(QString::number(orderType), price, limit, stopLoss, symbol);
+}
+
 } // namespace
 
 // What the order dialog's three buttons send, exactly as the trade server
@@ -167,6 +185,140 @@ private slots:
         if (button == "placeButton")
             QCOMPARE(orders.lines(),
                      QStringList{ QStringLiteral("Pending Order Request: %1").arg(mode == 4 ? QString() : symbol) });
+    }
+
+    // A new order's prices start from the quote of its own symbol, whatever
+    // trade the dialog showed before: the ask for a buy kind, the bid for a
+    // sell kind. The bid and ask of the fixture: EURUSD 1.10012/1.10025,
+    // USDJPY 150.123/150.145.
+    void aNewOrderStartsFromItsOwnSymbolsQuote_data()
+    {
+        QTest::addColumn<qint64>("previousTicket");
+        QTest::addColumn<QString>("menuEntry"); // empty: a double click on its row
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("kind"); // item of the pending-type box
+        QTest::addColumn<QString>("request");
+
+        QTest::newRow("buy stop after modifying a GBPUSD position at 1.25")
+            << qint64(504) << "Modify Position" << "EURUSD" << 2 << pendingRequest(4, "EURUSD", "1.10025");
+        QTest::newRow("sell limit after modifying a EURUSD position at 1.09876")
+            << qint64(501) << "Modify Position" << "EURUSD" << 1 << pendingRequest(3, "EURUSD", "1.10012");
+        QTest::newRow("sell stop limit after modifying a USDJPY stop limit at 151.5 / 151.2")
+            << qint64(601) << "" << "EURUSD" << 5
+            << pendingRequest(7, "EURUSD", "1.10012", "0", "1.10012");
+        QTest::newRow("buy limit after modifying a EURUSD buy limit at 1.09")
+            << qint64(602) << "" << "EURUSD" << 0 << pendingRequest(2, "EURUSD", "1.10025");
+        QTest::newRow("a 3-digit buy stop limit after a 5-digit position")
+            << qint64(501) << "Modify Position" << "USDJPY" << 4
+            << pendingRequest(6, "USDJPY", "150.145", "0", "150.145");
+    }
+    void aNewOrderStartsFromItsOwnSymbolsQuote()
+    {
+        QFETCH(qint64, previousTicket);
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, symbol);
+        QFETCH(int, kind);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        auto *price = t.widget<QDoubleSpinBox>("priceSpinBox");
+        QVERIFY(t.openFromTradeTable(previousTicket, menuEntry));
+        QVERIFY(price->value() > 0); // the trade's own price
+        QTest::keyClick(t.dialog(), Qt::Key_Escape);
+        QVERIFY(!t.dialog()->isVisible());
+
+        QVERIFY(t.openNewOrderFor(symbol));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("pendingOrderTypeBox", kind));
+        QVERIFY(price->isVisible());
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+    }
+
+    // The trader's own price and stop loss stay while the form switches
+    // between market and pending; another symbol brings its own quote and
+    // no stops.
+    void aTypedPriceStaysWithItsSymbol_data()
+    {
+        QTest::addColumn<QString>("otherSymbol"); // chosen in the dialog; empty: none
+        QTest::addColumn<QString>("request");
+        QTest::newRow("kept for the same symbol")
+            << "" << pendingRequest(2, "EURUSD", "1.09512", "1.085");
+        QTest::newRow("replaced by another symbol's quote")
+            << "USDJPY" << pendingRequest(2, "USDJPY", "150.145");
+    }
+    void aTypedPriceStaysWithItsSymbol()
+    {
+        QFETCH(QString, otherSymbol);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        auto *price = t.widget<QDoubleSpinBox>("priceSpinBox");
+        auto *stopLoss = t.widget<QDoubleSpinBox>("stopLossSpinBox");
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("pendingOrderTypeBox", 0)); // Buy Limit
+        QCOMPARE(price->value(), 1.10025);
+        typeInto(price, QStringLiteral("1.09512"));
+        typeInto(stopLoss, QStringLiteral("1.085"));
+        QVERIFY(t.choose("orederTypeComboBox", 0));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QCOMPARE(price->value(), 1.09512);
+        QCOMPARE(stopLoss->value(), 1.085);
+        if (!otherSymbol.isEmpty()) {
+            auto *symbols = t.widget<QComboBox>("symbolComboBox");
+            QVERIFY(t.choose("symbolComboBox", symbols->findText(otherSymbol)));
+        }
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+    }
+
+    // GBPUSD has not ticked: nothing offers the price of the EURUSD position
+    // the dialog showed before; the symbol's first quote fills the price the
+    // trader has not typed.
+    void aSymbolWithoutQuoteOffersNoOtherPrice_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("typed"); // the price the trader types before the quote; empty: none
+        QTest::addColumn<bool>("quoted");   // GBPUSD ticks 1.26512/1.26530 before the click
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("buy before any quote")
+            << false << "" << false << "buyButton"
+            << R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
+        QTest::newRow("buy limit before any quote")
+            << true << "" << false << "placeButton" << pendingRequest(2, "GBPUSD", "0");
+        QTest::newRow("buy limit after the first quote")
+            << true << "" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.2653");
+        QTest::newRow("buy limit typed before the first quote")
+            << true << "1.26" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.26");
+    }
+    void aSymbolWithoutQuoteOffersNoOtherPrice()
+    {
+        QFETCH(bool, pending);
+        QFETCH(QString, typed);
+        QFETCH(bool, quoted);
+        QFETCH(QString, button);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        auto *price = t.widget<QDoubleSpinBox>("priceSpinBox");
+        QVERIFY(t.openFromTradeTable(501, QStringLiteral("Modify Position")));
+        QCOMPARE(price->value(), 1.09876);
+        QTest::keyClick(t.dialog(), Qt::Key_Escape);
+
+        QVERIFY(t.openNewOrderFor(QStringLiteral("GBPUSD")));
+        if (pending) {
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+            QVERIFY(t.choose("pendingOrderTypeBox", 0)); // Buy Limit
+            QCOMPARE(price->value(), 0.0);
+        }
+        if (!typed.isEmpty())
+            typeInto(price, typed);
+        if (quoted)
+            QVERIFY(t.sendTick(OrderDialogFixture::tick(QStringLiteral("GBPUSD"), 1.26512, 1.2653)));
+        t.click(button.toLatin1().constData());
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
     }
 
     void aMarketOrderIsLoggedWithItsVolume()

@@ -407,7 +407,8 @@ private slots:
         QVERIFY(!dialog->isVisible());
 
         // The same kind and expiry next time: both boxes they need are open,
-        // and the request carries what they show.
+        // and the request carries what they show, which is the quote again
+        // (a sell kind: the bid), not the prices of the order placed before.
         dialog->setMode(0, 0);
         dialog->show();
         t.widget<QComboBox>("orederTypeComboBox")->setCurrentIndex(1);
@@ -417,9 +418,11 @@ private slots:
         QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
         const QStringList sent = t.requestsSentSoFar();
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1), sent.at(0));
+        QVERIFY2(sent.at(0).contains(QLatin1String(R"("price":1.09,"req_code":4,"s_price":1.095,)")),
+                 qPrintable(sent.at(0)));
+        QCOMPARE(sent.at(1), QString(sent.at(0)).replace(QLatin1String(R"("price":1.09,"req_code":4,"s_price":1.095,)"),
+                                                         QLatin1String(R"("price":1.10012,"req_code":4,"s_price":1.10012,)")));
         QVERIFY2(sent.at(1).contains(QLatin1String(R"("exp_mins":60,)")), qPrintable(sent.at(1)));
-        QVERIFY2(sent.at(1).contains(QLatin1String(R"("s_price":1.095,)")), qPrintable(sent.at(1)));
     }
 
     void aLongVerdictIsShownWhole()
