@@ -562,7 +562,9 @@ void tst_ChartCommands::tiledChartsKeepAThirdForTheCandlesBesideTheirPanes()
         for (QCPAxisRect *pane : { macd, rsi }) {
             const int label = QFontMetrics(pane->axis(QCPAxis::atRight)->tickLabelFont()).height();
             if (pane->rect().height() < label)
-                found.append(QStringLiteral("a pane %1 px high beside labels %2 px high").arg(pane->rect().height()).arg(label));
+                found.append(QStringLiteral("a pane %1 px high beside labels %2 px high")
+                                 .arg(pane->rect().height())
+                                 .arg(label));
         }
         return found.join(QLatin1String("; "));
     };
@@ -600,7 +602,8 @@ void tst_ChartCommands::tiledChartsKeepAThirdForTheCandlesBesideTheirPanes()
 
     const QByteArray shots = qgetenv("QUOLBIN_CHART_SHOTS");
     if (!shots.isEmpty()) {
-        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        const QString name =
+            QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         terminal->window->grab().save(QStringLiteral("%1/tiled-%2.png").arg(QString::fromLocal8Bit(shots), name));
         withPanes->grab().save(QStringLiteral("%1/tiled-chart-%2.png").arg(QString::fromLocal8Bit(shots), name));
     }
