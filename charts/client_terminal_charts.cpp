@@ -172,6 +172,12 @@ void Client_Terminal::tileChartWindows()
     // the screen's edge with a few charts on a small screen. Held at its
     // size, the window keeps it, and the area scrolls to the tiles it
     // cannot show.
+    //
+    // A tile is at least as high as its chart needs for the candles' share
+    // beside its indicator panes: the area tiles by the windows' own minimum,
+    // not the one their chart asks for, and squeezed the candles away.
+    for (QMdiSubWindow *window : ui->graphArea->subWindowList(QMdiArea::CreationOrder))
+        window->setMinimumHeight(chartOf(window) ? window->minimumSizeHint().height() : 0);
     const QSize maximum = maximumSize();
     setMaximumSize(size());
     ui->graphArea->tileSubWindows();

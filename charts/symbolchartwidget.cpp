@@ -270,6 +270,9 @@ void SymbolChartWidget::setupChart()
     xAxis->setBasePen(axisPen);
     xAxis->setTickPen(axisPen);
 
+    // The panes' value labels in the price axis's font: a tiled chart keeps
+    // room for the candles beside them.
+    m_labelHeight = QFontMetrics(axisFont).height();
     for (QCPAxisRect *pane : qAsConst(m_paneOrder)) {
         pane->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
         pane->setMargins(pricePane->margins());
@@ -279,19 +282,21 @@ void SymbolChartWidget::setupChart()
         valueAxis->setVisible(true);
         valueAxis->grid()->setVisible(true);
         valueAxis->setTickLabelColor(m_axisColor);
+        valueAxis->setTickLabelFont(axisFont);
         valueAxis->setBasePen(axisPen);
         valueAxis->ticker()->setTickCount(kSubPaneTicks);
-        // Room for its value labels one above the other, and above and below
-        // it for half a label, less than the library's own 50 and 15 pixels,
-        // with which a tiled chart with two panes kept a strip of candles.
-        const int labelHeight = QFontMetrics(valueAxis->tickLabelFont()).height();
-        pane->setMinimumSize(0, labelHeight * (kSubPaneTicks - 1));
+        // At least one value label high (fitPanes lets it give way to the
+        // candles), with half a label above and below it for the labels at
+        // its edges, less than the library's own 50 and 15 pixels.
+        pane->setMinimumSize(0, m_labelHeight);
         QMargins around = pane->minimumMargins();
-        around.setTop(labelHeight / 2);
-        around.setBottom(labelHeight / 2);
+        around.setTop(m_labelHeight / 2);
+        around.setBottom(m_labelHeight / 2);
         pane->setMinimumMargins(around);
         pane->setMaximumSize(QWIDGETSIZE_MAX, kSubPaneMaxHeight);
     }
+    // Every layout shares the chart out anew: the candles' third first.
+    connect(this, &QCustomPlot::afterLayout, this, &SymbolChartWidget::fitPanes);
 
     m_candles = new QCPFinancial(xAxis, yAxis2);
     m_candles->setName(QStringLiteral("Candlestick"));

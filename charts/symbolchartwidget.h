@@ -227,7 +227,12 @@ private:
     void buildIndicatorMenu(QMenu *menu);           // the "Indicators" entries
     void switchIndicator(int indicator);            // by its place in the menu
     void syncIndicatorActions();                    // check marks from what is shown
-    void keepPricePaneHalf();                       // the candles' room beside the panes
+    // The candles keep a third of the chart beside the indicator panes,
+    // which give way first, down to a value label's height; each value axis
+    // shows as many labels as its pane's height holds.
+    void fitPanes();
+    QList<QCPAxisRect *> panesShown() const;        // in the layout, top to bottom
+    static int verticalMargins(const QCPAxisRect *pane);
     void fitTimeTicks();                            // fewer time labels on a narrow chart
     void loadIndicatorSettings();
     void saveIndicatorSettings() const;
@@ -304,6 +309,8 @@ private:
     // Per pane, the lines whose values fit its value axis.
     QHash<QCPAxisRect *, QList<QCPGraph *>> m_fittedLines;
     QHash<QString, QCPAxisRect *> m_overlaySwitches;
+    int m_labelHeight = 0;   // of a value label, in pixels
+    int m_minimumHeight = 0; // the chart's minimum height as last told to its parent
 
     bool m_oneClickEnabled = false;
     OneClickTradingButtons *m_oneClickButtons = nullptr; // built by createOneClickStrip

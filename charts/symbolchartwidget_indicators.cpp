@@ -16,6 +16,10 @@
 
 namespace {
 
+// Value labels of the price pane and of an indicator pane, at most.
+constexpr int kMostPriceTicks = 5;
+constexpr int kMostPaneTicks = 3;
+
 // One entry of the "Indicators" sub-menu: an indicator with a pane of its own
 // (named as its settings name) or overlays on the price pane, and the lines it
 // feeds.
@@ -276,43 +280,113 @@ void SymbolChartWidget::loadIndicatorSettings()
         }
         QCPAxisRect *pane = m_panes.value(QLatin1String(entry.pane));
         pane->setVisible(on);
-        if (on) {
+        if (on)
             plotLayout()->addElement(pane);
-            keepPricePaneHalf();
-        } else {
+        else
             removePaneFromLayout(pane);
-        }
     }
+    fitPanes();
     syncIndicatorActions();
 }
 
-void SymbolChartWidget::keepPricePaneHalf()
+// Above and below a pane, also before the layout has placed a pane just shown.
+int SymbolChartWidget::verticalMargins(const QCPAxisRect *pane)
 {
-    // As far as the panes under the candles leave room: beyond it they would
-    // be pushed out of the chart's view.
-    const int room = height() - minimumSizeHint().height();
-    axisRect()->setMinimumSize(0, qBound(0, room, height() / 2));
+    return qMax(pane->margins().top(), pane->minimumMargins().top())
+           + qMax(pane->margins().bottom(), pane->minimumMargins().bottom());
+}
+
+QList<QCPAxisRect *> SymbolChartWidget::panesShown() const
+{
+    QList<QCPAxisRect *> shown;
+    for (int i = 0; i < plotLayout()->elementCount(); ++i) {
+        auto *pane = qobject_cast<QCPAxisRect *>(plotLayout()->elementAt(i));
+        if (pane && pane != axisRect() && pane->visible())
+            shown.append(pane);
+    }
+    return shown;
+}
+
+void SymbolChartWidget::fitPanes()
+{
+    // Run when the shown panes or the chart's size change, and whenever the
+    // layout has placed the panes with the margins their axes need: it
+    // shares the height out again and places them anew, within the same
+    // redraw.
+    QCPAxisRect *pricePane = axisRect();
+    const QList<QCPAxisRect *> panes = panesShown();
+    const int chartHeight = height();
+    int room = chartHeight - verticalMargins(pricePane);
+    for (const QCPAxisRect *pane : panes)
+        room -= verticalMargins(pane);
+    // The candles half the chart; where the panes would have less than a
+    // label each beside that, the panes give way first, and then the candles
+    // down to a third.
+    const int half = qMin(chartHeight / 2, room - int(panes.size()) * m_labelHeight);
+    const int candles = qBound(0, qMax(half, (chartHeight + 2) / 3), qMax(room, 0));
+    // The panes a label each, or what a chart smaller than its minimum leaves.
+    const int paneHeight = panes.isEmpty() ? 0 : qBound(0, (room - candles) / int(panes.size()), m_labelHeight);
+    bool moved = false;
+    if (pricePane->minimumSize().height() != candles) {
+        pricePane->setMinimumSize(0, candles);
+        moved = true;
+    }
+    for (QCPAxisRect *pane : panes) {
+        if (pane->minimumSize().height() != paneHeight) {
+            pane->setMinimumSize(0, paneHeight);
+            moved = true;
+        }
+    }
+    if (moved)
+        plotLayout()->update(QCPLayoutElement::upLayout);
+    // The chart's minimum follows the panes shown and their margins.
+    const int minimumHeight = minimumSizeHint().height();
+    if (minimumHeight != m_minimumHeight) {
+        m_minimumHeight = minimumHeight;
+        updateGeometry();
+    }
+
+    // As many value labels as a pane holds a label and a half apart: more
+    // are written over each other.
+    const auto fitValueTicks = [this](QCPAxisRect *pane, int most) {
+        const int ticks = qBound(1, pane->rect().height() * 2 / (3 * qMax(1, m_labelHeight)) + 1, most);
+        QCPAxisTicker *ticker = pane->axis(QCPAxis::atRight)->ticker().data();
+        if (ticker->tickCount() != ticks) {
+            ticker->setTickCount(ticks);
+            pane->update(QCPLayoutElement::upPreparation);
+        }
+    };
+    fitValueTicks(pricePane, kMostPriceTicks);
+    for (QCPAxisRect *pane : panes)
+        fitValueTicks(pane, kMostPaneTicks);
 }
 
 QSize SymbolChartWidget::minimumSizeHint() const
 {
-    // The candles' half is a share of whatever height the chart is given, not
-    // a height the chart asks for: counted here, every size a chart took held
-    // it at half that size and more, and a chart once tall never fitted a
-    // smaller area again. The pane's margins stay in it.
+    // The candles' share is a share of whatever height the chart is given,
+    // not a height the chart asks for: counted, every size a chart took held
+    // it at that share and more, and a chart once tall never fitted a smaller
+    // area again. With panes shown it is the height at which the candles'
+    // third and a label for each pane fit beside the panes' and the price
+    // pane's margins; a smaller tile scrolls the chart area.
     QSize hint = QCustomPlot::minimumSizeHint();
-    hint.rheight() -= axisRect()->minimumSize().height();
+    const QList<QCPAxisRect *> panes = panesShown();
+    if (panes.isEmpty()) {
+        hint.rheight() -= axisRect()->minimumSize().height();
+        return hint;
+    }
+    int fixed = verticalMargins(axisRect());
+    for (const QCPAxisRect *pane : panes)
+        fixed += verticalMargins(pane) + m_labelHeight;
+    hint.setHeight((fixed * 3 + 1) / 2);
     return hint;
 }
 
 void SymbolChartWidget::resizeEvent(QResizeEvent *event)
 {
-    // The candles keep half the chart beside the indicator panes whatever
-    // size the chart takes later, not only the size it had when an indicator
-    // was chosen or read back.
-    keepPricePaneHalf();
     fitTimeTicks();
     QCustomPlot::resizeEvent(event);
+    fitPanes();
 }
 
 void SymbolChartWidget::saveIndicatorSettings() const

@@ -114,7 +114,6 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
     }
 
     // An indicator or a timeframe.
-    keepPricePaneHalf();
     m_indicatorLabel->setText(chosen->text());
     // Long entries ("Accumulation/Distribution") are shown whole.
     m_indicatorLabel->resize(qMax(m_indicatorLabel->width(), m_indicatorLabel->sizeHint().width()),
@@ -124,6 +123,7 @@ void SymbolChartWidget::contextMenuEvent(QContextMenuEvent *event)
         switchIndicator(indicator);
     else
         onTimeframeChanged(chosen);
+    fitPanes();
     updateIndicators();
     saveIndicatorSettings();
 }

@@ -25,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSettings>
@@ -102,6 +104,21 @@ struct Terminal : TestSupport::TerminalFixture
             }
         }
         return false;
+    }
+
+    // The entry of a menu of the menu bar, clicked as the trader does.
+    bool clickMenu(const char *menuName, const char *actionName) const
+    {
+        auto *bar = window->findChild<QMenuBar *>(QStringLiteral("menubar"));
+        auto *menu = window->findChild<QMenu *>(QLatin1String(menuName));
+        QAction *entry = action(actionName);
+        if (!bar || !menu || !entry)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); });
     }
 
     void activate(SymbolChartWidget *chart) const
@@ -223,6 +240,8 @@ private slots:
     void chartWindowsAreArrangedShownAndHidden();
     void defaultColoursResetEveryChartAndItsFile();
     void chartsFitTheAreaAfterTheWindowGrewAndShrank();
+    void tiledChartsKeepAThirdForTheCandlesBesideTheirPanes_data();
+    void tiledChartsKeepAThirdForTheCandlesBesideTheirPanes();
 };
 
 void tst_ChartCommands::theFirstFourVisibleSymbolsOpenAsTiledH1Charts_data()
@@ -477,6 +496,117 @@ void tst_ChartCommands::chartsFitTheAreaAfterTheWindowGrewAndShrank()
     QTRY_COMPARE(terminal->charts().size(), 3);
     QVERIFY(terminal->click("actionTile_Windows"));
     QTRY_COMPARE(terminal->outOfView(), QString());
+}
+
+void tst_ChartCommands::tiledChartsKeepAThirdForTheCandlesBesideTheirPanes_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("chartCount");
+    QTest::addColumn<bool>("scrolls"); // with the tests' fonts
+    QTest::newRow("4 charts, 1100 x 700") << QSize(1100, 700) << 4 << false;
+    QTest::newRow("6 charts, 1150 x 720") << QSize(1150, 720) << 6 << false;
+    QTest::newRow("6 charts, 1100 x 700") << QSize(1100, 700) << 6 << false;
+    QTest::newRow("4 charts, 1280 x 800") << QSize(1280, 800) << 4 << false;
+    QTest::newRow("tiny tiles: 9 charts, 1000 x 600, the area scrolls") << QSize(1000, 600) << 9 << true;
+}
+
+void tst_ChartCommands::tiledChartsKeepAThirdForTheCandlesBesideTheirPanes()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(int, chartCount);
+    QFETCH(bool, scrolls);
+    const QStringList symbols =
+        QStringList{ "AUDUSD", "EURCHF", "EURGBP", "EURJPY", "EURUSD", "GBPUSD", "NZDUSD", "USDCHF", "USDJPY" }.mid(
+            0, chartCount);
+    logIn(symbols);
+    QTRY_COMPARE(terminal->charts().size(), 4);
+    // More charts from the market watch's "Show Chart".
+    for (const QString &symbol : symbols.mid(4))
+        terminal->window->showChartGraph(symbol);
+    QTRY_COMPARE(terminal->charts().size(), chartCount);
+    // History up to the hour of a tick that each chart then takes.
+    constexpr qint64 kTickTime = 1700000000;
+    const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(200, kTickTime - kTickTime % 3600 - 199 * 3600);
+    for (const QString &symbol : symbols)
+        server->sendJson(TestSupport::historyReply(symbol, 60, bars));
+    for (SymbolChartWidget *chart : terminal->charts())
+        QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+    for (const QString &symbol : symbols) {
+        QJsonObject tick = TestSupport::LoggedInTerminal::tick(symbol, bars.last().close, bars.last().close + 0.0002);
+        tick.insert(QStringLiteral("timestamp"), kTickTime);
+        tick.insert(QStringLiteral("server_time"), kTickTime);
+        server->sendJson(tick);
+    }
+    for (SymbolChartWidget *chart : terminal->charts())
+        QTRY_COMPARE(chart->priceTag()->value(), bars.last().close);
+
+    terminal->window->showNormal();
+    terminal->window->resize(windowSize);
+    QVERIFY(terminal->clickMenu("menuWindow", "actionTile_Windows"));
+    SymbolChartWidget *withPanes = terminal->charts().first();
+    TestSupport::chooseFromChartMenu(withPanes, { "Indicators", "MACD" });
+    TestSupport::chooseFromChartMenu(withPanes, { "Indicators", "RSI" });
+    QCPAxisRect *macd = withPanes->indicatorPane("MACD");
+    QCPAxisRect *rsi = withPanes->indicatorPane("RSI");
+    QVERIFY(macd->visible() && rsi->visible());
+
+    // What the trader sees of the chart: the candles at least a third of it,
+    // each pane at least as high as a value label.
+    const auto squeezed = [&] {
+        withPanes->replot();
+        QStringList found;
+        const int height = withPanes->height();
+        const QRect candles = withPanes->axisRect()->rect();
+        if (3 * candles.height() < height)
+            found.append(QStringLiteral("candles %1 px high in a chart %2 px high").arg(candles.height()).arg(height));
+        for (QCPAxisRect *pane : { macd, rsi }) {
+            const int label = QFontMetrics(pane->axis(QCPAxis::atRight)->tickLabelFont()).height();
+            if (pane->rect().height() < label)
+                found.append(QStringLiteral("a pane %1 px high beside labels %2 px high")
+                                 .arg(pane->rect().height())
+                                 .arg(label));
+        }
+        return found.join(QLatin1String("; "));
+    };
+    // As the panes came, in the tile the chart had, when that holds them.
+    const int tile = withPanes->height();
+    const bool tileHoldsThem = tile >= static_cast<QWidget *>(withPanes)->minimumSizeHint().height();
+    if (withPanes->logicalDpiY() == 96)
+        QCOMPARE(tileHoldsThem, !scrolls);
+    if (tileHoldsThem)
+        QCOMPARE(squeezed(), QString());
+
+    // Tiled again: in view, or the area scrolls to the chart as large as it needs.
+    QVERIFY(terminal->clickMenu("menuWindow", "actionTile_Windows"));
+    QTRY_COMPARE(squeezed(), QString());
+    QMdiArea *area = terminal->graphArea();
+    QScrollBar *scrollBar = area->verticalScrollBar();
+    QTRY_VERIFY(scrollBar->isVisible() || terminal->outOfView().isEmpty());
+    QCOMPARE(scrollBar->isVisible(), !tileHoldsThem);
+    QCOMPARE(withPanes->height() > tile, !tileHoldsThem);
+    if (scrollBar->isVisible()) {
+        // The area scrolls to every chart: the last row at its end.
+        // A page at each click into the bar below its handle.
+        for (int page = 0; page < 100 && scrollBar->value() < scrollBar->maximum(); ++page)
+            QTest::mouseClick(scrollBar, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(scrollBar->width() / 2, scrollBar->height() - 2));
+        QCOMPARE(scrollBar->value(), scrollBar->maximum());
+        QWidget *viewport = area->viewport();
+        SymbolChartWidget *last = nullptr;
+        for (SymbolChartWidget *chart : terminal->charts()) {
+            if (!last || chart->mapTo(viewport, QPoint(0, 0)).y() > last->mapTo(viewport, QPoint(0, 0)).y())
+                last = chart;
+        }
+        QVERIFY(viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())));
+    }
+
+    const QByteArray shots = qgetenv("QUOLBIN_CHART_SHOTS");
+    if (!shots.isEmpty()) {
+        const QString name =
+            QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        terminal->window->grab().save(QStringLiteral("%1/tiled-%2.png").arg(QString::fromLocal8Bit(shots), name));
+        withPanes->grab().save(QStringLiteral("%1/tiled-chart-%2.png").arg(QString::fromLocal8Bit(shots), name));
+    }
 }
 
 QTEST_MAIN(tst_ChartCommands)

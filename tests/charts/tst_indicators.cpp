@@ -82,12 +82,13 @@ bool near(double a, double b)
             QFAIL(qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual).arg(a_, 0, 'g', 15).arg(e_, 0, 'g', 15))); \
     } while (false)
 
-void compareNear(const QVector<double> &actual, const QVector<double> &expected)
+void compareNear(const QVector<double> &actual, const QVector<double> &expected, const QString &what = "value")
 {
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < actual.size(); ++i) {
         if (!near(actual.at(i), expected.at(i)))
-            QFAIL(qPrintable(QStringLiteral("value %1 is %2, expected %3")
+            QFAIL(qPrintable(QStringLiteral("%1 %2 is %3, expected %4")
+                                 .arg(what)
                                  .arg(i)
                                  .arg(actual.at(i), 0, 'g', 15)
                                  .arg(expected.at(i), 0, 'g', 15)));
@@ -117,6 +118,23 @@ TestBars randomBars(int n, unsigned seed)
         const double close = open + move(random);
         b.add(open, qMax(open, close) + wick(random), qMin(open, close) - wick(random), close);
         price = close;
+    }
+    return b;
+}
+
+// A series that moves up and down on a slow rise, so that a weight swapped
+// or a window off by a bar gives other values (over a constant any weights
+// give the constant): close 100 + (7i mod 11) + 0.25 (i^2 mod 7) + 0.5 i,
+// open the close before (100 for bar 0), high 1 + (i mod 3) / 2 above the
+// higher of both, low 1 + (i mod 2) / 2 below the lower. All of them halves
+// and quarters, exact in binary.
+TestBars movingBars(int n)
+{
+    TestBars b;
+    for (int i = 0; i < n; ++i) {
+        const double close = 100 + (i * 7) % 11 + 0.25 * ((i * i) % 7) + 0.5 * i;
+        const double open = i == 0 ? 100 : b.close.last();
+        b.add(open, qMax(open, close) + 1 + (i % 3) * 0.5, qMin(open, close) - 1 - (i % 2) * 0.5, close);
     }
     return b;
 }
@@ -187,6 +205,9 @@ private slots:
     void flatOrZeroInputsGiveZeroInsteadOfDividingByZero();
     void deMarkerStaysWithinZeroAndOne();
     void averagesOfAConstantAreTheConstant();
+    void macdItsSignalAndHistogramOfAMovingSeries();
+    void valuesOfAMovingSeriesAsWorkedOutByHand_data();
+    void valuesOfAMovingSeriesAsWorkedOutByHand();
     void envelopesAndAlligatorFillEveryBarFromTheirFirstWindow();
     void bullsAndBearsPowerMeasureFromTheAverage();
     void standardDeviationAndMomentumOfARamp();
@@ -443,6 +464,127 @@ void tst_Indicators::averagesOfAConstantAreTheConstant()
     compareNear(macd[Line::SlowEma].values, constant(39, 1.25));
     compareNear(macd[Line::Macd].values, constant(39, 0));
     compareNear(macd[Line::Signal].values, constant(39, 0));
+}
+
+// The expected figures below were worked out apart from this code: a short
+// Python script that follows the written definitions step by step (the
+// plain mean of bars 0 to i as the seed of each average while i < its
+// period, then (1 - k) x previous + k x close with k = 2 / (period + 1); the
+// signal k = 2 / (9 + 1) folding in the MACD from a previous signal of 0),
+// printed to 15 digits.
+void tst_Indicators::macdItsSignalAndHistogramOfAMovingSeries()
+{
+    const TestBars b = movingBars(30);
+    QCOMPARE(b.close.mid(9, 6), (QVector<double>{ 113.5, 109.5, 106, 114, 109.75, 117 }));
+    Lines lines;
+    calculateMACD(lines, b.key, b.open, b.high, b.low, b.close, 12, 26, 9, PriceClose);
+    // Every bar but the newest, still forming.
+    QCOMPARE(lines[Line::Macd].keys, ramp(29, 0, 1));
+    QCOMPARE(lines[Line::Signal].keys, ramp(29, 0, 1));
+
+    // Both averages are the same plain mean up to bar 11, so the MACD starts
+    // at bar 12, where the fast one begins to fold.
+    const QVector<double> macd{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.475961538461533, 0.523193153000847,
+                                1.19306819905931, 1.44645834792198, 1.38873115864891, 2.02355934640829,
+                                2.18317144876023, 1.99350337162304, 2.5459222668312, 2.58264684649286,
+                                2.24300887010935, 2.87950109522073, 2.93576374723804, 3.83526163227835,
+                                3.90410807850685, 3.57452500271997, 3.85391689487874 };
+    const QVector<double> signal{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0951923076923066, 0.180792476754015,
+                                  0.383247621215074, 0.595889766556454, 0.754458044974945, 1.00827830526161,
+                                  1.24325693396134, 1.39330622149368, 1.62382943056118, 1.81559291374752,
+                                  1.90107610501988, 2.09676110306005, 2.26456163189565, 2.57870163197219,
+                                  2.84378292127912, 2.98993133756729, 3.16272844902958 };
+    // The histogram the chart draws is the MACD line itself.
+    compareNear(lines[Line::Macd].values, macd, "MACD at bar");
+    compareNear(lines[Line::Signal].values, signal, "signal at bar");
+    // The averages around their seeds: the fast one folds from bar 12, the
+    // slow one from bar 26.
+    const QVector<int> bars{ 11, 12, 25, 26, 28 };
+    const QVector<double> fast{ 107.8125, 108.764423076923, 115.575646247663, 116.256316055715, 117.227894927464 };
+    const QVector<double> slow{ 107.8125, 108.288461538462, 111.740384615385, 112.352207977208, 113.373978032586 };
+    for (int i = 0; i < bars.size(); ++i) {
+        COMPARE_NEAR(lines[Line::FastEma].values.at(bars.at(i)), fast.at(i));
+        COMPARE_NEAR(lines[Line::SlowEma].values.at(bars.at(i)), slow.at(i));
+    }
+}
+
+void tst_Indicators::valuesOfAMovingSeriesAsWorkedOutByHand_data()
+{
+    // Worked out as the MACD above, by the same script from the written
+    // definitions, on 60 bars of the moving series with the periods the
+    // chart passes and a volume of 100 + (37 x bar mod 1000). The bars are
+    // the first each line fills, the ones around its window's or seed's
+    // start and its last.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QVector<double>>("bars");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::newRow("moving average, clipped at bar 0") << QStringLiteral("movingAverage")
+        << QVector<double>{ 0, 5, 9, 10, 58 }
+        << QVector<double>{ 100, 106.458333333333, 107.825, 108.775, 132.125 };
+    QTest::newRow("CCI, clipped at bar 0") << QStringLiteral("cci")
+        << QVector<double>{ 3, 13, 14, 58 }
+        << QVector<double>{ 397.333333333333, 65.1455675498855, 183.265856950068, 191.616548204848 };
+    QTest::newRow("momentum") << QStringLiteral("momentum")
+        << QVector<double>{ 14, 15, 58 }
+        << QVector<double>{ 117, 105.568445475638, 113.821138211382 };
+    QTest::newRow("envelopes, upper") << QStringLiteral("envelopes.upper")
+        << QVector<double>{ 13, 14, 59 }
+        << QVector<double>{ 108.50125, 109.71675, 132.16775 };
+    QTest::newRow("envelopes, lower") << QStringLiteral("envelopes.lower")
+        << QVector<double>{ 13, 14, 59 }
+        << QVector<double>{ 108.284464285714, 109.497535714286, 131.903678571429 };
+    QTest::newRow("alligator, jaws") << QStringLiteral("alligator.jaws")
+        << QVector<double>{ 19, 20, 21, 59 }
+        << QVector<double>{ 0, 108.288461538462, 108.400887573964, 125.357160454182 };
+    QTest::newRow("alligator, teeth") << QStringLiteral("alligator.teeth")
+        << QVector<double>{ 11, 12, 13, 59 }
+        << QVector<double>{ 0, 107.4375, 107.1640625, 129.130478496665 };
+    QTest::newRow("alligator, lips") << QStringLiteral("alligator.lips")
+        << QVector<double>{ 6, 7, 8, 59 }
+        << QVector<double>{ 0, 106.65, 106.42, 131.057015379765 };
+    QTest::newRow("RSI") << QStringLiteral("rsi")
+        << QVector<double>{ 14, 15, 59 }
+        << QVector<double>{ 61.6438356164384, 54.3795620437956, 54.1958041958042 };
+    QTest::newRow("standard deviation") << QStringLiteral("standardDeviation")
+        << QVector<double>{ 14, 15, 59 }
+        << QVector<double>{ 3.69864097405318, 3.81275332431668, 4.03334317196754 };
+    QTest::newRow("force index") << QStringLiteral("forceIndex")
+        << QVector<double>{ 14, 15, 59 }
+        << QVector<double>{ 4480.5, -2128.75, -1132 };
+    QTest::newRow("Williams' %R") << QStringLiteral("williamsR")
+        << QVector<double>{ 14, 15, 59 }
+        << QVector<double>{ -9.75609756097561, -33.8709677419355, -35.2941176470588 };
+    QTest::newRow("average true range") << QStringLiteral("atr")
+        << QVector<double>{ 14, 15, 59 }
+        << QVector<double>{ 8, 7.64285714285714, 7.89285714285714 };
+    QTest::newRow("Bulls Power") << QStringLiteral("bullsPower")
+        << QVector<double>{ 12, 13, 14, 59 }
+        << QVector<double>{ 0, 7.9154390435251, 9.12030785301762, 10.3213316379056 };
+    QTest::newRow("Bears Power") << QStringLiteral("bearsPower")
+        << QVector<double>{ 12, 13, 14, 59 }
+        << QVector<double>{ 0, 0.665439043525097, -1.12969214698238, 2.82133163790556 };
+    QTest::newRow("RVI, first line") << QStringLiteral("rvi.rvi1")
+        << QVector<double>{ 8, 9, 10, 59 }
+        << QVector<double>{ 0, 0.184931506849315, 0.12258064516129, 0.11875 };
+    QTest::newRow("RVI, weighted line") << QStringLiteral("rvi.rvi2")
+        << QVector<double>{ 8, 9, 10, 59 }
+        << QVector<double>{ 0, 0.203342618384401, 0.0276243093922652, 0.027027027027027 };
+}
+
+void tst_Indicators::valuesOfAMovingSeriesAsWorkedOutByHand()
+{
+    QFETCH(QString, line);
+    QFETCH(QVector<double>, bars);
+    QFETCH(QVector<double>, values);
+    const TestBars b = movingBars(60);
+    Results results;
+    update(results, b.bars(), all(), fixedVolume);
+    const Series series = flatten(results).value(line);
+    for (int i = 0; i < bars.size(); ++i) {
+        const int at = series.keys.indexOf(bars.at(i));
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("no point at bar %1").arg(bars.at(i))));
+        COMPARE_NEAR(series.values.at(at), values.at(i));
+    }
 }
 
 void tst_Indicators::envelopesAndAlligatorFillEveryBarFromTheirFirstWindow()

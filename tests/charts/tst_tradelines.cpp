@@ -102,6 +102,46 @@ QJsonArray positions(const QList<QPair<QString, double>> &sides, const QString &
     return array;
 }
 
+// Buys at the given prices, one position each, in ticket order.
+QJsonArray buysAt(const QList<double> &prices, qint64 firstTicket = 5001)
+{
+    QJsonArray array;
+    for (int i = 0; i < prices.size(); ++i)
+        array.append(positionJson(firstTicket + i, kEuro, "buy", 1, prices.at(i), 5));
+    return array;
+}
+
+// The price at a share of the price axis's view, as the trade table shows it.
+double priceInView(const SymbolChartWidget *chart, double share)
+{
+    const QCPRange view = chart->yAxis2->range();
+    return std::round((view.lower + share * view.size()) * 1e5) / 1e5;
+}
+
+// What a trader finds drawn beyond thirty trades: the visible prices cut
+// into thirty bands of equal height, and in each band that holds a trade a
+// line at the trade nearest the band's middle; trades at one price are drawn
+// once. Ascending.
+QList<double> oneLinePerBand(const QList<double> &prices, const QCPRange &view)
+{
+    constexpr int kBands = 30;
+    QList<double> lines;
+    const double band = view.size() / kBands;
+    for (int i = 0; i < kBands; ++i) {
+        const double low = view.lower + i * band;
+        const double high = i + 1 == kBands ? view.upper : low + band;
+        const double middle = low + band / 2;
+        double nearest = qQNaN();
+        for (double price : prices) {
+            if (price >= low && price <= high && !(std::abs(price - middle) >= std::abs(nearest - middle)))
+                nearest = price;
+        }
+        if (!std::isnan(nearest) && (lines.isEmpty() || lines.last() != nearest))
+            lines.append(nearest);
+    }
+    return lines;
+}
+
 QMdiSubWindow *windowOf(SymbolChartWidget *chart)
 {
     return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
@@ -144,6 +184,9 @@ private slots:
     void aTypeOfNeitherSideIsShownAsItCameAndCountedNowhere();
     void aClosedChartLeavesNoLabelBehind();
     void aTradeTheOrderDialogPlacedIsDrawn();
+    void thirtyTradesHaveALineEachAndMoreALinePerBand_data();
+    void thirtyTradesHaveALineEachAndMoreALinePerBand();
+    void aReloadOfAsManyTradesAtOtherPricesDrawsTheNewOnes();
     void aFloodOfTradesDrawsAFewLinesAndCountsTheRest();
     void aReloadOfManyJunkRowsIsToldInALineOrTwo();
     void theChartLooksAsATraderExpects();
@@ -390,6 +433,81 @@ void tst_TradeLines::aTradeTheOrderDialogPlacedIsDrawn()
     QVERIFY(t.sendResponse(QJsonObject{ { "res_code", 7 }, { "status", 0 }, { "type", 0 }, { "order_type", 0 },
                                         { "price", 1.10025 }, { "msg", "placed" } }));
     QCOMPARE(tradeLabels(chart), QStringList({ "Buy 1.10025" }));
+}
+
+void tst_TradeLines::thirtyTradesHaveALineEachAndMoreALinePerBand_data()
+{
+    QTest::addColumn<int>("trades");
+    QTest::addColumn<int>("prices"); // distinct, spread over the view
+    QTest::newRow("29 trades") << 29 << 29;
+    QTest::newRow("30 trades") << 30 << 30;
+    QTest::newRow("31 trades") << 31 << 31;
+    QTest::newRow("30 trades at 5 prices: a line each still") << 30 << 5;
+    QTest::newRow("31 trades at 5 prices: 5 lines, 26 counted") << 31 << 5;
+    QTest::newRow("40 trades at 3 prices: 3 lines, 37 counted") << 40 << 3;
+}
+
+void tst_TradeLines::thirtyTradesHaveALineEachAndMoreALinePerBand()
+{
+    QFETCH(int, trades);
+    QFETCH(int, prices);
+    OrderDialogFixture t;
+    SymbolChartWidget *chart = chartShowing(t, wavyHourlyBars(300));
+    QVERIFY(chart);
+    // The trades in ticket order at prices that take turns, each in the
+    // middle of its own stretch of the view.
+    QList<double> sent;
+    for (int i = 0; i < trades; ++i)
+        sent.append(priceInView(chart, (i % prices + 0.5) / prices));
+    QVERIFY(t.sendTrades(buysAt(sent)));
+    const QCPRange view = chart->yAxis2->range();
+
+    if (trades <= SymbolChartWidget::kMaxTradeLines) {
+        // One line each, in the order of the table, nothing counted.
+        QStringList expected;
+        for (double price : sent)
+            expected.append(QStringLiteral("Buy %1").arg(price, 0, 'f', 5));
+        QTRY_COMPARE(tradeLabels(chart), expected);
+        QCOMPARE(tradesWithoutALine(chart), -1);
+    } else {
+        const QList<double> lines = oneLinePerBand(sent, view);
+        QVERIFY(lines.size() <= SymbolChartWidget::kMaxTradeLines);
+        QTRY_COMPARE(labelledPrices(chart), lines);
+        // Each line stands at its label's price.
+        for (const QString &label : tradeLabels(chart)) {
+            const QCPItemLine *line = lineOf(chart, labelReading(chart, label));
+            QVERIFY(line);
+            QCOMPARE(QString::number(line->start->value(), 'f', 5), label.section(QLatin1Char(' '), -1));
+        }
+        // The trades without a line of their own are counted.
+        QCOMPARE(tradesWithoutALine(chart), trades - lines.size());
+    }
+}
+
+void tst_TradeLines::aReloadOfAsManyTradesAtOtherPricesDrawsTheNewOnes()
+{
+    constexpr int kTrades = 40;
+    OrderDialogFixture t;
+    SymbolChartWidget *chart = chartShowing(t, wavyHourlyBars(300));
+    QVERIFY(chart);
+    // Rising with the ticket, then falling with it, a third of a step higher.
+    QList<double> rising, falling;
+    for (int i = 0; i < kTrades; ++i) {
+        rising.append(priceInView(chart, (i + 0.5) / kTrades));
+        falling.append(priceInView(chart, (kTrades - i - 0.5 + 1.0 / 3) / (kTrades + 1)));
+    }
+    QVERIFY(t.sendTrades(buysAt(rising)));
+    const QCPRange view = chart->yAxis2->range();
+    QTRY_COMPARE(labelledPrices(chart), oneLinePerBand(rising, view));
+    QCOMPARE(tradesWithoutALine(chart), kTrades - oneLinePerBand(rising, view).size());
+
+    // The same number of trades, other tickets at other prices.
+    QVERIFY(t.sendTrades(buysAt(falling, 6001)));
+    const QList<double> expected = oneLinePerBand(falling, view);
+    QTRY_COMPARE(labelledPrices(chart), expected);
+    QCOMPARE(tradesWithoutALine(chart), kTrades - expected.size());
+    for (double price : labelledPrices(chart))
+        QVERIFY2(falling.contains(price), qPrintable(QString::number(price, 'f', 5)));
 }
 
 void tst_TradeLines::aFloodOfTradesDrawsAFewLinesAndCountsTheRest()
