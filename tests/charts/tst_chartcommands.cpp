@@ -206,6 +206,25 @@ private:
         QTRY_COMPARE(terminal->window->symbols().symbolList().size(), symbols.size());
     }
 
+    // History up to the hour of a tick that each chart then takes.
+    void fillCharts(const QStringList &symbols)
+    {
+        constexpr qint64 kTickTime = 1700000000;
+        const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(200, kTickTime - kTickTime % 3600 - 199 * 3600);
+        for (const QString &symbol : symbols)
+            server->sendJson(TestSupport::historyReply(symbol, 60, bars));
+        for (SymbolChartWidget *chart : terminal->charts())
+            QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+        for (const QString &symbol : symbols) {
+            QJsonObject tick = TestSupport::LoggedInTerminal::tick(symbol, bars.last().close, bars.last().close + 0.0002);
+            tick.insert(QStringLiteral("timestamp"), kTickTime);
+            tick.insert(QStringLiteral("server_time"), kTickTime);
+            server->sendJson(tick);
+        }
+        for (SymbolChartWidget *chart : terminal->charts())
+            QTRY_COMPARE(chart->priceTag()->value(), bars.last().close);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -452,21 +471,9 @@ void tst_ChartCommands::chartsFitTheAreaAfterTheWindowGrewAndShrank()
     const QStringList symbols{ "AUDUSD", "EURUSD", "GBPUSD", "USDCHF" };
     logIn(symbols);
     QTRY_COMPARE(terminal->charts().size(), 4);
-    // History up to the hour of a tick that each chart then takes.
-    constexpr qint64 kTickTime = 1700000000;
-    const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(200, kTickTime - kTickTime % 3600 - 199 * 3600);
-    for (const QString &symbol : symbols)
-        server->sendJson(TestSupport::historyReply(symbol, 60, bars));
-    for (SymbolChartWidget *chart : terminal->charts())
-        QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
-    for (const QString &symbol : symbols) {
-        QJsonObject tick = TestSupport::LoggedInTerminal::tick(symbol, bars.last().close, bars.last().close + 0.0002);
-        tick.insert(QStringLiteral("timestamp"), kTickTime);
-        tick.insert(QStringLiteral("server_time"), kTickTime);
-        server->sendJson(tick);
-    }
-    for (SymbolChartWidget *chart : terminal->charts())
-        QTRY_COMPARE(chart->priceTag()->value(), bars.last().close);
+    fillCharts(symbols);
+    if (QTest::currentTestFailed())
+        return;
 
     terminal->window->resize(1280, 800);
     QVERIFY(terminal->click("actionTile_Windows"));
@@ -524,21 +531,9 @@ void tst_ChartCommands::tiledChartsKeepAThirdForTheCandlesBesideTheirPanes()
     for (const QString &symbol : symbols.mid(4))
         terminal->window->showChartGraph(symbol);
     QTRY_COMPARE(terminal->charts().size(), chartCount);
-    // History up to the hour of a tick that each chart then takes.
-    constexpr qint64 kTickTime = 1700000000;
-    const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(200, kTickTime - kTickTime % 3600 - 199 * 3600);
-    for (const QString &symbol : symbols)
-        server->sendJson(TestSupport::historyReply(symbol, 60, bars));
-    for (SymbolChartWidget *chart : terminal->charts())
-        QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
-    for (const QString &symbol : symbols) {
-        QJsonObject tick = TestSupport::LoggedInTerminal::tick(symbol, bars.last().close, bars.last().close + 0.0002);
-        tick.insert(QStringLiteral("timestamp"), kTickTime);
-        tick.insert(QStringLiteral("server_time"), kTickTime);
-        server->sendJson(tick);
-    }
-    for (SymbolChartWidget *chart : terminal->charts())
-        QTRY_COMPARE(chart->priceTag()->value(), bars.last().close);
+    fillCharts(symbols);
+    if (QTest::currentTestFailed())
+        return;
 
     terminal->window->showNormal();
     terminal->window->resize(windowSize);
