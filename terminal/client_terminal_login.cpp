@@ -18,7 +18,9 @@
 #include "servername.h"
 #include "sound.h"
 #include "tradeclient.h"
+#include "workspacefiles.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QJsonDocument>
 #include <QLabel>
@@ -249,6 +251,11 @@ void Client_Terminal::onLogin(QJsonObject obj)
         record.insert(QStringLiteral("status"), QStringLiteral("online"));
         saveOnlineAccountRecord(record);
         loadWorkspace(accountLogin, serverName);
+        // The account's folder is there from its login on, a password saved
+        // or not: the charts keep no file of an account whose folder the
+        // trader deleted in this session until the folder is back.
+        if (isSafePathComponent(serverName))
+            QDir().mkpath(accountFolderPath(serverName, accountLogin));
         // A saved login is in the account tree from its first login on, not
         // only once its workspace was saved.
         saveLoginFile();
