@@ -14,6 +14,7 @@
 #include "new_order.h"
 #include "opendemodlg.h"
 #include "plainmessagebox.h"
+#include "printabletext.h"
 #include "replyguard.h"
 #include "servername.h"
 #include "sound.h"
@@ -278,7 +279,12 @@ void Client_Terminal::updateWindowTitle()
         setWindowTitle(tr("Client Terminal"));
         return;
     }
-    QString title = QStringLiteral("%1 (%2, %3)").arg(clientName, QString::number(accountLogin), serverName);
+    // The name comes from the login reply, the server's name from the broker
+    // list or a saved file: shown as the journal's file shows them, so that
+    // no line break or bidi control of theirs acts in the title bar.
+    QString title = QStringLiteral("%1 (%2, %3)")
+                        .arg(PrintableText::escaped(clientName), QString::number(accountLogin),
+                             PrintableText::escaped(serverName));
     if (readOnlyMode)
         title += QLatin1String(kReadOnlySuffix);
     setWindowTitle(title);
