@@ -363,6 +363,9 @@ private slots:
         saveLogin(QStringLiteral("Other"), 1001, QStringLiteral("pw"), url);
         saveLogin(kServerName, 1004, QStringLiteral("pw"), url); // no record: no name
         QVERIFY(TestSupport::writeFile(configRootPath() + QLatin1String("/Local/notanumber/login"), "1;2;3"));
+        // Folders whose names read otherwise than they are: not offered.
+        saveLogin(QStringLiteral("Live\u202Eomed"), 1001, QStringLiteral("pw"), url);
+        saveLogin(QStringLiteral("Live\u2028Demo"), 1001, QStringLiteral("pw"), url);
         writeAccounts({ record("1001", kServerName, "Alice"), record("1002", kServerName, "Bob - Jr"),
                         record("1001", kServerName, "Alice Later"), record("1001", "Other", "Carol"),
                         record("5000000001", kServerName, "Big") });

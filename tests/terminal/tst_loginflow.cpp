@@ -245,7 +245,9 @@ private slots:
                 {"name": "a/b", "ipaddr": "127.0.0.3"},
                 {"name": "..", "ipaddr": "127.0.0.3"},
                 {"name": "", "ipaddr": "127.0.0.3"},
-                {"name": "tab\there", "ipaddr": "127.0.0.3"}]},
+                {"name": "tab\there", "ipaddr": "127.0.0.3"},
+                {"name": "Live\u202eomed", "ipaddr": "127.0.0.3"},
+                {"name": "Live\u2029Demo", "ipaddr": "127.0.0.3"}]},
             {"name": "Third", "servers": [
                 {"name": "TOO_LONG", "ipaddr": "127.0.0.4"},
                 {"name": "HUGE", "ipaddr": "127.0.0.4"},
@@ -278,6 +280,10 @@ private slots:
         QCOMPARE(box->itemData(2).toString(), QStringLiteral("127.0.0.2"));
         QTRY_VERIFY(journal.contains(QStringLiteral("Server \"../outside\" of the broker list ignored")));
         QVERIFY(journal.contains(QStringLiteral("Server \"\" of the broker list ignored")));
+        QVERIFY(journal.contains(
+            QStringLiteral("Server \"Live\\u202eomed\" of the broker list ignored: its name cannot name a folder")));
+        QVERIFY(journal.contains(
+            QStringLiteral("Server \"Live\\u2029Demo\" of the broker list ignored: its name cannot name a folder")));
         // A name past the bound is told by its beginning only.
         QVERIFY(journal.contains(QStringLiteral("Server \"TTTTTTTTTTTTTTTT\u2026\" of the broker list ignored: its name "
                                                 "is 65 characters long, more than 64")));
@@ -692,6 +698,14 @@ private slots:
             << QJsonArray{ accountRecord("1001", url, "../outside", "online", "secret") } << "cannot name a folder";
         QTest::newRow("server name empty")
             << QJsonArray{ accountRecord("1001", url, "", "online", "secret") } << "cannot name a folder";
+        // A folder name that reads otherwise than it is, and the journal
+        // line that tells it, inert.
+        QTest::newRow("server name with a right-to-left override")
+            << QJsonArray{ accountRecord("1001", url, QStringLiteral("Live\u202Eomed"), "online", "secret") }
+            << QStringLiteral("Saved account 1001 not logged in to: the server name \"Live\\u202eomed\" cannot name a folder");
+        QTest::newRow("server name with a line separator")
+            << QJsonArray{ accountRecord("1001", url, QStringLiteral("Live\u2028Demo"), "online", "secret") }
+            << QStringLiteral("Saved account 1001 not logged in to: the server name \"Live\\u2028Demo\" cannot name a folder");
         // Bounded as a symbol's name is; the journal gets its beginning only.
         QTest::newRow("server name longer than any symbol's")
             << QJsonArray{ accountRecord("1001", url, QString(300000, 'H'), "online", "secret") }
