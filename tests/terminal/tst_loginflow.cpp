@@ -146,6 +146,9 @@ public:
     QStringList lines;
 };
 
+// What Qt warns when a reply is given an error after it was aborted.
+const QString kQtReportedTwice = QStringLiteral("this method must only be called once");
+
 // One run of the terminal, with the alarm shortened so that its repeats show.
 struct Terminal : TestSupport::TerminalFixture
 {
@@ -863,6 +866,8 @@ private slots:
     {
         const QByteArray list = brokerList({ { kServerName, serverAddress() } });
         const TestSupport::RefusedReply refused(brokers, list);
+        // Given up once: Qt is left no error of its own to report twice.
+        const TestSupport::WarningCollector qtWarnings({ kQtReportedTwice });
 
         // Asked for at the start, before any login.
         TestSupport::LoggedLines journal(QStringLiteral("Network"));
@@ -887,6 +892,7 @@ private slots:
         QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
         QCOMPARE(journal.lines().size(), 1);
         terminal.dialog()->hide();
+        QCOMPARE(qtWarnings.warnings(), QStringList());
     }
 };
 
