@@ -18,8 +18,10 @@ QString userLogFolderPath();
 
 // Whether a name that came from outside (a server name, a symbol) may be used
 // as one file or folder name under the configuration root: refuses the empty
-// name, "." and "..", path separators and control characters, so that no
-// outside name can lead a write out of its folder.
+// name, "." and "..", path separators, so that no outside name can lead a
+// write out of its folder; and control characters, format characters (the
+// bidi controls among them), line and paragraph separators and unpaired
+// surrogates, so that every folder name reads as the text it is.
 bool isSafePathComponent(const QString &name);
 
 #endif // CONFIGROOT_H

@@ -2,6 +2,7 @@
 #define CLIENT_TERMINAL_H
 
 #include "accountstatement.h"
+#include "diagnosticthrottle.h"
 #include "marketdata.h"
 #include "pairwisesum.h"
 #include "positiondatastore.h"
@@ -274,6 +275,24 @@ private:
     // account) is not sent, and `what` is logged under `title`.
     void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
+    static void logUnfulfilledTrade(const QString &line);
+
+    // A trade request of the window's own (a one-click order, a close or
+    // delete from the trade table, a bulk close) whose verdict has not come.
+    // The wire carries no request id: a verdict answers the oldest of these
+    // whose fields it repeats, since the server answers in the order it was
+    // asked. The New Order dialog keeps, shows and logs its own.
+    struct SentTradeRequest
+    {
+        int action = 0;
+        qint64 ticket = 0;  // the position or order acted on; 0 for none
+        int orderType = -1; // a new order's OrderType; -1 for the other actions
+        QString symbol;
+
+        bool isAnsweredBy(const QJsonObject &verdict) const;
+    };
+    // A server that answers none must not make the list grow.
+    static constexpr int kMaxUnansweredTrades = 256;
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
     // Whether the trade table shows these trades as its last load took them.
@@ -447,6 +466,13 @@ private:
     // was logged in to it: the terminal's own logins to it after a dropped
     // line save nothing of it, until the trader starts a login again.
     QString deletedAccount;
+    // Verdicts that fulfilled nothing, a line a second of each kind of
+    // request: a server refusing a flood of requests, or repeating its
+    // verdicts, would otherwise write a line for each.
+    DiagnosticThrottle unfulfilledTrades{ &Client_Terminal::logUnfulfilledTrade };
+    // Oldest first; emptied at every login, since a new connection brings no
+    // verdict on what was asked on an earlier one.
+    QList<SentTradeRequest> unansweredTrades;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
     // accountLogin on serverName is logged in, or its lost connection is

@@ -14,11 +14,14 @@
 #include "new_order.h"
 #include "opendemodlg.h"
 #include "plainmessagebox.h"
+#include "printabletext.h"
 #include "replyguard.h"
 #include "servername.h"
 #include "sound.h"
 #include "tradeclient.h"
+#include "workspacefiles.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QJsonDocument>
 #include <QLabel>
@@ -217,6 +220,8 @@ void Client_Terminal::onLogin(QJsonObject obj)
     selectedSymbol.clear();
     positionStore.clear();
     symbolStorage.clear();
+    // Asked on an earlier connection, they get no verdict on this one.
+    unansweredTrades.clear();
 
     // The account the client logged in with: the client takes a reply only
     // for it, and a server's other number must not file this login elsewhere.
@@ -249,6 +254,11 @@ void Client_Terminal::onLogin(QJsonObject obj)
         record.insert(QStringLiteral("status"), QStringLiteral("online"));
         saveOnlineAccountRecord(record);
         loadWorkspace(accountLogin, serverName);
+        // The account's folder is there from its login on, a password saved
+        // or not: the charts keep no file of an account whose folder the
+        // trader deleted in this session until the folder is back.
+        if (isSafePathComponent(serverName))
+            QDir().mkpath(accountFolderPath(serverName, accountLogin));
         // A saved login is in the account tree from its first login on, not
         // only once its workspace was saved.
         saveLoginFile();
@@ -269,7 +279,12 @@ void Client_Terminal::updateWindowTitle()
         setWindowTitle(tr("Client Terminal"));
         return;
     }
-    QString title = QStringLiteral("%1 (%2, %3)").arg(clientName, QString::number(accountLogin), serverName);
+    // The name comes from the login reply, the server's name from the broker
+    // list or a saved file: shown as the journal's file shows them, so that
+    // no line break or bidi control of theirs acts in the title bar.
+    QString title = QStringLiteral("%1 (%2, %3)")
+                        .arg(PrintableText::escaped(clientName), QString::number(accountLogin),
+                             PrintableText::escaped(serverName));
     if (readOnlyMode)
         title += QLatin1String(kReadOnlySuffix);
     setWindowTitle(title);

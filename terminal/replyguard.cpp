@@ -15,6 +15,8 @@ ReplyGuard::Limits currentLimits;
 const QByteArray kIdentity("identity");
 // Enough of a header to recognise it in the journal; the rest is the server's.
 constexpr int kShownHeaderCharacters = 32;
+// Qt ends a reply of this status or above with an error itself.
+constexpr int kFirstFailingStatus = 400;
 
 } // namespace
 
@@ -80,7 +82,17 @@ void ReplyGuard::checkHeaders()
     // redirect's page, a fault's report.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        abortReply(QStringLiteral("the service answered with HTTP status %1").arg(status.toInt()));
+        const QString reason = QStringLiteral("the service answered with HTTP status %1").arg(status.toInt());
+        // Qt ends a reply of a failing status with an error of its own once
+        // the body is in, and reports it even after an abort: a second
+        // error, which it warns of as an internal problem. Such a reply is
+        // left to end so; its bounds still hold meanwhile.
+        if (status.toInt() >= kFirstFailingStatus) {
+            tell(reason);
+            checkSize();
+            return;
+        }
+        abortReply(reason);
         return;
     }
     // Nothing but the body as it is was asked for.
@@ -102,14 +114,26 @@ void ReplyGuard::checkSize()
         abortReply(QStringLiteral("the reply is larger than %1 bytes").arg(bounds.maxBytes));
 }
 
-void ReplyGuard::abortReply(const QString &reason)
+void ReplyGuard::tell(const QString &reason)
 {
-    deadline.stop();
-    if (reply->isFinished())
+    // One line a reply, whatever else it does wrong afterwards.
+    if (told)
         return;
+    told = true;
     Logger::instance()->log(QStringLiteral("Network"),
                             QStringLiteral("%1 from %2 aborted: %3").arg(what, reply->url().toString(), reason));
+}
+
+void ReplyGuard::abortReply(const QString &reason)
+{
+    // Once: a reply given up may still report bytes or its end.
+    if (aborted || reply->isFinished())
+        return;
+    aborted = true;
+    deadline.stop();
+    tell(reason);
     // Finishes the reply with an error at once, which its owner takes as
-    // for a service that cannot be reached.
+    // for a service that cannot be reached: a redirect or an encoded body
+    // Qt would otherwise end as a success.
     reply->abort();
 }

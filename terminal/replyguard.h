@@ -17,7 +17,8 @@ class QUrl;
 // answers a byte at a time, would keep its request open for good. Past
 // either bound the reply is aborted: it finishes with an error, as when the
 // service cannot be reached, and the journal says why. So is a reply whose
-// status is no success or whose body comes encoded.
+// status is no success or whose body comes encoded; one of status 400 or
+// more Qt ends with an error itself.
 class ReplyGuard : public QObject
 {
     Q_OBJECT
@@ -54,12 +55,16 @@ private:
     static QNetworkReply *watch(QNetworkReply *reply, const QString &what);
     void checkHeaders();
     void checkSize();
+    // The journal's line for the reply, once.
+    void tell(const QString &reason);
     void abortReply(const QString &reason);
 
     QNetworkReply *reply;
     QString what;
     Limits bounds;
     QTimer deadline;
+    bool told = false;
+    bool aborted = false;
 };
 
 #endif // REPLYGUARD_H

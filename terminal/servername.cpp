@@ -1,6 +1,7 @@
 #include "servername.h"
 
 #include "configroot.h"
+#include "printabletext.h"
 #include "symboldatastorage.h"
 
 namespace {
@@ -23,11 +24,11 @@ QString fault(const QString &name)
 QString shown(const QString &name)
 {
     if (name.size() <= kMaxLength)
-        return name;
+        return PrintableText::escaped(name);
     int cut = kShownCharacters;
     if (name.at(cut - 1).isHighSurrogate())
         --cut;
-    return name.left(cut) + QChar(0x2026);
+    return PrintableText::escaped(name.left(cut)) + QChar(0x2026);
 }
 
 } // namespace ServerName

@@ -14,7 +14,9 @@ namespace ServerName {
 QString fault(const QString &name);
 
 // `name` as a journal line quotes it: one past the bound only by its
-// beginning, so that no line carries a name of any length.
+// beginning, so that no line carries a name of any length, and inert, as
+// the journal's file shows it, so that a name refused for a control or bidi
+// character of its own does not act in the journal.
 QString shown(const QString &name);
 
 } // namespace ServerName

@@ -4,8 +4,10 @@
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
 
+#include "jsonread.h"
 #include "logger.h"
 #include "plainmessagebox.h"
+#include "printabletext.h"
 #include "protocol.h"
 #include "sound.h"
 #include "tradeclient.h"
@@ -18,6 +20,38 @@ namespace {
 
 const char *const kReadOnlyWarning = QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
 const QString kOrderRequestTitle = QStringLiteral("Order Request");
+const QString kTradeResponseTitle = QStringLiteral("Trade Response");
+// Of the server's message and of its reason, what a journal line shows.
+constexpr int kShownServerCharacters = 200;
+
+// The window's request a verdict answers, by its TradeAction: a fixed text,
+// since it names the throttle's kind.
+QString unfulfilledKind(int action)
+{
+    switch (action) {
+    case TradeAction::NewOrder:
+        return QStringLiteral("New order not fulfilled");
+    case TradeAction::DeleteOrder:
+        return QStringLiteral("Delete order not fulfilled");
+    case TradeAction::ClosePosition:
+        return QStringLiteral("Close position not fulfilled");
+    case TradeAction::CloseAll:
+        return QStringLiteral("Close all not fulfilled");
+    default:
+        return QStringLiteral("Trade request not fulfilled");
+    }
+}
+
+// The server's text as a journal line shows it: inert, and of a bounded length.
+QString shownServerText(const QString &text)
+{
+    if (text.size() <= kShownServerCharacters)
+        return PrintableText::escaped(text);
+    int cut = kShownServerCharacters;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return PrintableText::escaped(text.left(cut)) + QChar(0x2026);
+}
 
 } // namespace
 
@@ -36,6 +70,35 @@ void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString
         return;
     }
     tradeClient->sendRequest(request);
+    // The open trades are answered with the account's state, not a verdict.
+    const int action = JsonRead::int32(request, QLatin1String("type"));
+    if (action == TradeAction::RefreshOpenTrades)
+        return;
+    SentTradeRequest sent;
+    sent.action = action;
+    sent.ticket = JsonRead::int64(request, QLatin1String("order_id"));
+    if (request.contains(QLatin1String("order_type")))
+        sent.orderType = JsonRead::int32(request, QLatin1String("order_type"));
+    sent.symbol = JsonRead::string(request, QLatin1String("symbol"));
+    unansweredTrades.append(sent);
+    if (unansweredTrades.size() > kMaxUnansweredTrades)
+        unansweredTrades.removeFirst();
+}
+
+bool Client_Terminal::SentTradeRequest::isAnsweredBy(const QJsonObject &verdict) const
+{
+    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
+        return false;
+    // A field the verdict leaves out, or one the request did not name, says
+    // nothing either way: a refusal names no ticket.
+    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
+    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket)
+        return false;
+    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
+    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
+        return false;
+    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
+    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
 }
 
 void Client_Terminal::doInstantSell(QString symbol, double volume)
@@ -87,10 +150,37 @@ void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 
 void Client_Terminal::handleTradeResponse(QJsonObject response)
 {
-    if (TradeResponse::fromJson(response).fulfilled())
+    int answered = 0;
+    while (answered < unansweredTrades.size() && !unansweredTrades.at(answered).isAnsweredBy(response))
+        ++answered;
+    const bool ownRequest = answered < unansweredTrades.size();
+    if (ownRequest)
+        unansweredTrades.removeAt(answered);
+
+    const TradeResponse verdict = TradeResponse::fromJson(response);
+    if (verdict.fulfilled()) {
         tradeSound->play();
-    else
-        errorSound->play();
+        return;
+    }
+    errorSound->play();
+    // Without a sound device the sound is all there would be: a refused close
+    // or bulk close, which shows no dialog, would leave no trace. The reason
+    // is what the trader needs ("no profitable position to close"). A verdict
+    // on none of the window's requests is the New Order dialog's to tell, or
+    // answers nothing that was asked.
+    if (!ownRequest)
+        return;
+    QString detail = shownServerText(verdict.msg.isEmpty() ? TradeResponse::statusText(verdict.status) : verdict.msg);
+    if (!verdict.failReason.isEmpty())
+        detail += QStringLiteral(" - ") + shownServerText(verdict.failReason);
+    unfulfilledTrades.write(unfulfilledKind(verdict.type), detail);
+}
+
+void Client_Terminal::logUnfulfilledTrade(const QString &line)
+{
+    // The throttle puts the detail on a line of its own; the journal keeps
+    // one line per verdict. Neither part holds a line break of its own.
+    Logger::instance()->log(kTradeResponseTitle, QString(line).replace(QLatin1Char('\n'), QLatin1String(": ")));
 }
 
 TickData Client_Terminal::lastTick(const QString &symbol) const

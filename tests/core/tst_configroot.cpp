@@ -29,6 +29,26 @@ private slots:
         QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
         QTest::newRow("newline") << QStringLiteral("a\nb") << false;
         QTest::newRow("nul") << QString(QChar(0)) << false;
+        QTest::newRow("delete") << QStringLiteral("a\x7f") << false;
+        QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << false;
+        // Shown otherwise than written: "Live\u202Erevres" reads "Liveserver".
+        QTest::newRow("right-to-left override") << QStringLiteral("Live\u202Erevres") << false;
+        QTest::newRow("pop directional formatting") << QStringLiteral("Live\u202C") << false;
+        QTest::newRow("left-to-right mark") << QStringLiteral("\u200ELive") << false;
+        QTest::newRow("first strong isolate") << QStringLiteral("Live\u2068") << false;
+        QTest::newRow("Arabic letter mark") << QStringLiteral("Live\u061C") << false;
+        QTest::newRow("zero width space") << QStringLiteral("Li\u200Bve") << false;
+        QTest::newRow("soft hyphen") << QStringLiteral("Li\u00ADve") << false;
+        QTest::newRow("byte order mark") << QStringLiteral("\uFEFFLive") << false;
+        QTest::newRow("format character past the BMP (language tag)") << QStringLiteral("Live\U000E0001") << false;
+        QTest::newRow("line separator") << QStringLiteral("Live\u2028Demo") << false;
+        QTest::newRow("paragraph separator") << QStringLiteral("Live\u2029") << false;
+        QTest::newRow("unpaired high surrogate") << QStringLiteral("Live") + QChar(0xD83D) << false;
+        QTest::newRow("unpaired low surrogate") << QChar(0xDE00) + QStringLiteral("Live") << false;
+        QTest::newRow("Turkish letters") << QStringLiteral("\u0130stanbul Sunucu") << true;
+        QTest::newRow("Arabic letters") << QStringLiteral("\u062E\u0627\u062F\u0645 1") << true;
+        QTest::newRow("a character past the BMP") << QStringLiteral("Live \U0001F680") << true;
+        QTest::newRow("no-break space") << QStringLiteral("Live\u00A0Demo") << true;
     }
     void outsideNamesCannotLeaveTheirFolder()
     {

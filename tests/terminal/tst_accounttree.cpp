@@ -3,8 +3,10 @@
 #include "accountsfile.h"
 #include "chartfixture.h"
 #include "chartmanager.h"
+#include "chartsettingsfile.h"
 #include "configroot.h"
 #include "formtesthelpers.h"
+#include "historyfile.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
 #include "loggedinterminal.h"
@@ -111,6 +113,16 @@ private:
     QString choice;
     QTimer timer;
 };
+
+// Whether the trade server was asked for the history of the chart.
+bool askedForHistory(const LocalTradeServer &server, const QString &symbol, int period)
+{
+    const QList<QJsonObject> requests = server.objects();
+    return std::any_of(requests.cbegin(), requests.cend(), [&](const QJsonObject &request) {
+        return request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol
+            && request.value("interval").toInt() == period;
+    });
+}
 
 // The saved accounts as one line of JSON, so that a failure shows them.
 QString savedAccounts()
@@ -351,6 +363,9 @@ private slots:
         saveLogin(QStringLiteral("Other"), 1001, QStringLiteral("pw"), url);
         saveLogin(kServerName, 1004, QStringLiteral("pw"), url); // no record: no name
         QVERIFY(TestSupport::writeFile(configRootPath() + QLatin1String("/Local/notanumber/login"), "1;2;3"));
+        // Folders whose names read otherwise than they are: not offered.
+        saveLogin(QStringLiteral("Live\u202Eomed"), 1001, QStringLiteral("pw"), url);
+        saveLogin(QStringLiteral("Live\u2028Demo"), 1001, QStringLiteral("pw"), url);
         writeAccounts({ record("1001", kServerName, "Alice"), record("1002", kServerName, "Bob - Jr"),
                         record("1001", kServerName, "Alice Later"), record("1001", "Other", "Carol"),
                         record("5000000001", kServerName, "Big") });
@@ -651,6 +666,81 @@ private slots:
         }
         // Nor when the terminal ends and its charts go.
         QVERIFY(!QDir(folder).exists());
+    }
+
+    // Deleted while logged in, the account's files stay away only until the
+    // trader logs in to it again: then its charts keep their history and
+    // settings once more, whether or not the password is saved this time.
+    void aDeletedAccountLoggedInToAgainGetsItsChartFilesBack_data()
+    {
+        QTest::addColumn<bool>("savePassword");
+        QTest::newRow("without saving the password") << false;
+        QTest::newRow("saving the password") << true;
+    }
+    void aDeletedAccountLoggedInToAgainGetsItsChartFilesBack()
+    {
+        QFETCH(bool, savePassword);
+        saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
+        QJsonObject online = record("1001", kServerName, "Alice", "online");
+        online.insert("server", server().url());
+        online.insert("master_password", "secret");
+        writeAccounts({ online });
+        const QString folder = folderOf(kServerName, 1001);
+        const QString history = folder + QLatin1String("/ChartHistory/EURUSD_240");
+        const QString settings = folder + QLatin1String("/ChartSettings/EURUSD_240.csf");
+        const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(50);
+        const QJsonObject catalogue{ { "res_code", 8 },
+                                     { "array", QJsonArray{ QJsonObject{ { "symbol", "EURUSD" }, { "digits", 5 } } } } };
+
+        auto terminal = terminalWithServerList();
+        QVERIFY(terminal);
+        Client_Terminal *window = terminal->window.get();
+        QTRY_COMPARE(terminal->marked(), QStringList{ "1001 - Alice" });
+        server().sendJson(catalogue);
+        QTRY_VERIFY(window->findChartBySymbol(QStringLiteral("EURUSD")));
+        auto *manager = window->findChild<ChartManager *>();
+        SymbolChartWidget *chart = window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QTRY_COMPARE(manager->unansweredRequests(QStringLiteral("EURUSD"), 60), 1);
+        server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
+        QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
+        terminal->deleteSavedLogin(kServerName, QStringLiteral("1001 - Alice"));
+        QVERIFY(!QDir(folder).exists());
+
+        // The trader logs out and in again through the login dialog.
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionDisconnect")));
+        QTRY_VERIFY(!terminal->client->isRunning());
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionConnect")));
+        QTRY_VERIFY(terminal->dialog()->isVisible());
+        terminal->loginThroughDialog(1001, QStringLiteral("secret"), kServerName, savePassword);
+        QTRY_COMPARE(TestSupport::playsOf(window, QStringLiteral(":/sound/connected.wav")), 2);
+        server().sendJson(catalogue);
+        QCOMPARE(window->findChartBySymbol(QStringLiteral("EURUSD")), chart);
+
+        // The chart's history of another period comes and is kept on disk again.
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionH4")));
+        QTRY_VERIFY(askedForHistory(server(), QStringLiteral("EURUSD"), 240));
+        server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 240, bars));
+        QTRY_COMPARE(manager->candleSticks(QStringLiteral("EURUSD"), 240).size(), bars.size());
+        manager->waitForFileJobs();
+        // All but the newest bar, which is still forming.
+        QCOMPARE(HistoryFile::read(history).size(), bars.size() - 1);
+
+        // So is a line the trader draws, when the chart closes.
+        QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionHorizontal_Line")));
+        const QPoint middle(chart->width() / 2, chart->height() / 2);
+        TestSupport::drawStroke(chart, middle, middle);
+        QCOMPARE(chart->objectNames().size(), 1);
+        auto *tabs = window->findChild<QMdiArea *>(QStringLiteral("graphArea"))->findChild<QTabBar *>();
+        const QPointer<SymbolChartWidget> open(chart);
+        QTest::mouseClick(tabs->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+        QTRY_VERIFY(!open);
+        manager->waitForFileJobs();
+        ChartSettings saved;
+        QVERIFY2(ChartSettingsFile::decode(TestSupport::fileContent(settings), &saved), qPrintable(settings));
+        QCOMPARE(saved.objects.size(), 1);
+        QVERIFY2(saved.objects.first().name.startsWith(QLatin1String("Horizontal Line")),
+                 qPrintable(saved.objects.first().name));
+        window->close();
     }
 
     void aNewAccountIsListedFromItsFirstLogin()

@@ -473,6 +473,8 @@ void TestChangePasswordDlg::anAnswerTheTerminalCannotTakeIsAnError_data()
 void TestChangePasswordDlg::anAnswerTheTerminalCannotTakeIsAnError()
 {
     const TestSupport::RefusedReply refused(*service, "{\"result\": \"ok\"}");
+    // Given up once: Qt is left no error of its own to report twice.
+    const TestSupport::WarningCollector qtWarnings({ QStringLiteral("this method must only be called once") });
     ChangePasswordDlg dialog(client.get());
     dialog.setRequestTimeout(60000); // the bound comes first
     Form form(dialog);
@@ -494,6 +496,7 @@ void TestChangePasswordDlg::anAnswerTheTerminalCannotTakeIsAnError()
                               .arg(kServiceAddress.toString(), refused.reason()) });
     QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
     QCOMPARE(closer.count(), 1);
+    QCOMPARE(qtWarnings.warnings(), QStringList());
 }
 
 QTEST_MAIN(TestChangePasswordDlg)

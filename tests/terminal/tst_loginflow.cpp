@@ -146,6 +146,9 @@ public:
     QStringList lines;
 };
 
+// What Qt warns when a reply is given an error after it was aborted.
+const QString kQtReportedTwice = QStringLiteral("this method must only be called once");
+
 // One run of the terminal, with the alarm shortened so that its repeats show.
 struct Terminal : TestSupport::TerminalFixture
 {
@@ -245,7 +248,9 @@ private slots:
                 {"name": "a/b", "ipaddr": "127.0.0.3"},
                 {"name": "..", "ipaddr": "127.0.0.3"},
                 {"name": "", "ipaddr": "127.0.0.3"},
-                {"name": "tab\there", "ipaddr": "127.0.0.3"}]},
+                {"name": "tab\there", "ipaddr": "127.0.0.3"},
+                {"name": "Live\u202eomed", "ipaddr": "127.0.0.3"},
+                {"name": "Live\u2029Demo", "ipaddr": "127.0.0.3"}]},
             {"name": "Third", "servers": [
                 {"name": "TOO_LONG", "ipaddr": "127.0.0.4"},
                 {"name": "HUGE", "ipaddr": "127.0.0.4"},
@@ -278,6 +283,10 @@ private slots:
         QCOMPARE(box->itemData(2).toString(), QStringLiteral("127.0.0.2"));
         QTRY_VERIFY(journal.contains(QStringLiteral("Server \"../outside\" of the broker list ignored")));
         QVERIFY(journal.contains(QStringLiteral("Server \"\" of the broker list ignored")));
+        QVERIFY(journal.contains(
+            QStringLiteral("Server \"Live\\u202eomed\" of the broker list ignored: its name cannot name a folder")));
+        QVERIFY(journal.contains(
+            QStringLiteral("Server \"Live\\u2029Demo\" of the broker list ignored: its name cannot name a folder")));
         // A name past the bound is told by its beginning only.
         QVERIFY(journal.contains(QStringLiteral("Server \"TTTTTTTTTTTTTTTT\u2026\" of the broker list ignored: its name "
                                                 "is 65 characters long, more than 64")));
@@ -694,6 +703,14 @@ private slots:
             << QJsonArray{ accountRecord("1001", url, "../outside", "online", "secret") } << "cannot name a folder";
         QTest::newRow("server name empty")
             << QJsonArray{ accountRecord("1001", url, "", "online", "secret") } << "cannot name a folder";
+        // A folder name that reads otherwise than it is, and the journal
+        // line that tells it, inert.
+        QTest::newRow("server name with a right-to-left override")
+            << QJsonArray{ accountRecord("1001", url, QStringLiteral("Live\u202Eomed"), "online", "secret") }
+            << QStringLiteral("Saved account 1001 not logged in to: the server name \"Live\\u202eomed\" cannot name a folder");
+        QTest::newRow("server name with a line separator")
+            << QJsonArray{ accountRecord("1001", url, QStringLiteral("Live\u2028Demo"), "online", "secret") }
+            << QStringLiteral("Saved account 1001 not logged in to: the server name \"Live\\u2028Demo\" cannot name a folder");
         // Bounded as a symbol's name is; the journal gets its beginning only.
         QTest::newRow("server name longer than any symbol's")
             << QJsonArray{ accountRecord("1001", url, QString(300000, 'H'), "online", "secret") }
@@ -851,6 +868,8 @@ private slots:
     {
         const QByteArray list = brokerList({ { kServerName, serverAddress() } });
         const TestSupport::RefusedReply refused(brokers, list);
+        // Given up once: Qt is left no error of its own to report twice.
+        const TestSupport::WarningCollector qtWarnings({ kQtReportedTwice });
 
         // Asked for at the start, before any login.
         TestSupport::LoggedLines journal(QStringLiteral("Network"));
@@ -875,6 +894,7 @@ private slots:
         QCOMPARE(terminal.serverBox()->itemText(0), kServerName);
         QCOMPARE(journal.lines().size(), 1);
         terminal.dialog()->hide();
+        QCOMPARE(qtWarnings.warnings(), QStringList());
     }
 };
 

@@ -127,6 +127,62 @@ private slots:
                  qPrintable(journal.lines().join(QLatin1Char('\n'))));
     }
 
+    // The account's name is the server's text, or a saved file's: the title
+    // shows it as the journal's file does, so that no control character,
+    // line break or bidi control of it acts in the title bar.
+    void theTitleShowsTheAccountsNameInert_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Alice Trader") << QStringLiteral("Alice Trader");
+        QTest::newRow("escape sequences retitling a terminal")
+            << QStringLiteral("Alice\x1b]0;owned\x07\x1b[2J") << QStringLiteral("Alice\\x1b]0;owned\\x07\\x1b[2J");
+        QTest::newRow("line breaks") << QStringLiteral("Alice\r\nAdministrator\t") << QStringLiteral("Alice\\r\\nAdministrator\\t");
+        QTest::newRow("a right-to-left override")
+            << QStringLiteral("Alice \u202Elanigiro\u202C") << QStringLiteral("Alice \\u202elanigiro\\u202c");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("Alice\u2028Bob\u2029") << QStringLiteral("Alice\\u2028Bob\\u2029");
+        QTest::newRow("NUL, DEL and C1 controls")
+            << (QStringLiteral("A") + QChar(0) + QStringLiteral("\x7f") + QChar(0x85) + QStringLiteral("Z"))
+            << QStringLiteral("A\\x00\\x7f\\x85Z");
+    }
+    void theTitleShowsTheAccountsNameInert()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString title = shown + QStringLiteral(" (1001, Local)");
+
+        // Saved with the account: the title of the login at start.
+        LocalTradeServer saved;
+        LocalTradeServer::LoginReply plain;
+        plain.name = QStringLiteral("Plain");
+        saved.setLoginReply(plain);
+        QVERIFY(saved.listen());
+        QVERIFY(writeAccountsFile(accountsFilePath(),
+                                  { QJsonObject{ { "account", "1001" }, { "server", saved.url() }, { "server_name", "Local" },
+                                                 { "name", name }, { "master_password", "secret" },
+                                                 { "status", "online" } } }));
+        {
+            Terminal t;
+            QCOMPARE(t.window->windowTitle(), title);
+            QTRY_COMPARE(t.window->windowTitle(), QStringLiteral("Plain (1001, Local)"));
+        }
+
+        // Given by the login reply.
+        resetConfigRoot();
+        Terminal t;
+        LocalTradeServer::LoginReply reply;
+        reply.name = name;
+        t.server.setLoginReply(reply);
+        QVERIFY(t.server.listen());
+        t.client->connectToServer(t.server.url(), kLogin, QStringLiteral("secret"), QStringLiteral("Local"));
+        QTRY_COMPARE(t.window->loggedInAccount(), kLogin);
+        QCOMPARE(t.window->windowTitle(), title);
+        // A language switch builds it again the same way.
+        t.window->switchLanguage(QString());
+        QCOMPARE(t.window->windowTitle(), title);
+    }
+
     // The line drops and the server answers the new connection's login for
     // an account the terminal did not ask for: the login fails and the
     // window stays with its own account.

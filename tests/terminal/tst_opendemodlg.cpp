@@ -4,6 +4,7 @@
 #include "loggedlines.h"
 #include "modalboxcloser.h"
 #include "refusedreply.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -629,6 +630,8 @@ void TestOpenDemoDlg::anAnswerTheTerminalCannotTakeFailsTheRegistration_data()
 void TestOpenDemoDlg::anAnswerTheTerminalCannotTakeFailsTheRegistration()
 {
     const TestSupport::RefusedReply refused(*service, account(700006));
+    // Given up once: Qt is left no error of its own to report twice.
+    const TestSupport::WarningCollector qtWarnings({ QStringLiteral("this method must only be called once") });
     OpenDemoDlg dlg;
     Form form(dlg);
     dlg.prepare(servers());
@@ -648,6 +651,7 @@ void TestOpenDemoDlg::anAnswerTheTerminalCannotTakeFailsTheRegistration()
     QVERIFY(form.login->text().isEmpty());
     QTRY_COMPARE(service->streamingCount() + service->heldCount(), 0);
     QCOMPARE(closer.count(), 0);
+    QCOMPARE(qtWarnings.warnings(), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -1,11 +1,20 @@
 #include "client_terminal.h"
 
+#include "journalwidget.h"
 #include "loggedinterminal.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
+#include "new_order.h"
+#include "popupmenuchooser.h"
+#include "protocol.h"
 #include "testsupport.h"
+#include "tradeviewsfixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -50,6 +59,91 @@ QJsonObject positionsMessage(const QJsonArray &positions)
     return QJsonObject{ { "res_code", 4 }, { "balance", 1000.0 }, { "margin", 0.0 },
                         { "credit", 0.0 }, { "is_last", 1 },      { "array", positions } };
 }
+
+constexpr qint64 kOpenPosition = 3000000001LL;
+const QString kTradeResponse = QStringLiteral("Trade Response");
+const QString kErrorSound = QStringLiteral(":/sound/error.wav");
+// As the reference broker words a refusal: the status's text, and the reason.
+const QString kAlreadyClosed = QStringLiteral("Position is already closed");
+const QString kNoneProfitable = QStringLiteral("no profitable position to close");
+const QString kCloseAllRefused = QStringLiteral("Close all not fulfilled");
+
+QJsonObject verdict(int status, int type, const QJsonValue &msg, const QJsonValue &reason)
+{
+    QJsonObject response{ { "res_code", 7 }, { "status", status }, { "type", type },
+                          { "order_type", 0 }, { "price", 0.0 } };
+    if (!msg.isUndefined())
+        response.insert("msg", msg);
+    if (!reason.isUndefined())
+        response.insert("fail_reason", reason);
+    return response;
+}
+
+// A window with one open position on the "Trade" tab, logged in to a server
+// that refuses what the trader asks of it.
+struct RefusingServer : LoggedInTerminal
+{
+    bool load()
+    {
+        if (!logIn(kAccount))
+            return false;
+        server.sendJson(TestSupport::positionsMessage(
+            { TestSupport::positionJson(kOpenPosition, "EURUSD", "buy", 1, 1.1, 5) }));
+        if (!QTest::qWaitFor([this] { return table()->rowCount() == 1; }, 5000) || !showWindow())
+            return false;
+        window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
+        return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
+    }
+    QTableWidget *table() const { return TestSupport::tradeTable(window.get()); }
+
+    // The trade table's menu entry, as the trader chooses it; true once the
+    // request has reached the server.
+    bool closeAllProfitable()
+    {
+        PopupMenuChooser chooser({ QStringLiteral("Close All Profit Position") });
+        TestSupport::rightClickAt(table(), TestSupport::cellCentre(table(), 0, 2));
+        return chooser.waitForMenus(1) && requestArrived(TradeAction::CloseAll);
+    }
+    // The close icon of the position's row.
+    bool clickCloseIcon()
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          TestSupport::closeIconPoint(table(), 0));
+        return requestArrived(TradeAction::ClosePosition);
+    }
+    // The close requests the server has received.
+    int closeRequests() const
+    {
+        int count = 0;
+        for (const QJsonObject &request : server.objects())
+            count += request.value("req_code").toInt() == 4 && request.value("type").toInt() == TradeAction::ClosePosition;
+        return count;
+    }
+    bool requestArrived(int type) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &request : server.objects()) {
+                    if (request.value("req_code").toInt() == 4 && request.value("type").toInt() == type)
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    }
+
+    // The messages of the journal's lines from a source, top to bottom.
+    QStringList journal(const QString &source) const
+    {
+        QStringList messages;
+        const auto *lines = window->findChild<JournalWidget *>()->findChild<QTableWidget *>();
+        for (int row = 0; row < lines->rowCount(); ++row) {
+            if (lines->item(row, 1)->text() == source)
+                messages.append(lines->item(row, 2)->text());
+        }
+        return messages;
+    }
+};
 
 } // namespace
 
@@ -184,6 +278,187 @@ private slots:
         t.server.sendJson(response);
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), trade ? tradeSound : errorSound), 1);
         QCOMPARE(TestSupport::playsOf(t.window.get(), trade ? errorSound : tradeSound), 0);
+    }
+
+    // A refused close or bulk close shows no dialog: without a sound device
+    // only the journal tells the trader, with the server's reason.
+    void aRefusedTradeActionIsTold_data()
+    {
+        QTest::addColumn<bool>("closeAll"); // the menu's bulk close, else the close icon
+        QTest::addColumn<QJsonObject>("response");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("close all profitable, none is")
+            << true << verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable)
+            << QStringLiteral("Close all not fulfilled: Position is already closed - no profitable position to close");
+        QTest::newRow("close of a position closed elsewhere")
+            << false
+            << verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("position #3000000001 is not open"))
+            << QStringLiteral("Close position not fulfilled: Position is already closed - position #3000000001 is not open");
+        QTest::newRow("no reason given")
+            << false << verdict(10019, TradeAction::ClosePosition, QStringLiteral("Not enough money"), QString())
+            << QStringLiteral("Close position not fulfilled: Not enough money");
+        QTest::newRow("no message: the status's own text")
+            << true << verdict(10036, TradeAction::CloseAll, QJsonValue::Undefined, QJsonValue::Undefined)
+            << QStringLiteral("Close all not fulfilled: Position is already closed");
+        QTest::newRow("a status of no known text, a message of no text")
+            << true << verdict(10999, TradeAction::CloseAll, 42, QJsonValue::Undefined)
+            << QStringLiteral("Close all not fulfilled: Unknown status code: 10999");
+    }
+    void aRefusedTradeActionIsTold()
+    {
+        QFETCH(bool, closeAll);
+        QFETCH(QJsonObject, response);
+        QFETCH(QString, line);
+        RefusingServer t;
+        QVERIFY(t.load());
+        ModalBoxCloser closer;
+        QVERIFY(closeAll ? t.closeAllProfitable() : t.clickCloseIcon());
+        t.server.sendJson(response);
+        QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 1);
+        QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
+        QCOMPARE(closer.count(), 0);
+    }
+
+    // The server's texts reach the journal (and the file behind it) as text:
+    // no control character, line break or bidi control acts, and a line
+    // keeps a bounded length however long the texts.
+    void aRefusalShowsTheServersTextInertAndBounded_data()
+    {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("escape sequences and a bell")
+            << QStringLiteral("\x1b]0;owned\x07 refused\x1b[2J") << QString()
+            << QStringLiteral("\\x1b]0;owned\\x07 refused\\x1b[2J");
+        QTest::newRow("a line break forging a line of its own")
+            << QStringLiteral("Refused\r\n2024-01-01 00:00:00.000\tTerminal\tLogged out") << QString()
+            << QStringLiteral("Refused\\r\\n2024-01-01 00:00:00.000\\tTerminal\\tLogged out");
+        QTest::newRow("a right-to-left override and an isolate")
+            << QStringLiteral("Refused \u202Edesolc\u202C") << QStringLiteral("\u2066why\u2069")
+            << QStringLiteral("Refused \\u202edesolc\\u202c - \\u2066why\\u2069");
+        QTest::newRow("NUL, DEL and C1 controls")
+            << (QStringLiteral("a") + QChar(0) + QStringLiteral("b\x7f") + QChar(0x85) + QChar(0x9b) + QStringLiteral("c"))
+            << QString() << QStringLiteral("a\\x00b\\x7f\\x85\\x9bc");
+        QTest::newRow("line and paragraph separators in the reason")
+            << kAlreadyClosed << QStringLiteral("one\u2028two\u2029three")
+            << QStringLiteral("Position is already closed - one\\u2028two\\u2029three");
+        QTest::newRow("200 characters: shown whole") << QString(200, 'm') << QString() << QString(200, 'm');
+        QTest::newRow("201 characters: the first 200 and an ellipsis")
+            << QString(201, 'm') << QString(201, 'r')
+            << QString(200, 'm') + QStringLiteral("\u2026 - ") + QString(200, 'r') + QStringLiteral("\u2026");
+        QTest::newRow("a character the bound would cut in half is left out whole")
+            << QString(199, 'm') + QStringLiteral("\U0001F600") << QString()
+            << QString(199, 'm') + QStringLiteral("\u2026");
+        QTest::newRow("a megabyte of each")
+            << QStringLiteral("\x1b[2J").repeated(256 * 1024) << QString(1024 * 1024, QChar(0x202E))
+            << QStringLiteral("\\x1b[2J").repeated(50) + QStringLiteral("\u2026 - ")
+                   + QStringLiteral("\\u202e").repeated(200) + QStringLiteral("\u2026");
+    }
+    void aRefusalShowsTheServersTextInertAndBounded()
+    {
+        QFETCH(QString, msg);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        RefusingServer t;
+        QVERIFY(t.load());
+        QVERIFY(t.closeAllProfitable());
+        t.server.sendJson(verdict(10036, TradeAction::CloseAll, msg, reason));
+        const QString line = kCloseAllRefused + QStringLiteral(": ") + shown;
+        QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
+    }
+
+    // A verdict on none of the window's requests (the order dialog's, or one
+    // nobody asked for) is not the window's to tell: only its sound plays.
+    void aVerdictOnNoRequestOfTheWindowIsNotTold()
+    {
+        RefusingServer t;
+        QVERIFY(t.load());
+        QVERIFY(t.clickCloseIcon());
+        // Another kind of request than the one the window sent.
+        t.server.sendJson(verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable));
+        const QJsonObject closeRefused = verdict(10036, TradeAction::ClosePosition, kAlreadyClosed,
+                                                 QStringLiteral("position #3000000001 is not open"));
+        t.server.sendJson(closeRefused);
+        // The close is answered once: a repeat answers nothing.
+        t.server.sendJson(closeRefused);
+        QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 3);
+        QCOMPARE(t.journal(kTradeResponse),
+                 QStringList{ "Close position not fulfilled: Position is already closed - position #3000000001 is not open" });
+    }
+
+    // The order dialog's own request refused: the dialog shows and logs the
+    // verdict, and the journal has that one line of it.
+    void aRefusalOfTheOrderDialogsRequestIsToldOnce()
+    {
+        RefusingServer t;
+        QVERIFY(t.load());
+        TestSupport::doubleClickAt(t.table()->viewport(), TestSupport::cellCentre(t.table(), 0, 2));
+        auto *dialog = t.window->findChild<New_Order *>();
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->mode(), int(TradeAction::ClosePosition));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("placeButton")), Qt::LeftButton);
+        QVERIFY(t.requestArrived(TradeAction::ClosePosition));
+        t.server.sendJson(verdict(10036, TradeAction::ClosePosition, kAlreadyClosed,
+                                  QStringLiteral("position #3000000001 is not open")));
+        QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 1);
+        QTRY_COMPARE(t.journal(kTradeResponse).size(), 1);
+        QVERIFY2(t.journal(kTradeResponse).constFirst().startsWith(QLatin1String("Response received: ")),
+                 qPrintable(t.journal(kTradeResponse).constFirst()));
+        dialog->hide();
+    }
+
+    // A flood of refused requests writes a line a second of each kind of
+    // request and tells how many it left out; another kind of request
+    // refused meanwhile is told at once.
+    void aFloodOfRefusalsIsToldInAFewLines()
+    {
+        // In bursts the client lets through whole: past 64 waiting verdicts
+        // it drops them before the window sees them.
+        constexpr int kBurst = 50;
+        constexpr int kFlood = 20 * kBurst;
+        RefusingServer t;
+        QVERIFY(t.load());
+        TestSupport::LoggedLines lines(kTradeResponse);
+        const QJsonObject refusal = verdict(10036, TradeAction::ClosePosition, kAlreadyClosed,
+                                            QStringLiteral("position #3000000001 is not open"));
+        QElapsedTimer flooding;
+        flooding.start();
+        for (int sent = kBurst; sent <= kFlood; sent += kBurst) {
+            // The trader keeps clicking the close icon; the server refuses each.
+            for (int i = 0; i < kBurst; ++i)
+                QTest::mouseClick(t.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  TestSupport::closeIconPoint(t.table(), 0));
+            QTRY_COMPARE(t.closeRequests(), sent);
+            for (int i = 0; i < kBurst; ++i)
+                t.server.sendJson(refusal);
+            QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), sent);
+        }
+        const qint64 floodSeconds = flooding.elapsed() / 1000;
+
+        QVERIFY(t.closeAllProfitable());
+        t.server.sendJson(verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable));
+        const QString closeAllRefused = kCloseAllRefused + QStringLiteral(": Position is already closed - ") + kNoneProfitable;
+        QTRY_COMPARE(lines.lines().count(closeAllRefused), 1);
+
+        // The window goes: what was left out is told with it.
+        t.window.reset();
+        const QString kind = QStringLiteral("Close position not fulfilled");
+        const QString written = kind + QStringLiteral(": Position is already closed - position #3000000001 is not open");
+        const QRegularExpression leftOut(QStringLiteral("^(\\d+) more \"%1\" left out$").arg(kind));
+        int writtenLines = 0;
+        int leftOutCount = 0;
+        for (const QString &line : lines.lines()) {
+            const QRegularExpressionMatch match = leftOut.match(line);
+            if (match.hasMatch())
+                leftOutCount += match.captured(1).toInt();
+            else if (line == written)
+                ++writtenLines;
+            else
+                QCOMPARE(line, closeAllRefused);
+        }
+        QCOMPARE(writtenLines + leftOutCount, kFlood);
+        // A line a second: the first, and one for each second begun since.
+        QVERIFY2(writtenLines <= 2 + floodSeconds, qPrintable(lines.lines().join(QLatin1Char('\n'))));
     }
 
     void theOrderDialogReadsTheStores()
