@@ -9,6 +9,7 @@
 #include "serverinfo.h"
 #include "symboldatastorage.h"
 #include "traderecords.h"
+#include "traderesponse.h"
 #include "tradeviews.h"
 
 #include <QFont>
@@ -279,18 +280,8 @@ private:
 
     // A trade request of the window's own (a one-click order, a close or
     // delete from the trade table, a bulk close) whose verdict has not come.
-    // The wire carries no request id: a verdict answers the oldest of these
-    // whose fields it repeats, since the server answers in the order it was
-    // asked. The New Order dialog keeps, shows and logs its own.
-    struct SentTradeRequest
-    {
-        int action = 0;
-        qint64 ticket = 0;  // the position or order acted on; 0 for none
-        int orderType = -1; // a new order's OrderType; -1 for the other actions
-        QString symbol;
-
-        bool isAnsweredBy(const QJsonObject &verdict) const;
-    };
+    // The New Order dialog keeps, shows and logs its own.
+    using SentTradeRequest = AwaitedVerdict;
     // A server that answers none must not make the list grow.
     static constexpr int kMaxUnansweredTrades = 256;
 

@@ -74,31 +74,9 @@ void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString
     const int action = JsonRead::int32(request, QLatin1String("type"));
     if (action == TradeAction::RefreshOpenTrades)
         return;
-    SentTradeRequest sent;
-    sent.action = action;
-    sent.ticket = JsonRead::int64(request, QLatin1String("order_id"));
-    if (request.contains(QLatin1String("order_type")))
-        sent.orderType = JsonRead::int32(request, QLatin1String("order_type"));
-    sent.symbol = JsonRead::string(request, QLatin1String("symbol"));
-    unansweredTrades.append(sent);
+    unansweredTrades.append(AwaitedVerdict::fromRequest(request, JsonRead::string(request, QLatin1String("symbol"))));
     if (unansweredTrades.size() > kMaxUnansweredTrades)
         unansweredTrades.removeFirst();
-}
-
-bool Client_Terminal::SentTradeRequest::isAnsweredBy(const QJsonObject &verdict) const
-{
-    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
-        return false;
-    // A field the verdict leaves out, or one the request did not name, says
-    // nothing either way: a refusal names no ticket.
-    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
-    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket)
-        return false;
-    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
-    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
-        return false;
-    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
-    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
 }
 
 void Client_Terminal::doInstantSell(QString symbol, double volume)

@@ -2,6 +2,7 @@
 #define NEW_ORDER_H
 
 #include "marketdata.h"
+#include "traderesponse.h"
 
 #include <QDialog>
 #include <QHash>
@@ -85,21 +86,10 @@ private:
     // is prepared.
     enum class RequestState { Idle, Waiting, Answered };
 
-    // A request the dialog sent that no verdict has answered yet. The wire
-    // carries no request id: a verdict answers the oldest of these whose
-    // fields it repeats (SentRequest::isAnsweredBy), since the server answers
-    // in the order it was asked.
-    struct SentRequest
+    // A request the dialog sent that no verdict has answered yet.
+    struct SentRequest : AwaitedVerdict
     {
         quint64 serial = 0;
-        int action = 0;           // TradeAction
-        qint64 ticket = 0;        // the order or position acted on; 0 for a new order
-        qint64 oppositeTicket = 0; // close by an opposite position
-        int orderType = -1;       // a new order's OrderType; -1 for the other actions
-        QString symbol;
-
-        static SentRequest fromRequest(const QJsonObject &request, const QString &symbol);
-        bool isAnsweredBy(const QJsonObject &verdict) const;
     };
     // The expiration box's index while it shows no choice.
     static constexpr int kNoExpiryChosen = -1;

@@ -181,7 +181,8 @@ void New_Order::sendRequest(const QJsonObject &request)
                                                         .arg(JsonRead::string(request, QLatin1String("symbol"))));
     // A request still awaited stays in the list: its verdict is logged when
     // it comes, but no longer shown.
-    SentRequest sent = SentRequest::fromRequest(request, requestSymbol());
+    SentRequest sent;
+    static_cast<AwaitedVerdict &>(sent) = AwaitedVerdict::fromRequest(request, requestSymbol());
     sent.serial = ++lastSerial;
     unanswered.append(sent);
     while (unanswered.size() > kMaxUnansweredRequests)
@@ -227,36 +228,6 @@ void New_Order::clearRequest()
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();
-}
-
-New_Order::SentRequest New_Order::SentRequest::fromRequest(const QJsonObject &request, const QString &symbol)
-{
-    SentRequest sent;
-    sent.action = JsonRead::int32(request, QLatin1String("type"));
-    sent.ticket = JsonRead::int64(request, QLatin1String("order_id"));
-    sent.oppositeTicket = JsonRead::int64(request, QLatin1String("position_by_id"));
-    // Only a new order's kind is the trader's own; the other actions send
-    // what the form held, which the verdict need not repeat.
-    if (sent.action == TradeAction::NewOrder)
-        sent.orderType = JsonRead::int32(request, QLatin1String("order_type"));
-    sent.symbol = symbol;
-    return sent;
-}
-
-bool New_Order::SentRequest::isAnsweredBy(const QJsonObject &verdict) const
-{
-    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
-        return false;
-    // A field the verdict leaves out, or one the request did not name, says
-    // nothing either way.
-    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
-    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket && verdictTicket != oppositeTicket)
-        return false;
-    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
-    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
-        return false;
-    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
-    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
 }
 
 void New_Order::handleTradeResponse(QJsonObject json)
