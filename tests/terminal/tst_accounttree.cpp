@@ -225,6 +225,16 @@ private:
 
     LocalTradeServer &server() { return *tradeServer; }
 
+    // Alice's record as the terminal saves it when she is logged in, with
+    // her password: the next start logs her in.
+    QJsonObject onlineAlice()
+    {
+        QJsonObject online = record("1001", kServerName, "Alice", "online");
+        online.insert("server", server().url());
+        online.insert("master_password", "secret");
+        return online;
+    }
+
     // A window whose login dialog lists "Local", this test's trade server.
     std::unique_ptr<Terminal> terminalWithServerList()
     {
@@ -509,12 +519,7 @@ private slots:
     {
         saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
         saveLogin(kServerName, 1002, QStringLiteral("two"), server().url());
-        writeAccounts({ record("1002", kServerName, "Bob"), [this] {
-                            QJsonObject online = record("1001", kServerName, "Alice", "online");
-                            online.insert("server", server().url());
-                            online.insert("master_password", "secret");
-                            return online;
-                        }() });
+        writeAccounts({ record("1002", kServerName, "Bob"), onlineAlice() });
         {
             auto terminal = terminalWithServerList();
             QVERIFY(terminal);
@@ -550,10 +555,7 @@ private slots:
     void aDeletedAccountStaysDeletedThroughADroppedLine()
     {
         saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
-        QJsonObject online = record("1001", kServerName, "Alice", "online");
-        online.insert("server", server().url());
-        online.insert("master_password", "secret");
-        writeAccounts({ online });
+        writeAccounts({ onlineAlice() });
         {
             auto terminal = terminalWithServerList();
             QVERIFY(terminal);
@@ -603,10 +605,7 @@ private slots:
     {
         QFETCH(QString, then);
         saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
-        QJsonObject online = record("1001", kServerName, "Alice", "online");
-        online.insert("server", server().url());
-        online.insert("master_password", "secret");
-        writeAccounts({ online });
+        writeAccounts({ onlineAlice() });
         const QString folder = folderOf(kServerName, 1001);
         const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(50);
         {
@@ -681,10 +680,7 @@ private slots:
     {
         QFETCH(bool, savePassword);
         saveLogin(kServerName, 1001, QStringLiteral("secret"), server().url());
-        QJsonObject online = record("1001", kServerName, "Alice", "online");
-        online.insert("server", server().url());
-        online.insert("master_password", "secret");
-        writeAccounts({ online });
+        writeAccounts({ onlineAlice() });
         const QString folder = folderOf(kServerName, 1001);
         const QString history = folder + QLatin1String("/ChartHistory/EURUSD_240");
         const QString settings = folder + QLatin1String("/ChartSettings/EURUSD_240.csf");

@@ -1,6 +1,6 @@
 #include "client_terminal.h"
 
-#include "journalwidget.h"
+#include "formtesthelpers.h"
 #include "popupmenuchooser.h"
 #include "protocol.h"
 #include "refserverprocess.h"
@@ -16,18 +16,6 @@
 namespace {
 constexpr int kWaitMs = 15000;
 const QString kServerName = QStringLiteral("Quolbin Reference");
-
-// The messages of the journal's lines from a source, top to bottom.
-QStringList journal(const QWidget *window, const QString &source)
-{
-    QStringList messages;
-    const auto *lines = window->findChild<JournalWidget *>()->findChild<QTableWidget *>();
-    for (int row = 0; row < lines->rowCount(); ++row) {
-        if (lines->item(row, 1)->text() == source)
-            messages.append(lines->item(row, 2)->text());
-    }
-    return messages;
-}
 
 // The newest open position's ticket; 0 when none is open.
 qint64 newestTicket(Client_Terminal &window)
@@ -108,7 +96,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(t.window->loggedInAccount(), broker.demoLogin, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(tradesArrived.count() > 0, kWaitMs);
         const QString tradeResponse = QStringLiteral("Trade Response");
-        const QStringList before = journal(t.window.get(), tradeResponse);
+        const QStringList before = FormTestHelpers::journalMessages(t.window.get(), tradeResponse);
 
         const qint64 previous = newestTicket(*t.window);
         t.window->doInstantBuy(QStringLiteral("EURUSD"), 0.1);
@@ -120,7 +108,7 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, icon);
         const QString closedTwice =
             QStringLiteral("Close position not fulfilled: Position is already closed - position #%1 is not open").arg(first);
-        QTRY_COMPARE_WITH_TIMEOUT(journal(t.window.get(), tradeResponse), before + QStringList{ closedTwice }, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(FormTestHelpers::journalMessages(t.window.get(), tradeResponse), before + QStringList{ closedTwice }, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(t.window->positions().position(first).ticket, qint64(0), kWaitMs);
 
         t.window->doInstantBuy(QStringLiteral("EURUSD"), 0.1);
@@ -141,7 +129,7 @@ private slots:
         const QString noneProfitable =
             QStringLiteral("Close all not fulfilled: Position is already closed - no profitable position to close");
         const QStringList both = before + QStringList{ closedTwice, noneProfitable };
-        QTRY_COMPARE_WITH_TIMEOUT(journal(t.window.get(), tradeResponse), both, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(FormTestHelpers::journalMessages(t.window.get(), tradeResponse), both, kWaitMs);
         elsewhere.logout();
         t.window->close();
     }

@@ -1,6 +1,6 @@
 #include "client_terminal.h"
 
-#include "journalwidget.h"
+#include "formtesthelpers.h"
 #include "loggedinterminal.h"
 #include "loggedlines.h"
 #include "modalboxcloser.h"
@@ -132,17 +132,7 @@ struct RefusingServer : LoggedInTerminal
             5000);
     }
 
-    // The messages of the journal's lines from a source, top to bottom.
-    QStringList journal(const QString &source) const
-    {
-        QStringList messages;
-        const auto *lines = window->findChild<JournalWidget *>()->findChild<QTableWidget *>();
-        for (int row = 0; row < lines->rowCount(); ++row) {
-            if (lines->item(row, 1)->text() == source)
-                messages.append(lines->item(row, 2)->text());
-        }
-        return messages;
-    }
+    QStringList journal(const QString &source) const { return FormTestHelpers::journalMessages(window.get(), source); }
 };
 
 } // namespace

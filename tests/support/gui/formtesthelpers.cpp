@@ -1,8 +1,11 @@
 #include "formtesthelpers.h"
 
+#include "journalwidget.h"
+
 #include <QAction>
 #include <QImage>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -66,6 +69,17 @@ bool looksLikeAPicture(const QImage &image)
     }
     const int pixels = argb.width() * argb.height();
     return visible * 10 >= pixels && colours.size() >= 3;
+}
+
+QStringList journalMessages(const QWidget *window, const QString &source)
+{
+    QStringList messages;
+    const auto *lines = window->findChild<JournalWidget *>()->findChild<QTableWidget *>();
+    for (int row = 0; row < lines->rowCount(); ++row) {
+        if (lines->item(row, 1)->text() == source)
+            messages.append(lines->item(row, 2)->text());
+    }
+    return messages;
 }
 
 } // namespace FormTestHelpers

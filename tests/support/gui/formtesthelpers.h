@@ -2,6 +2,7 @@
 #define FORMTESTHELPERS_H
 
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QImage;
@@ -31,6 +32,9 @@ void doubleClickItem(QTreeWidgetItem *item);
 // visible and at least three colours among them, so that a blank or
 // single-colour placeholder square fails.
 bool looksLikeAPicture(const QImage &image);
+
+// The messages of the window's journal lines from one source, top to bottom.
+QStringList journalMessages(const QWidget *window, const QString &source);
 
 } // namespace FormTestHelpers
 
