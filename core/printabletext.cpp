@@ -54,4 +54,14 @@ QString escaped(const QString &text)
     return out;
 }
 
+QString shortened(const QString &text, int most)
+{
+    if (text.size() <= most)
+        return escaped(text);
+    int cut = most;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return escaped(text.left(cut)) + QChar(0x2026);
+}
+
 } // namespace PrintableText

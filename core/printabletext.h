@@ -17,6 +17,11 @@ namespace PrintableText {
 // digits. A backslash stays as it is.
 QString escaped(const QString &text);
 
+// `text` escaped, and of a bounded length: past `most` characters only its
+// first `most` (never half a character) and an ellipsis, so that no line or
+// title carries an outside text of any length.
+QString shortened(const QString &text, int most);
+
 } // namespace PrintableText
 
 #endif // PRINTABLETEXT_H

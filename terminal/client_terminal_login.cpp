@@ -34,6 +34,9 @@
 namespace {
 
 const char *const kReadOnlySuffix = " [READ-ONLY MODE]";
+// Of the account's and the server's names, what the title shows: as long as
+// a server's name may be.
+constexpr int kMostTitleNameCharacters = 64;
 // Refused servers of one broker list told a line each; the rest in one line.
 constexpr int kToldRefusedServers = 10;
 
@@ -283,8 +286,9 @@ void Client_Terminal::updateWindowTitle()
     // list or a saved file: shown as the journal's file shows them, so that
     // no line break or bidi control of theirs acts in the title bar.
     QString title = QStringLiteral("%1 (%2, %3)")
-                        .arg(PrintableText::escaped(clientName), QString::number(accountLogin),
-                             PrintableText::escaped(serverName));
+                        .arg(PrintableText::shortened(clientName, kMostTitleNameCharacters),
+                             QString::number(accountLogin),
+                             PrintableText::shortened(serverName, kMostTitleNameCharacters));
     if (readOnlyMode)
         title += QLatin1String(kReadOnlySuffix);
     setWindowTitle(title);

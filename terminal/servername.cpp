@@ -23,12 +23,7 @@ QString fault(const QString &name)
 
 QString shown(const QString &name)
 {
-    if (name.size() <= kMaxLength)
-        return PrintableText::escaped(name);
-    int cut = kShownCharacters;
-    if (name.at(cut - 1).isHighSurrogate())
-        --cut;
-    return PrintableText::escaped(name.left(cut)) + QChar(0x2026);
+    return name.size() <= kMaxLength ? PrintableText::escaped(name) : PrintableText::shortened(name, kShownCharacters);
 }
 
 } // namespace ServerName

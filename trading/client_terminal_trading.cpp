@@ -42,17 +42,6 @@ QString unfulfilledKind(int action)
     }
 }
 
-// The server's text as a journal line shows it: inert, and of a bounded length.
-QString shownServerText(const QString &text)
-{
-    if (text.size() <= kShownServerCharacters)
-        return PrintableText::escaped(text);
-    int cut = kShownServerCharacters;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return PrintableText::escaped(text.left(cut)) + QChar(0x2026);
-}
-
 } // namespace
 
 bool Client_Terminal::refuseInReadOnlyMode()
@@ -148,9 +137,10 @@ void Client_Terminal::handleTradeResponse(QJsonObject response)
     // answers nothing that was asked.
     if (!ownRequest)
         return;
-    QString detail = shownServerText(verdict.msg.isEmpty() ? TradeResponse::statusText(verdict.status) : verdict.msg);
+    const QString message = verdict.msg.isEmpty() ? TradeResponse::statusText(verdict.status) : verdict.msg;
+    QString detail = PrintableText::shortened(message, kShownServerCharacters);
     if (!verdict.failReason.isEmpty())
-        detail += QStringLiteral(" - ") + shownServerText(verdict.failReason);
+        detail += QStringLiteral(" - ") + PrintableText::shortened(verdict.failReason, kShownServerCharacters);
     unfulfilledTrades.write(unfulfilledKind(verdict.type), detail);
 }
 

@@ -181,9 +181,7 @@ void New_Order::sendRequest(const QJsonObject &request)
                                                         .arg(JsonRead::string(request, QLatin1String("symbol"))));
     // A request still awaited stays in the list: its verdict is logged when
     // it comes, but no longer shown.
-    SentRequest sent;
-    static_cast<AwaitedVerdict &>(sent) = AwaitedVerdict::fromRequest(request, requestSymbol());
-    sent.serial = ++lastSerial;
+    const SentRequest sent{ AwaitedVerdict::fromRequest(request, requestSymbol()), ++lastSerial };
     unanswered.append(sent);
     while (unanswered.size() > kMaxUnansweredRequests)
         unanswered.removeFirst();

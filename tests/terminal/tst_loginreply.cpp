@@ -145,6 +145,10 @@ private slots:
         QTest::newRow("NUL, DEL and C1 controls")
             << (QStringLiteral("A") + QChar(0) + QStringLiteral("\x7f") + QChar(0x85) + QStringLiteral("Z"))
             << QStringLiteral("A\\x00\\x7f\\x85Z");
+        // A title carries 64 characters of a name at most.
+        QTest::newRow("64 characters") << QString(64, QLatin1Char('N')) << QString(64, QLatin1Char('N'));
+        QTest::newRow("65 characters") << QString(65, QLatin1Char('N')) << QString(64, QLatin1Char('N')) + QChar(0x2026);
+        QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('N')) << QString(64, QLatin1Char('N')) + QChar(0x2026);
     }
     void theTitleShowsTheAccountsNameInert()
     {
