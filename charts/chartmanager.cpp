@@ -222,7 +222,7 @@ void ChartManager::askAgain()
             it = m_sentRequests.erase(it);
             continue;
         }
-        m_tradeClient->sendRequest(chartHistoryRequest(symbol, interval, sent.from, sent.to));
+        m_tradeClient->askAgain(chartHistoryRequest(symbol, interval, sent.from, sent.to));
         ++sent.asks;
         sent.sinceAsked.start();
         ++it;

@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-DiagnosticThrottle::DiagnosticThrottle(Sink sink, qint64 intervalMs)
+DiagnosticThrottle::DiagnosticThrottle(Sink sink, DetailPlacement placement, qint64 intervalMs)
     : sink(std::move(sink))
+    , placement(placement)
     , intervalMs(intervalMs)
 {
 }
@@ -35,7 +36,10 @@ void DiagnosticThrottle::write(const QString &kind, const QString &detail)
         if (entry.leftOut > 0)
             lines.append(leftOutLine(kind, entry.leftOut));
         entry.leftOut = 0;
-        lines.append(detail.isEmpty() ? kind : kind + QLatin1Char('\n') + detail);
+        if (detail.isEmpty())
+            lines.append(kind);
+        else
+            lines.append(kind + (placement == kInLine ? QStringLiteral(": ") : QStringLiteral("\n")) + detail);
     }
     // Outside the lock: the sink may take locks of its own (a message handler).
     for (const QString &line : qAsConst(lines))

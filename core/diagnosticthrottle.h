@@ -20,14 +20,19 @@ public:
 
     using Sink = std::function<void(const QString &line)>;
 
-    explicit DiagnosticThrottle(Sink sink, qint64 intervalMs = kDefaultIntervalMs);
+    // Where a detail goes: below its kind, for a developer's stderr; after it
+    // on the same line, for the journal, which shows a line break as "\n".
+    enum DetailPlacement { kOnItsOwnLine, kInLine };
+
+    explicit DiagnosticThrottle(Sink sink, DetailPlacement placement = kOnItsOwnLine,
+                                qint64 intervalMs = kDefaultIntervalMs);
     ~DiagnosticThrottle();
     DiagnosticThrottle(const DiagnosticThrottle &) = delete;
     DiagnosticThrottle &operator=(const DiagnosticThrottle &) = delete;
 
     // kind: one of the caller's fixed texts, never outside text (each kind
-    // keeps an entry for good); it starts the line. detail follows it on a
-    // line of its own; outside text in it must be made printable first.
+    // keeps an entry for good); it starts the line. detail follows it where
+    // the placement says; outside text in it must be made printable first.
     void write(const QString &kind, const QString &detail = QString());
 
     // The line that tells how many of a kind were left out.
@@ -41,6 +46,7 @@ private:
     };
 
     const Sink sink;
+    const DetailPlacement placement;
     const qint64 intervalMs;
     QMutex mutex; // guards kinds
     QHash<QString, Kind> kinds;

@@ -15,6 +15,8 @@ bool MessageMailbox::isWholeList(Kind kind, const QJsonObject &message)
 {
     if (!replacesItsKind(kind))
         return false;
+    if (kind == Kind::TradeHistory)
+        return true;
     if (kind == Kind::OpenPositions && JsonRead::int32(message, QLatin1String("is_last")) == 0)
         return false;
     return JsonRead::array(message, QLatin1String("array")).has_value();
@@ -22,7 +24,8 @@ bool MessageMailbox::isWholeList(Kind kind, const QJsonObject &message)
 
 bool MessageMailbox::replacesItsKind(Kind kind)
 {
-    return kind == Kind::OpenPositions || kind == Kind::PendingOrders || kind == Kind::SymbolList;
+    return kind == Kind::OpenPositions || kind == Kind::PendingOrders || kind == Kind::SymbolList
+           || kind == Kind::TradeHistory;
 }
 
 int MessageMailbox::waitLimit(Kind kind)
@@ -30,8 +33,6 @@ int MessageMailbox::waitLimit(Kind kind)
     switch (kind) {
     case Kind::ChartHistory:
         return kMaxWaitingChartHistories;
-    case Kind::TradeHistory:
-        return kMaxWaitingTradeHistories;
     case Kind::TradeResponse:
         return kMaxWaitingTradeResponses;
     default:

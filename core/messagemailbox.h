@@ -9,17 +9,19 @@
 // Hands what the trade client reads in its thread over to the window thread,
 // which may take far longer over a message than the client takes to read it.
 // What waits is bounded, whatever the rate a server sends at:
-// - open positions, pending orders and the symbol list: a message the window
-//   applies as the whole list replaces the list of its kind that waits, and
-//   one it does not (an account update without a list, a message without its
-//   "array") replaces only a waiting one of that form; the newer joins the
-//   end of the line, so that it never reaches the window before what arrived
-//   ahead of it, and the account values still change in the order sent;
-// - chart history, trade history and trade responses wait in line up to a
-//   number of each kind and a size of all three together. An answer to a
-//   request of the connection is never dropped for data nobody asked for,
-//   and no message is dropped to make room for a larger one of its sort: a
-//   message that finds no room that way is dropped itself;
+// - open positions, pending orders, the symbol list and the trade history: a
+//   message the window applies as the whole list replaces the list of its
+//   kind that waits, and one it does not (an account update without a list,
+//   a message without its "array") replaces only a waiting one of that form;
+//   the newer joins the end of the line, so that it never reaches the window
+//   before what arrived ahead of it, and the account values still change in
+//   the order sent. Every trade history replaces the three history tables
+//   whole, so the newest answer always waits, whatever else does;
+// - chart history and trade responses wait in line up to a number of each
+//   kind and a size of both together. An answer to a request of the
+//   connection is never dropped for data nobody asked for, and no message is
+//   dropped to make room for a larger one of its sort: a message that finds
+//   no room that way is dropped itself;
 // - the connection's own events (connected, disconnected, an error, the
 //   answer to its login) always wait: a connection attempt brings a few at
 //   most, and attempts are seconds apart.
@@ -54,6 +56,8 @@ public:
         // It answers a request the connection sent; only replies that wait
         // in line tell.
         bool answer = false;
+        // A trade response: the id of the trade request it answers, 0 for none.
+        quint64 request = 0;
     };
 
     // Each answers a chart's one request, and a chart whose answer is
@@ -61,12 +65,9 @@ public:
     // replies to open requests get this far, and kMaxWaitingBytes bounds
     // their size.
     static constexpr int kMaxWaitingChartHistories = 256;
-    // Each replaces the history tables; a few in a row are the periods the
-    // trader chose one after another.
-    static constexpr int kMaxWaitingTradeHistories = 4;
     // Far more than a trader's requests while the window catches up.
     static constexpr int kMaxWaitingTradeResponses = 64;
-    // Of the three kinds above together: two frames of the largest size the
+    // Of the two kinds above together: two frames of the largest size the
     // client reads.
     static constexpr qint64 kMaxWaitingBytes = 32 * 1024 * 1024;
 
@@ -89,7 +90,8 @@ public:
     static bool isServerMessage(Kind kind);
     // Whether the window would apply the message as the whole list of its
     // kind, as its readers do: positions only from a message whose "is_last"
-    // is not 0, and every list only from an "array".
+    // is not 0, the other lists only from an "array", and every trade
+    // history, whose missing arrays empty their tables.
     static bool isWholeList(Kind kind, const QJsonObject &message);
 
 private:

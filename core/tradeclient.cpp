@@ -55,17 +55,24 @@ const QString kOtherAccountsLogin =
 // What the client drops before the window sees it; each a kind of its own for the throttle.
 const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
 const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this connection asked for, ignored");
-const QString kForgottenTradeHistory =
-    QStringLiteral("Trade history answering a request too old to wait for, ignored: a newer answer follows");
+const QString kDuplicateChartHistory =
+    QStringLiteral("Chart history answering a repeated request that an earlier answer served, ignored");
+const QString kNeedlessRepeat = QStringLiteral("Repeated chart request not sent: its answer came meanwhile");
 const QString kBeforeLogin = QStringLiteral("Message of a connection that has not logged in, ignored");
 const QString kOtherAccountClosed = QStringLiteral("login reply for another account");
 // The journal's lines of what was dropped to keep the window's backlog bounded.
 const QString kDroppedChartHistory =
     QStringLiteral("Chart history dropped: too many replies wait for the window; the chart asks again");
-const QString kDroppedTradeHistory = QStringLiteral("Trade history dropped: newer ones wait for the window");
 const QString kDroppedTradeResponse = QStringLiteral("Trade response dropped: too many replies wait for the window");
 const QString kDroppedUnaskedTradeResponse =
     QStringLiteral("Trade response that no request asked for dropped: too many replies wait for the window");
+// Answers the ledger does not take that the trader should hear of.
+const QString kHistoryAskedAgain = QStringLiteral(
+    "Trade history that no request of this connection was waiting for, ignored: the newest request is asked again");
+const QString kLateVerdict =
+    QStringLiteral("Trade response to a request too old to wait for, not taken as another request's");
+// Of a server's message, what a journal line shows.
+constexpr int kShownServerCharacters = 200;
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -99,7 +106,7 @@ TradeClient::TradeClient(const Timings &timings, QObject *parent)
     , m_timings(timings)
     , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
     , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
-    , m_droppedReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
+    , m_droppedReplies([](const QString &line) { writeLog(kTitleTerminal, line); }, DiagnosticThrottle::kInLine)
 {
 }
 
@@ -202,7 +209,6 @@ void TradeClient::openOfflineSession(const QString &url, qint64 login, const QSt
     m_autoReconnect = false;
     m_loginAsked = login;
     m_awaitingLogin = false;
-    m_openChartRequests.clear();
     forgetOpenRequestsOfTheConnection();
     m_offline = true;
 }
@@ -237,79 +243,72 @@ QTimeZone TradeClient::serverTimeZone() const
     return m_timeZone;
 }
 
-void TradeClient::sendRequest(const QJsonObject &request)
+TradeClient::RequestId TradeClient::sendRequest(const QJsonObject &request)
 {
     const qint64 account = login();
     if (account == 0) {
         logDroppedRequest();
-        return;
+        return 0;
     }
-    if (request.contains(QLatin1String("login"))) {
-        enqueue(outgoing(compactText(request), request));
-        return;
-    }
+    if (request.contains(QLatin1String("login")))
+        return enqueue(request, compactText(request));
     QJsonObject withLogin = request;
     withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    enqueue(outgoing(compactText(withLogin), request));
+    return enqueue(request, compactText(withLogin));
 }
 
-void TradeClient::enqueueMessage(const QString &text)
+TradeClient::RequestId TradeClient::enqueueMessage(const QString &text)
 {
     if (text.isEmpty())
+        return 0;
+    return enqueue(QJsonDocument::fromJson(text.toUtf8()).object(), text);
+}
+
+void TradeClient::askAgain(const QJsonObject &chartRequest)
+{
+    const qint64 account = login();
+    if (account == 0)
         return;
-    enqueue(outgoing(text, QJsonDocument::fromJson(text.toUtf8()).object()));
+    QJsonObject withLogin = chartRequest;
+    withLogin.insert(QLatin1String("login"), QJsonValue(account));
+    enqueue(chartRequest, compactText(withLogin), true);
 }
 
-TradeClient::Outgoing TradeClient::outgoing(const QString &text, const QJsonObject &request)
+TradeClient::RequestId TradeClient::enqueue(const QJsonObject &body, const QString &text, bool repeat)
 {
-    Outgoing out;
-    out.text = text;
-    out.requestCode = JsonRead::int32(request, QLatin1String("req_code"));
-    // Read as the reply's keys are read, so that the two compare.
-    if (out.requestCode == RequestCode::ChartHistory)
-        out.chart = ChartKey(JsonRead::string(request, QLatin1String("symbol")),
-                             JsonRead::int32(request, QLatin1String("interval")));
-    else if (out.requestCode == RequestCode::TradeRequest)
-        out.refresh = JsonRead::int32(request, QLatin1String("type")) == TradeAction::RefreshOpenTrades;
-    return out;
-}
-
-void TradeClient::enqueue(const Outgoing &request)
-{
+    const Outgoing request = Outgoing::read(body, text, ++m_lastRequestId, repeat);
     if (m_offline) {
-        noteRequest(request);
-        return;
+        if (m_ledger.mayLeave(request))
+            m_ledger.sent(request);
+        return request.id;
     }
     // A request must leave on the connection that was up when it was made: a
     // market order sent minutes later, after a reconnect, is a different trade.
     if (!isRunning() || !m_connected) {
-        logDroppedRequest();
-        return;
+        if (!repeat)
+            logDroppedRequest();
+        return 0;
     }
     QMutexLocker locker(&m_queueMutex);
     m_sendQueue.append(request);
+    return request.id;
 }
 
-void TradeClient::noteRequest(const Outgoing &request)
+qint64 TradeClient::msSinceLastAnswer() const
 {
-    if (request.requestCode == RequestCode::TradeHistory) {
-        if (m_openTradeHistoryRequests < kMaxOpenTradeHistoryRequests)
-            ++m_openTradeHistoryRequests;
-        else
-            ++m_forgottenTradeHistoryRequests; // the oldest
-        return;
-    }
-    if (request.requestCode == RequestCode::TradeRequest) {
-        // A refresh is answered with the lists alone.
-        if (!request.refresh)
-            m_openTradeRequests = qMin(m_openTradeRequests + 1, kMaxOpenTradeRequests);
-        return;
-    }
-    if (request.chart.first.isEmpty())
-        return;
-    m_openChartRequests.append(request.chart);
-    if (m_openChartRequests.size() > kMaxOpenChartRequests)
-        m_openChartRequests.removeFirst();
+    const qint64 at = m_lastAnswerAt;
+    if (at < 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    return qMax<qint64>(0, clock.msecsSinceReference() - at);
+}
+
+void TradeClient::noteAnswer()
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_lastAnswerAt = clock.msecsSinceReference();
 }
 
 void TradeClient::requestTradeHistory(int days)
@@ -354,9 +353,6 @@ void TradeClient::run()
     m_stopping = false;
     m_loginAsked = 0;
     m_awaitingLogin = false;
-    // A chart asks once and waits, also across a reconnect; a new run is
-    // another login, for which the charts ask again.
-    m_openChartRequests.clear();
     forgetOpenRequestsOfTheConnection();
     ++m_run;
 
@@ -460,6 +456,7 @@ void TradeClient::closed()
     m_lostConnection = m_connected;
     m_loginAsked = 0;
     m_awaitingLogin = false;
+    m_lastAnswerAt = -1;
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
@@ -630,21 +627,19 @@ void TradeClient::handleMessage(const QJsonObject &message, qint64 frameBytes)
         return;
     }
     case ResponseCode::ChartHistory:
-        if (takeChartAnswer(message))
-            post(Kind::ChartHistory, message, frameBytes, QString(), true);
+        handleChartHistory(message, frameBytes);
         return;
     case ResponseCode::OpenPositions:
         post(Kind::OpenPositions, message, frameBytes);
         return;
     case ResponseCode::TradeHistory:
-        if (takeTradeHistoryAnswer())
-            post(Kind::TradeHistory, message, frameBytes, QString(), true);
+        handleTradeHistory(message, frameBytes);
         return;
     case ResponseCode::PendingOrders:
         post(Kind::PendingOrders, message, frameBytes);
         return;
     case ResponseCode::TradeResponse:
-        post(Kind::TradeResponse, message, frameBytes, QString(), takeTradeResponseAnswer());
+        handleTradeResponse(message, frameBytes);
         return;
     case ResponseCode::SymbolList:
         post(Kind::SymbolList, message, frameBytes);
@@ -687,6 +682,7 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
     }
     m_awaitingLogin = false;
     m_autoReconnect = true;
+    noteAnswer();
     readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
     writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
     const QTimeZone zone = timeZoneFromString(JsonRead::string(reply, QLatin1String("timezone")));
@@ -697,58 +693,87 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
     post(MessageMailbox::Kind::LoginSuccess, reply);
 }
 
-// One reply answers one open request with its symbol and period.
-bool TradeClient::takeChartAnswer(const QJsonObject &reply)
+void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes)
 {
-    const ChartKey chart(JsonRead::string(reply, QLatin1String("symbol")),
-                         JsonRead::int32(reply, QLatin1String("interval")));
-    const int open = chart.first.isEmpty() ? -1 : m_openChartRequests.indexOf(chart);
-    if (open < 0) {
-        m_diagnostics.write(kUnaskedChartHistory, QStringLiteral("%1, period %2")
-                                                      .arg(PrintableText::escaped(chart.first.left(kDiagnosticTextLength)))
-                                                      .arg(chart.second));
-        return false;
+    const QString symbol = JsonRead::string(reply, QLatin1String("symbol"));
+    const int interval = JsonRead::int32(reply, QLatin1String("interval"));
+    const auto chart = [&] {
+        return QStringLiteral("%1, period %2")
+            .arg(PrintableText::escaped(symbol.left(kDiagnosticTextLength)))
+            .arg(interval);
+    };
+    switch (symbol.isEmpty() ? RequestLedger::Answer::Unasked : m_ledger.takeChartHistory(symbol, interval)) {
+    case RequestLedger::Answer::Taken:
+        noteAnswer();
+        post(MessageMailbox::Kind::ChartHistory, reply, frameBytes, QString(), 0, true);
+        return;
+    case RequestLedger::Answer::Duplicate:
+        noteAnswer();
+        m_diagnostics.write(kDuplicateChartHistory, chart());
+        return;
+    case RequestLedger::Answer::Late:
+    case RequestLedger::Answer::Unasked:
+        m_diagnostics.write(kUnaskedChartHistory, chart());
+        return;
     }
-    m_openChartRequests.removeAt(open);
-    return true;
 }
 
 // Each rebuilds the history tables: one nobody asked for would keep the
 // window rebuilding them for as long as a server sends.
-bool TradeClient::takeTradeHistoryAnswer()
+void TradeClient::handleTradeHistory(const QJsonObject &reply, qint64 frameBytes)
 {
-    if (m_forgottenTradeHistoryRequests > 0) {
-        --m_forgottenTradeHistoryRequests;
-        m_diagnostics.write(kForgottenTradeHistory);
-        return false;
+    const RequestLedger::TradeHistory taken = m_ledger.takeTradeHistory();
+    if (taken.answer == RequestLedger::Answer::Taken) {
+        noteAnswer();
+        post(MessageMailbox::Kind::TradeHistory, reply, frameBytes, QString(), 0, true);
+        return;
     }
-    if (m_openTradeHistoryRequests == 0) {
+    if (taken.askAgain.kind != RequestLedger::Request::Kind::TradeHistory) {
         m_diagnostics.write(kUnaskedTradeHistory);
-        return false;
+        return;
     }
-    --m_openTradeHistoryRequests;
-    return true;
+    // An older request's answer may have been taken for the newest: without
+    // another, the tables would show that older state until the next change.
+    m_droppedReplies.write(kHistoryAskedAgain);
+    sendNow(taken.askAgain);
 }
 
-// Whether a trade response answers a trade request of this connection. One
-// that does not still reaches the window, but gives way to answers.
-bool TradeClient::takeTradeResponseAnswer()
+// Whether it answers a trade request of this connection, and which. One that
+// does not still reaches the window, but gives way to answers.
+void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameBytes)
 {
-    if (m_openTradeRequests == 0)
-        return false;
-    --m_openTradeRequests;
-    return true;
+    const RequestLedger::Verdict verdict = m_ledger.takeVerdict(response);
+    switch (verdict.answer) {
+    case RequestLedger::Answer::Taken:
+        noteAnswer();
+        post(MessageMailbox::Kind::TradeResponse, response, frameBytes, QString(), verdict.request, true);
+        return;
+    case RequestLedger::Answer::Late: {
+        // The window hears it, for the sound, but no request is named: the
+        // trader reads it here.
+        noteAnswer();
+        QString detail = QStringLiteral("status %1").arg(JsonRead::int32(response, QLatin1String("status")));
+        const QString message = JsonRead::string(response, QLatin1String("msg"));
+        if (!message.isEmpty())
+            detail += QStringLiteral(", ") + PrintableText::shortened(message, kShownServerCharacters);
+        m_droppedReplies.write(kLateVerdict, detail);
+        post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
+        return;
+    }
+    case RequestLedger::Answer::Duplicate:
+    case RequestLedger::Answer::Unasked:
+        post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
+        return;
+    }
 }
 
 void TradeClient::forgetOpenRequestsOfTheConnection()
 {
-    m_openTradeHistoryRequests = 0;
-    m_forgottenTradeHistoryRequests = 0;
-    m_openTradeRequests = 0;
+    m_ledger.clear();
 }
 
 void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qint64 frameBytes,
-                       const QString &errorText, bool answer)
+                       const QString &errorText, RequestId answers, bool answer)
 {
     const quint64 run = m_run;
     MessageMailbox::Mail mail;
@@ -758,6 +783,7 @@ void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qi
     mail.run = run;
     mail.bytes = frameBytes;
     mail.answer = answer;
+    mail.request = answers;
     const MessageMailbox::Posted posted = m_mailbox.post(std::move(mail));
     for (const MessageMailbox::Mail &dropped : posted.dropped)
         tellDropped(dropped);
@@ -774,16 +800,16 @@ void TradeClient::tellDropped(const MessageMailbox::Mail &mail)
 {
     using Kind = MessageMailbox::Kind;
     switch (mail.kind) {
-    case Kind::ChartHistory:
-        m_droppedReplies.write(kDroppedChartHistory,
-                               QStringLiteral("%1, period %2")
-                                   .arg(PrintableText::escaped(
-                                       JsonRead::string(mail.message, QLatin1String("symbol")).left(kDiagnosticTextLength)))
-                                   .arg(JsonRead::int32(mail.message, QLatin1String("interval"))));
+    case Kind::ChartHistory: {
+        const QString symbol = JsonRead::string(mail.message, QLatin1String("symbol"));
+        const int interval = JsonRead::int32(mail.message, QLatin1String("interval"));
+        // Its request is open again, so that the chart's repeat may leave.
+        m_ledger.chartAnswerLost(symbol, interval);
+        m_droppedReplies.write(kDroppedChartHistory, QStringLiteral("%1, period %2")
+                                                         .arg(PrintableText::escaped(symbol.left(kDiagnosticTextLength)))
+                                                         .arg(interval));
         return;
-    case Kind::TradeHistory:
-        m_droppedReplies.write(kDroppedTradeHistory);
-        return;
+    }
     case Kind::TradeResponse:
         m_droppedReplies.write(mail.answer ? kDroppedTradeResponse : kDroppedUnaskedTradeResponse);
         return;
@@ -834,6 +860,8 @@ void TradeClient::emitMail(const MessageMailbox::Mail &mail)
         return;
     case Kind::TradeResponse:
         emit tradeResponseReceived(mail.message);
+        if (mail.request != 0)
+            emit tradeRequestAnswered(mail.request, mail.message);
         return;
     case Kind::SymbolList:
         emit symbolListReceived(mail.message);
@@ -851,23 +879,41 @@ void TradeClient::flushSendQueue()
     if (requests.isEmpty())
         return;
     if (!m_connected) {
-        for (int i = 0; i < requests.size(); ++i)
-            logDroppedRequest();
+        logDroppedRequests(requests);
         return;
     }
-    for (const Outgoing &request : qAsConst(requests)) {
-        m_socket->sendTextMessage(request.text);
-        noteRequest(request);
+    for (const Outgoing &request : qAsConst(requests))
+        sendNow(request);
+}
+
+void TradeClient::sendNow(const Outgoing &request)
+{
+    if (!m_ledger.mayLeave(request)) {
+        m_diagnostics.write(kNeedlessRepeat);
+        return;
     }
+    // No socket: a harness feeds the frames, and what is sent goes nowhere.
+    if (m_socket)
+        m_socket->sendTextMessage(request.text);
+    m_ledger.sent(request);
 }
 
 void TradeClient::dropQueuedRequests()
 {
-    QList<Outgoing> texts;
+    QList<Outgoing> requests;
     {
         QMutexLocker locker(&m_queueMutex);
-        texts.swap(m_sendQueue);
+        requests.swap(m_sendQueue);
     }
-    for (int i = 0; i < texts.size(); ++i)
-        logDroppedRequest();
+    logDroppedRequests(requests);
+}
+
+void TradeClient::logDroppedRequests(const QList<Outgoing> &requests)
+{
+    for (const Outgoing &request : requests) {
+        // A repeat is the terminal's own doing: the chart asks again on the
+        // next connection, and the trader asked for nothing new.
+        if (!request.repeat)
+            logDroppedRequest();
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "diagnosticthrottle.h"
 #include "messagemailbox.h"
+#include "requestledger.h"
 #include "tickreader.h"
 
 #include <QAbstractSocket>
@@ -44,18 +45,7 @@ public:
     // Larger than any symbol list or history the server sends; a bigger
     // message closes the connection before its payload is buffered.
     static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
-    // Chart-history requests of one login waiting for their reply; past it
-    // the oldest is forgotten and a reply to it no longer taken.
-    static constexpr int kMaxOpenChartRequests = 1024;
-    // Trade-history requests of one connection waiting for their reply,
-    // counted alike: the window asks at a login and at each change of the
-    // positions. Answers come in the order asked, so the answer to a
-    // forgotten request is the next one to come and is not taken.
-    static constexpr int kMaxOpenTradeHistoryRequests = 64;
-    // Trade requests of one connection waiting for their response: within
-    // it a trade response is an answer, which data nobody asked for never
-    // pushes out of what waits for the window.
-    static constexpr int kMaxOpenTradeRequests = 64;
+    using RequestId = RequestLedger::RequestId;
 
     struct Timings
     {
@@ -89,10 +79,21 @@ public:
     void stop();
 
     // Any thread. A request taken while no connection is up is dropped, never
-    // sent later.
-    void sendRequest(const QJsonObject &request);
-    void enqueueMessage(const QString &text);
+    // sent later. Returns the request's id, by which tradeRequestAnswered
+    // names the request a verdict answers; 0 when it was dropped at once.
+    RequestId sendRequest(const QJsonObject &request);
+    RequestId enqueueMessage(const QString &text);
     void requestTradeHistory(int days);
+    // A chart's history request made again because its answer seems lost. It
+    // leaves only while the chart's earlier request on this connection is
+    // still unanswered: an answer that came meanwhile makes it needless, and
+    // a repeat that left before the answer came gets its own answer dropped.
+    void askAgain(const QJsonObject &chartRequest);
+    // Milliseconds since the connection last brought the answer to a request
+    // (chart or trade history, a verdict), or since it logged in; -1 while
+    // no connection is logged in. A server still answering is busy, not
+    // deaf to what it was asked later.
+    qint64 msSinceLastAnswer() const;
 
     QTimeZone serverTimeZone() const;
     QUrl url() const;
@@ -122,6 +123,9 @@ signals:
     void tradeHistoryReceived(QJsonObject trade);
     void pendingOrdersReceived(QJsonObject pendings);
     void tradeResponseReceived(QJsonObject response);
+    // Right after tradeResponseReceived, for a verdict that answers a trade
+    // request of the connection: `request` is the id sendRequest returned.
+    void tradeRequestAnswered(quint64 request, QJsonObject response);
     void symbolListReceived(QJsonObject symbols);
     void error(QString errorString);
 
@@ -141,34 +145,26 @@ private slots:
     void forceDisconnect();
 
 private:
-    // A chart's request or reply by its symbol and period; no symbol: none.
-    using ChartKey = QPair<QString, int>;
-    // A request on its way, with what its reply will be taken for.
-    struct Outgoing
-    {
-        QString text;
-        int requestCode = 0;
-        ChartKey chart; // a chart-history request's
-        bool refresh = false; // a trade request that refreshes the open trades
-    };
+    using Outgoing = RequestLedger::Request;
 
     QJsonObject parseJson(const QByteArray &utf8);
     void handleMessage(const QJsonObject &message, qint64 frameBytes);
     void handleLoginReply(const QJsonObject &reply);
-    bool takeChartAnswer(const QJsonObject &reply);
-    bool takeTradeHistoryAnswer();
-    bool takeTradeResponseAnswer();
+    void handleChartHistory(const QJsonObject &reply, qint64 frameBytes);
+    void handleTradeHistory(const QJsonObject &reply, qint64 frameBytes);
+    void handleTradeResponse(const QJsonObject &response, qint64 frameBytes);
     void forgetOpenRequestsOfTheConnection();
-    static Outgoing outgoing(const QString &text, const QJsonObject &request);
-    void enqueue(const Outgoing &request);
-    void noteRequest(const Outgoing &request);
+    RequestId enqueue(const QJsonObject &body, const QString &text, bool repeat = false);
+    void sendNow(const Outgoing &request);
+    void noteAnswer();
     void post(MessageMailbox::Kind kind, const QJsonObject &message = QJsonObject(), qint64 frameBytes = 0,
-              const QString &errorText = QString(), bool answer = false);
+              const QString &errorText = QString(), RequestId answers = 0, bool answer = false);
     void tellDropped(const MessageMailbox::Mail &mail);
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
     void dropQueuedRequests();
+    void logDroppedRequests(const QList<Outgoing> &requests);
     void logDroppedRequest();
     void openSocket();
     void scheduleReconnect();
@@ -195,6 +191,11 @@ private:
     QList<MessageMailbox::Mail> m_delivering;
     std::atomic<bool> m_offline{false}; // see openOfflineSession
 
+    std::atomic<RequestId> m_lastRequestId{0};
+    // The steady clock's milliseconds at the last answer of a logged-in
+    // connection; -1 while none is logged in.
+    std::atomic<qint64> m_lastAnswerAt{-1};
+
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_autoReconnect{false};
     std::atomic<PriceDataBuffer *> m_buffer{nullptr};
@@ -212,15 +213,8 @@ private:
     // answer to its login reaches the window, and after a refused login
     // nothing at all.
     bool m_awaitingLogin = false;
-    // This run's chart-history requests without a reply, oldest first: a
-    // chart asks once and waits, also across a reconnect.
-    QList<ChartKey> m_openChartRequests;
-    // This connection's trade-history requests without a reply, and how many
-    // answers to forgotten ones are still to come.
-    int m_openTradeHistoryRequests = 0;
-    int m_forgottenTradeHistoryRequests = 0;
-    // This connection's trade requests without a response.
-    int m_openTradeRequests = 0;
+    // What this connection asked and which answer is whose.
+    RequestLedger m_ledger;
     QWebSocket *m_socket = nullptr;
     // Restarting a timer per frame costs more than reading a clock: one
     // single-shot timer compares against the time of the last frame instead.
@@ -237,8 +231,9 @@ private:
     DiagnosticThrottle m_diagnostics;
     // Login replies nobody asked for, told in the journal a line a second.
     DiagnosticThrottle m_strayLoginReplies;
-    // Replies dropped to keep what waits for the window bounded, told in the
-    // journal a line a second of each kind.
+    // Replies dropped to keep what waits for the window bounded, and the
+    // answers the ledger does not take that the trader should hear of, told
+    // in the journal a line a second of each kind.
     DiagnosticThrottle m_droppedReplies;
 };
 

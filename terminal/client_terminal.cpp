@@ -118,6 +118,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(tradeClient, &QThread::finished, this, &Client_Terminal::onClientThreadEnded, Qt::QueuedConnection);
     connect(tradeClient, &TradeClient::symbolListReceived, &symbolStorage, &SymbolDataStorage::onSymbolListReceived);
     connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::handleTradeResponse);
+    connect(tradeClient, &TradeClient::tradeRequestAnswered, this, &Client_Terminal::onTradeRequestAnswered);
 
     setUpTables();
 

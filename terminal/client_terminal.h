@@ -188,6 +188,7 @@ public slots:
     void doInstantBuy(QString symbol, double volume);
     void onCloseTrade(qint64 ticket, int type);
     void handleTradeResponse(QJsonObject response);
+    void onTradeRequestAnswered(quint64 request, QJsonObject response);
     void symbolContext(QPoint pos);
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
@@ -274,14 +275,20 @@ private:
     bool refuseInReadOnlyMode();
     // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
     // account) is not sent, and `what` is logged under `title`.
-    void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
+    void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
+                          bool oneClick = false);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
     static void logUnfulfilledTrade(const QString &line);
 
     // A trade request of the window's own (a one-click order, a close or
     // delete from the trade table, a bulk close) whose verdict has not come.
     // The New Order dialog keeps, shows and logs its own.
-    using SentTradeRequest = AwaitedVerdict;
+    struct SentTradeRequest
+    {
+        int action = 0; // TradeAction
+        QString symbol;
+        bool oneClick = false; // its strip drew a trade line at the click
+    };
     // A server that answers none must not make the list grow.
     static constexpr int kMaxUnansweredTrades = 256;
 
@@ -460,10 +467,11 @@ private:
     // Verdicts that fulfilled nothing, a line a second of each kind of
     // request: a server refusing a flood of requests, or repeating its
     // verdicts, would otherwise write a line for each.
-    DiagnosticThrottle unfulfilledTrades{ &Client_Terminal::logUnfulfilledTrade };
-    // Oldest first; emptied at every login, since a new connection brings no
-    // verdict on what was asked on an earlier one.
-    QList<SentTradeRequest> unansweredTrades;
+    DiagnosticThrottle unfulfilledTrades{ &Client_Terminal::logUnfulfilledTrade, DiagnosticThrottle::kInLine };
+    // By the trade client's request id, oldest first; emptied at every login,
+    // since a new connection brings no verdict on what was asked on an
+    // earlier one.
+    QMap<quint64, SentTradeRequest> unansweredTrades;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;
     // accountLogin on serverName is logged in, or its lost connection is

@@ -4,6 +4,7 @@
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
 
+#include "symbolchartwidget.h"
 #include "jsonread.h"
 #include "logger.h"
 #include "plainmessagebox.h"
@@ -52,20 +53,21 @@ bool Client_Terminal::refuseInReadOnlyMode()
     return true;
 }
 
-void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what)
+void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
+                                       bool oneClick)
 {
     if (request.isEmpty()) {
         Logger::instance()->log(title, QStringLiteral("%1 not sent: not a valid request").arg(what));
         return;
     }
-    tradeClient->sendRequest(request);
+    const quint64 id = tradeClient->sendRequest(request);
     // The open trades are answered with the account's state, not a verdict.
     const int action = JsonRead::int32(request, QLatin1String("type"));
-    if (action == TradeAction::RefreshOpenTrades)
+    if (id == 0 || action == TradeAction::RefreshOpenTrades)
         return;
-    unansweredTrades.append(AwaitedVerdict::fromRequest(request, JsonRead::string(request, QLatin1String("symbol"))));
+    unansweredTrades.insert(id, SentTradeRequest{ action, JsonRead::string(request, QLatin1String("symbol")), oneClick });
     if (unansweredTrades.size() > kMaxUnansweredTrades)
-        unansweredTrades.removeFirst();
+        unansweredTrades.erase(unansweredTrades.begin());
 }
 
 void Client_Terminal::doInstantSell(QString symbol, double volume)
@@ -87,7 +89,7 @@ void Client_Terminal::sendMarketOrder(const QString &symbol, double volume, int 
         Logger::instance()->log(title, tr(kReadOnlyWarning));
         return;
     }
-    sendTradeRequest(TradeRequests::oneClickOrder(symbol, orderType, volume), title, title);
+    sendTradeRequest(TradeRequests::oneClickOrder(symbol, orderType, volume), title, title, true);
 }
 
 void Client_Terminal::requestOpenTrades(qint64 login)
@@ -117,38 +119,45 @@ void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 
 void Client_Terminal::handleTradeResponse(QJsonObject response)
 {
-    int answered = 0;
-    while (answered < unansweredTrades.size() && !unansweredTrades.at(answered).isAnsweredBy(response))
-        ++answered;
-    const bool ownRequest = answered < unansweredTrades.size();
-    if (ownRequest)
-        unansweredTrades.removeAt(answered);
-
-    const TradeResponse verdict = TradeResponse::fromJson(response);
-    if (verdict.fulfilled()) {
+    if (TradeResponse::fromJson(response).fulfilled())
         tradeSound->play();
+    else
+        errorSound->play();
+}
+
+// The trade client names the request a verdict answers; the New Order dialog
+// takes the verdicts on its own requests the same way.
+void Client_Terminal::onTradeRequestAnswered(quint64 request, QJsonObject response)
+{
+    const auto sent = unansweredTrades.find(request);
+    if (sent == unansweredTrades.end())
         return;
+    const SentTradeRequest answered = sent.value();
+    unansweredTrades.erase(sent);
+    const TradeResponse verdict = TradeResponse::fromJson(response);
+    if (verdict.fulfilled())
+        return;
+    // The strip drew the order's line at the click: the chart shows again
+    // only what the trade table holds.
+    if (answered.oneClick) {
+        for (SymbolChartWidget *chart : chartWindows()) {
+            if (chart->symbol() == answered.symbol)
+                chart->loadTradeLines();
+        }
     }
-    errorSound->play();
     // Without a sound device the sound is all there would be: a refused close
     // or bulk close, which shows no dialog, would leave no trace. The reason
-    // is what the trader needs ("no profitable position to close"). A verdict
-    // on none of the window's requests is the New Order dialog's to tell, or
-    // answers nothing that was asked.
-    if (!ownRequest)
-        return;
+    // is what the trader needs ("no profitable position to close").
     const QString message = verdict.msg.isEmpty() ? TradeResponse::statusText(verdict.status) : verdict.msg;
     QString detail = PrintableText::shortened(message, kShownServerCharacters);
     if (!verdict.failReason.isEmpty())
         detail += QStringLiteral(" - ") + PrintableText::shortened(verdict.failReason, kShownServerCharacters);
-    unfulfilledTrades.write(unfulfilledKind(verdict.type), detail);
+    unfulfilledTrades.write(unfulfilledKind(answered.action), detail);
 }
 
 void Client_Terminal::logUnfulfilledTrade(const QString &line)
 {
-    // The throttle puts the detail on a line of its own; the journal keeps
-    // one line per verdict. Neither part holds a line break of its own.
-    Logger::instance()->log(kTradeResponseTitle, QString(line).replace(QLatin1Char('\n'), QLatin1String(": ")));
+    Logger::instance()->log(kTradeResponseTitle, line);
 }
 
 TickData Client_Terminal::lastTick(const QString &symbol) const

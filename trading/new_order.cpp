@@ -88,7 +88,7 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     setExpiryTimeToStart();
     showExpiryZone();
     if (tradeClient) {
-        connect(tradeClient, &TradeClient::tradeResponseReceived, this, &New_Order::handleTradeResponse);
+        connect(tradeClient, &TradeClient::tradeRequestAnswered, this, &New_Order::handleTradeResponse);
         // Nothing sent on a lost connection is answered on the next one.
         connect(tradeClient, &TradeClient::websocketDisconnected, this, [this] { unanswered.clear(); });
     }

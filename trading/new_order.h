@@ -76,7 +76,8 @@ public slots:
     void on_sellButton_clicked();
     void on_buyButton_clicked();
     void on_placeButton_clicked();
-    void handleTradeResponse(QJsonObject response);
+    // A verdict the trade client matched to the request it answers.
+    void handleTradeResponse(quint64 request, QJsonObject response);
     void appendTickGraph(TickData tick);
     void drawTickGraph();
 
@@ -86,10 +87,12 @@ private:
     // is prepared.
     enum class RequestState { Idle, Waiting, Answered };
 
-    // A request the dialog sent that no verdict has answered yet.
-    struct SentRequest : AwaitedVerdict
+    // A request the dialog sent that no verdict has answered yet, by the
+    // trade client's id, with the symbol its chart marks.
+    struct SentRequest
     {
-        quint64 serial = 0;
+        quint64 id = 0;
+        QString symbol;
     };
     // The expiration box's index while it shows no choice.
     static constexpr int kNoExpiryChosen = -1;
@@ -168,10 +171,9 @@ private:
     QString recordSymbol;
 
     RequestState requestState = RequestState::Idle;
-    // Oldest first; the one the dialog shows a verdict for is awaitedSerial.
+    // Oldest first; the one the dialog shows a verdict for is awaitedRequest.
     QList<SentRequest> unanswered;
-    quint64 awaitedSerial = 0;
-    quint64 lastSerial = 0;
+    quint64 awaitedRequest = 0;
 
     // The symbol the combo shows, which the prices and the chart follow.
     QString selectedSymbol;

@@ -28,6 +28,7 @@ constexpr int kResponsePoints = 14;
 constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
+const char *const kNoConnection = QT_TRANSLATE_NOOP("New_Order", "Request not sent: no connection to the trade server.");
 const char *const kPassedExpiry =
     QT_TRANSLATE_NOOP("New_Order", "Choose an expiration time at least one minute from now.");
 const char *const kUnchosenExpiry =
@@ -179,20 +180,25 @@ void New_Order::sendRequest(const QJsonObject &request)
     if (request.contains(QLatin1String("order_id")))
         Logger::instance()->log(kOrderRequestTitle, QStringLiteral("Pending Order Request: %1")
                                                         .arg(JsonRead::string(request, QLatin1String("symbol"))));
-    // A request still awaited stays in the list: its verdict is logged when
-    // it comes, but no longer shown.
-    const SentRequest sent{ AwaitedVerdict::fromRequest(request, requestSymbol()), ++lastSerial };
-    unanswered.append(sent);
-    while (unanswered.size() > kMaxUnansweredRequests)
-        unanswered.removeFirst();
-    awaitedSerial = sent.serial;
     requestState = RequestState::Waiting;
     ui->responseLabel->setText(tr(kWaiting));
     ui->responseLabel->show();
     ui->rateLabel->hide();
     fitResponseText();
-    if (tradeClient)
-        tradeClient->sendRequest(request);
+    const quint64 id = tradeClient ? tradeClient->sendRequest(request) : 0;
+    awaitedRequest = id;
+    if (id == 0) {
+        // Dropped at once (no connection, the client journals why): no
+        // verdict will come to wait for.
+        requestState = RequestState::Answered;
+        showVerdict(tr(kNoConnection));
+        return;
+    }
+    // A request still awaited stays in the list: its verdict is logged when
+    // it comes, but no longer shown.
+    unanswered.append(SentRequest{ id, requestSymbol() });
+    while (unanswered.size() > kMaxUnansweredRequests)
+        unanswered.removeFirst();
 }
 
 void New_Order::showVerdict(const QString &text)
@@ -222,24 +228,23 @@ void New_Order::fitResponseText()
 void New_Order::clearRequest()
 {
     requestState = RequestState::Idle;
-    awaitedSerial = 0;
+    awaitedRequest = 0;
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();
 }
 
-void New_Order::handleTradeResponse(QJsonObject json)
+void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
 {
-    // The oldest request it fits: the server answers in the order it was
-    // asked. One it fits none of is another request's (a one-click order, a
-    // close from the trade table), the main window's to sound.
+    // A verdict on another request (a one-click order, a close from the
+    // trade table) is the main window's.
     int index = 0;
-    while (index < unanswered.size() && !unanswered.at(index).isAnsweredBy(json))
+    while (index < unanswered.size() && unanswered.at(index).id != requestId)
         ++index;
     if (index == unanswered.size())
         return;
     const SentRequest request = unanswered.takeAt(index);
-    const bool awaited = requestState == RequestState::Waiting && request.serial == awaitedSerial;
+    const bool awaited = requestState == RequestState::Waiting && request.id == awaitedRequest;
     const TradeResponse response = TradeResponse::fromJson(json);
 
     if (response.status == 0)

@@ -8,36 +8,6 @@ bool TradeResponse::fulfilled() const
     return status == kTradeStatusDone;
 }
 
-AwaitedVerdict AwaitedVerdict::fromRequest(const QJsonObject &request, const QString &symbol)
-{
-    AwaitedVerdict awaited;
-    awaited.action = JsonRead::int32(request, QLatin1String("type"));
-    awaited.ticket = JsonRead::int64(request, QLatin1String("order_id"));
-    awaited.oppositeTicket = JsonRead::int64(request, QLatin1String("position_by_id"));
-    // Only a new order's kind is the trader's own; the other actions send
-    // what the form held, which the verdict need not repeat.
-    if (awaited.action == TradeAction::NewOrder)
-        awaited.orderType = JsonRead::int32(request, QLatin1String("order_type"));
-    awaited.symbol = symbol;
-    return awaited;
-}
-
-bool AwaitedVerdict::isAnsweredBy(const QJsonObject &verdict) const
-{
-    if (JsonRead::int32(verdict, QLatin1String("type")) != action)
-        return false;
-    // A field the verdict leaves out, or one the request did not name, says
-    // nothing either way: a refusal names no ticket.
-    const qint64 verdictTicket = JsonRead::int64(verdict, QLatin1String("ticket"));
-    if (ticket > 0 && verdictTicket > 0 && verdictTicket != ticket && verdictTicket != oppositeTicket)
-        return false;
-    const QJsonValue kind = verdict.value(QLatin1String("order_type"));
-    if (orderType >= 0 && kind.isDouble() && JsonRead::int32(kind) != orderType)
-        return false;
-    const QString verdictSymbol = JsonRead::string(verdict, QLatin1String("symbol"));
-    return verdictSymbol.isEmpty() || symbol.isEmpty() || verdictSymbol == symbol;
-}
-
 TradeResponse TradeResponse::fromJson(const QJsonObject &response)
 {
     TradeResponse r;

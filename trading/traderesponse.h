@@ -24,19 +24,4 @@ struct TradeResponse
     static TradeResponse fromJson(const QJsonObject &response);
 };
 
-// A trade request waiting for its verdict. The server names no request in a
-// verdict and answers in the order it was asked, so a verdict answers the
-// oldest request waiting whose fields it repeats.
-struct AwaitedVerdict
-{
-    int action = 0;            // TradeAction
-    qint64 ticket = 0;         // the order or position acted on; 0 for a new order
-    qint64 oppositeTicket = 0; // close by an opposite position
-    int orderType = -1;        // a new order's OrderType; -1 for the other actions
-    QString symbol;
-
-    static AwaitedVerdict fromRequest(const QJsonObject &request, const QString &symbol);
-    bool isAnsweredBy(const QJsonObject &verdict) const;
-};
-
 #endif // TRADERESPONSE_H

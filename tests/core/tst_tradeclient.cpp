@@ -1,6 +1,7 @@
 #include "localtradeserver.h"
 #include "messagemailbox.h"
 #include "pricedatabuffer.h"
+#include "requestledger.h"
 #include "testsupport.h"
 #include "timeformat.h"
 #include "tradeclient.h"
@@ -580,18 +581,25 @@ private slots:
         QTest::newRow("open positions") << 4 << "openPositionsReceived";
         QTest::newRow("pending orders") << 6 << "pendingOrdersReceived";
         QTest::newRow("symbol list") << 8 << "symbolListReceived";
+        QTest::newRow("trade history, each asked for") << 5 << "tradeHistoryReceived";
     }
 
-    // Each of these replaces the whole list the window shows: however many
-    // arrive while the window is busy, it gets the newest alone, and still
-    // after what the server sent before that one.
+    // Each of these replaces the whole list (or the three history tables) the
+    // window shows: however many arrive while the window is busy, it gets the
+    // newest alone, and still after what the server sent before that one.
     void aFloodOfListsReachesTheWindowAsTheNewest()
     {
         QFETCH(int, resCode);
         QFETCH(QString, signal);
-        constexpr int kFlood = 300;
+        // As many histories as the window may have asked for at once.
+        const int kFlood = resCode == 5 ? RequestLedger::kMaxOpenTradeHistoryRequests : 300;
         Session s(patientTimings());
         QVERIFY(s.logIn());
+        if (resCode == 5) {
+            for (int n = 1; n <= kFlood; ++n)
+                s.client.requestTradeHistory(-1);
+            QVERIFY(s.framesArrived(1 + kFlood));
+        }
         for (int n = 1; n < kFlood; ++n)
             s.server.sendJson(listMessage(resCode, n));
         const QJsonObject response{{"res_code", 7}, {"status", 10009}, {"type", 0}};
@@ -616,8 +624,6 @@ private slots:
         QTest::addColumn<bool>("listsFirst");
         QTest::newRow("trade responses") << 7 << 500 << 0 << MessageMailbox::kMaxWaitingTradeResponses
                                          << "tradeResponseReceived" << false;
-        QTest::newRow("trade histories") << 5 << 40 << 0 << MessageMailbox::kMaxWaitingTradeHistories
-                                         << "tradeHistoryReceived" << false;
         QTest::newRow("chart histories, each asked for") << 3 << 300 << 0 << MessageMailbox::kMaxWaitingChartHistories
                                                          << "chartHistoryReceived" << false;
         // Fewer of them fit in the size all three kinds share.
@@ -691,22 +697,39 @@ private slots:
 
     void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest_data()
     {
+        QTest::addColumn<int>("unanswered");
         QTest::addColumn<int>("asked");
         QTest::addColumn<QString>("beforeTheReplies");
         QTest::addColumn<int>("sent");
-        QTest::addColumn<int>("firstTaken");
-        QTest::addColumn<int>("taken");
-        const int open = TradeClient::kMaxOpenTradeHistoryRequests;
-        QTest::newRow("nothing asked") << 0 << QString() << 3 << 0 << 0;
-        QTest::newRow("asked once, answered three times") << 1 << QString() << 3 << 1 << 1;
-        QTest::newRow("asked twice") << 2 << QString() << 3 << 1 << 2;
-        QTest::newRow("asked as often as may wait") << open << QString() << open << 1 << open;
-        // The oldest request is forgotten: its answer, the first to come,
-        // is not taken; the newest are.
-        QTest::newRow("asked once more than may wait") << open + 1 << QString() << open + 1 << 2 << open;
-        QTest::newRow("asked 70 times") << 70 << QString() << 70 << 7 << open;
-        QTest::newRow("asked before a logout and a new login") << 1 << "relogin" << 3 << 0 << 0;
-        QTest::newRow("asked before the line dropped") << 1 << "drop" << 3 << 0 << 0;
+        QTest::addColumn<QList<int>>("taken");
+        QTest::addColumn<bool>("askedAgain");
+        // The answer to what was asked again is still to come after the replies.
+        QTest::addColumn<bool>("againAwaited");
+        const int open = RequestLedger::kMaxOpenTradeHistoryRequests;
+        QList<int> all;
+        for (int n = 1; n <= open; ++n)
+            all.append(n);
+        QTest::newRow("nothing asked") << 0 << 0 << QString() << 3 << QList<int>() << false << false;
+        // One answer too many: the newest request is asked once more, since
+        // an older one's answer may have been taken for it. The third reply
+        // is then taken for that repeat; nothing more is asked.
+        QTest::newRow("asked once, answered three times")
+            << 0 << 1 << QString() << 3 << QList<int>{ 1, 3 } << true << false;
+        QTest::newRow("asked twice, answered three times")
+            << 0 << 2 << QString() << 3 << QList<int>{ 1, 2 } << true << true;
+        QTest::newRow("asked as often as may wait, all answered")
+            << 0 << open << QString() << open << all << false << false;
+        // The first request is forgotten: the last answer finds none open.
+        QTest::newRow("asked once more than may wait, all answered")
+            << 0 << open + 1 << QString() << open + 1 << all << true << true;
+        // Requests the server never answers hold back no later answer.
+        for (int skipped : { open - 1, open, open + 1, 200 }) {
+            QTest::addRow("%d left unanswered, then one asked and answered", skipped)
+                << skipped << 1 << QString() << 1 << QList<int>{ 1 } << false << false;
+        }
+        QTest::newRow("asked before a logout and a new login")
+            << 0 << 1 << "relogin" << 3 << QList<int>() << false << false;
+        QTest::newRow("asked before the line dropped") << 0 << 1 << "drop" << 3 << QList<int>() << false << false;
     }
 
     // Each rebuilds the history tables: a server sending histories nobody
@@ -714,16 +737,19 @@ private slots:
     // must be the one the tables end with.
     void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest()
     {
+        QFETCH(int, unanswered);
         QFETCH(int, asked);
         QFETCH(QString, beforeTheReplies);
         QFETCH(int, sent);
-        QFETCH(int, firstTaken);
-        QFETCH(int, taken);
+        QFETCH(QList<int>, taken);
+        QFETCH(bool, askedAgain);
+        QFETCH(bool, againAwaited);
         Session s;
         QVERIFY(s.logIn());
-        for (int i = 0; i < asked; ++i)
+        for (int i = 0; i < unanswered + asked; ++i)
             s.client.requestTradeHistory(-1);
-        QVERIFY(s.framesArrived(1 + asked));
+        QVERIFY(s.framesArrived(1 + unanswered + asked));
+        const QString request = s.server.frames().last();
         if (beforeTheReplies == QLatin1String("relogin")) {
             s.client.logout();
             QVERIFY(s.logIn());
@@ -732,27 +758,41 @@ private slots:
             s.server.dropConnections();
             QTRY_COMPARE(s.recorder.logins.size(), 2);
         }
-        QList<QJsonObject> replies;
-        for (int n = 1; n <= sent; ++n) {
-            replies.append(QJsonObject{ { "res_code", 5 }, { "n", n } });
-            s.server.sendJson(replies.last());
-        }
+        const int framesBefore = s.server.frames().size();
+        for (int n = 1; n <= sent; ++n)
+            s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", n } });
         QVERIFY(s.framesRead());
-        const QList<QJsonObject> received = s.received(QStringLiteral("tradeHistoryReceived"));
-        const QList<QJsonObject> answers = replies.mid(firstTaken - 1, taken);
-        if (taken <= MessageMailbox::kMaxWaitingTradeHistories) {
-            QCOMPARE(received, answers);
-            return;
-        }
-        // Only a few wait for the window; it ends with the newest answer.
-        QVERIFY(!received.isEmpty());
-        QCOMPARE(received.last(), answers.last());
+        // The window may skip one that a newer answer replaced while it waited.
+        QList<int> received;
+        for (const QJsonObject &reply : s.received(QStringLiteral("tradeHistoryReceived")))
+            received.append(reply.value("n").toInt());
+        QCOMPARE(received.isEmpty(), taken.isEmpty());
+        if (!taken.isEmpty())
+            QCOMPARE(received.last(), taken.last());
         int at = 0;
-        for (const QJsonObject &reply : received) {
-            while (at < answers.size() && answers.at(at) != reply)
+        for (int n : qAsConst(received)) {
+            while (at < taken.size() && taken.at(at) != n)
                 ++at;
-            QVERIFY2(at < answers.size(), qPrintable(compact(reply)));
+            QVERIFY2(at < taken.size(), qPrintable(QString::number(n)));
         }
+
+        QCOMPARE(s.server.frames().mid(framesBefore), askedAgain ? QStringList{ request } : QStringList());
+        if (askedAgain)
+            QTRY_VERIFY(s.recorder.journal.contains(QStringLiteral(
+                "Terminal|Trade history that no request of this connection was waiting for, ignored: "
+                "the newest request is asked again")));
+        if (!askedAgain)
+            return;
+        // What was asked again is taken when it comes, and nothing more.
+        const int before = s.received(QStringLiteral("tradeHistoryReceived")).size();
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", "fresh" } });
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", "unasked" } });
+        QVERIFY(s.framesRead());
+        const QList<QJsonObject> after = s.received(QStringLiteral("tradeHistoryReceived")).mid(before);
+        QCOMPARE(after.size(), againAwaited ? 1 : 0);
+        if (!after.isEmpty())
+            QCOMPARE(after.first().value("n").toString(), QStringLiteral("fresh"));
+        QCOMPARE(s.server.frames().size(), framesBefore + 1);
     }
 
     // A list waiting for a busy window is replaced only by a newer message
@@ -890,8 +930,9 @@ private slots:
         QTest::newRow("another period asked") << chartRequest(QStringLiteral("EURUSD"), 240) << QString() << 0;
         QTest::newRow("another symbol asked") << chartRequest(QStringLiteral("GBPUSD"), 60) << QString() << 0;
         QTest::newRow("asked once, answered three times") << hourly << QString() << 1;
-        // The chart waits on and asks nothing again: the answer may come late.
-        QTest::newRow("asked before the line dropped") << hourly << "drop" << 1;
+        // Nothing asked on a lost connection is answered on the next: the
+        // chart asks anew there.
+        QTest::newRow("asked before the line dropped") << hourly << "drop" << 0;
         QTest::newRow("asked before a logout and a new login") << hourly << "relogin" << 0;
     }
 

@@ -1,0 +1,133 @@
+#ifndef REQUESTLEDGER_H
+#define REQUESTLEDGER_H
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// What the terminal asked on its connection to the trade server, and which
+// answer belongs to which request. The server names no request in an answer;
+// it answers in the order it was asked. Every rule of matching lives here:
+//
+// - Chart history: an answer names its symbol and period and closes the
+//   oldest open request of that chart. A request repeated because its answer
+//   seemed lost leaves only while the chart's request is still open; one that
+//   left before the answer came is overtaken by it, and its own answer is a
+//   duplicate, dropped. An answer that is taken and then dropped on its way
+//   to the window opens the chart's request again, so that a repeat leaves.
+// - Trade history: an answer names nothing and closes the oldest open
+//   request; the window shows only the newest answer. Past the bound the
+//   oldest request is forgotten, never waited for: a server that leaves
+//   requests unanswered must not hold back the answers to later ones. An
+//   answer when none is open is not taken; the connection's newest request is
+//   then asked once more, since its own answer may have been the one taken
+//   for an older request.
+// - Trade requests: a verdict goes to the oldest waiting request it fits, and
+//   to that one alone; its sender gets it by the request's id. A refusal
+//   carries no ticket or symbol, so the type and kind are what usually tell.
+//   Past the bound the oldest is forgotten, but its place is kept a while, so
+//   that its late verdict is told as late and never taken for another's.
+//
+// A new connection starts empty: nothing asked on an earlier one is answered
+// on it. Used by one thread at a time, the client's.
+class RequestLedger
+{
+public:
+    using RequestId = quint64; // 0: none
+
+    static constexpr int kMaxOpenChartRequests = 1024;
+    static constexpr int kMaxOpenTradeHistoryRequests = 64;
+    static constexpr int kMaxOpenTradeRequests = 64;
+    // Forgotten trade requests whose late verdict is still recognised.
+    static constexpr int kMaxForgottenTradeRequests = 64;
+
+    // A request as the ledger reads it, from the body the client sends.
+    struct Request
+    {
+        enum class Kind { Other, ChartHistory, TradeHistory, Trade };
+        Kind kind = Kind::Other;
+        RequestId id = 0;
+        QString text; // as sent
+        // Chart history: the chart's symbol and period. Trade: the symbol
+        // the request names, which a verdict may repeat.
+        QString symbol;
+        int interval = 0;
+        // Asked again by the terminal itself: a chart's repeat, or the
+        // repeat of the newest trade history.
+        bool repeat = false;
+        // Trade: what its verdict may repeat. orderType -1: a kind the
+        // verdict need not repeat (any action but a new order).
+        int action = 0;
+        qint64 ticket = 0;
+        qint64 oppositeTicket = 0;
+        int orderType = -1;
+
+        // A request that refreshes the open trades is answered with the
+        // lists alone: it waits for no verdict and reads as Other.
+        static Request read(const QJsonObject &body, const QString &text, RequestId id, bool repeat = false);
+    };
+
+    enum class Answer {
+        Taken,     // answers an open request
+        Duplicate, // answers a repeat that an earlier answer overtook
+        Late,      // a verdict on a request the bound forgot
+        Unasked    // answers nothing asked on this connection
+    };
+
+    struct Verdict
+    {
+        Answer answer = Answer::Unasked;
+        RequestId request = 0; // Taken or Late: the request it answers
+    };
+
+    struct TradeHistory
+    {
+        Answer answer = Answer::Unasked;
+        // Not taken: a request to send again now, or empty.
+        Request askAgain;
+    };
+
+    // A new connection, or none: nothing asked so far is answered any more.
+    void clear();
+
+    // Whether a request may leave now: a chart's repeat only while the
+    // chart's request is still open.
+    bool mayLeave(const Request &request) const;
+    // The request left on the connection.
+    void sent(const Request &request);
+
+    Answer takeChartHistory(const QString &symbol, int interval);
+    // The answer taken for the chart was dropped before the window saw it.
+    void chartAnswerLost(const QString &symbol, int interval);
+    TradeHistory takeTradeHistory();
+    Verdict takeVerdict(const QJsonObject &verdict);
+
+    int openChartRequests() const;
+    int openTradeHistoryRequests() const { return m_tradeHistories.size(); }
+    int waitingTradeRequests() const;
+
+private:
+    struct ChartRequest
+    {
+        QString symbol;
+        int interval = 0;
+        bool repeat = false;
+        bool overtaken = false; // a repeat whose chart an earlier answer served
+    };
+    struct TradeRequest
+    {
+        Request request;
+        bool forgotten = false;
+    };
+
+    static bool fits(const Request &request, const QJsonObject &verdict);
+    void forgetTradeRequestsPastTheBound();
+
+    QList<ChartRequest> m_charts;           // oldest first
+    QList<Request> m_tradeHistories;        // open, oldest first
+    Request m_newestTradeHistory;           // the last one sent, answered or not
+    bool m_newestTradeHistoryAskedAgain = false;
+    QList<TradeRequest> m_trades;           // oldest first
+};
+
+#endif // REQUESTLEDGER_H
