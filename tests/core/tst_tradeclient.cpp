@@ -900,7 +900,63 @@ private slots:
         QCOMPARE(responses, QList<QJsonObject>{ response });
         // Both large answers do not fit beside it: one is dropped and told.
         QCOMPARE(s.received(QStringLiteral("chartHistoryReceived")).size(), 1);
-        QTRY_COMPARE(s.recorder.journal.filter(QStringLiteral("Terminal|Chart history dropped")).size(), 1);
+        // One line, the chart named after the reason.
+        QTRY_COMPARE(s.recorder.journal.filter(QStringLiteral("Terminal|Chart history dropped")),
+                     QStringList{ "Terminal|Chart history dropped: too many replies wait for the window; "
+                                  "the chart asks again: XAUUSD, period 60" });
+    }
+
+    // Chart answers smaller than it fill what may wait for a busy window: the
+    // trade history still waits, since the window shows the newest whole.
+    void aTradeHistoryIsNotDroppedBehindChartAnswers()
+    {
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        const int charts = int(MessageMailbox::kMaxWaitingBytes / (1024 * 1024)) + 2;
+        QList<QJsonObject> answers;
+        for (int n = 1; n <= charts; ++n) {
+            const QString symbol = QStringLiteral("SYM%1").arg(n, 4, 10, QLatin1Char('0'));
+            s.client.sendRequest(chartRequest(symbol, 60));
+            QJsonObject answer = chartReply(symbol, 60);
+            answer.insert("padding", QString(1024 * 1024, QLatin1Char('x')));
+            answers.append(answer);
+        }
+        s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(1 + charts + 1));
+        for (const QJsonObject &answer : qAsConst(answers))
+            s.server.sendJson(answer);
+        const QJsonObject history{ { "res_code", 5 }, { "padding", QString(2 * 1024 * 1024, QLatin1Char('x')) } };
+        s.server.sendJson(history);
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")), QList<QJsonObject>{ history });
+        QVERIFY(s.recorder.journal.filter(QStringLiteral("Trade history")).isEmpty());
+    }
+
+    // A server answers a lost connection's history request on the next
+    // connection, after the window asked there: the tables end with the
+    // answer to a request of the new connection.
+    void aLostConnectionsHistoryAnswerDoesNotStayOnScreen()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(2));
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        // The window asks at every login.
+        s.client.requestTradeHistory(-1);
+        QVERIFY(s.framesArrived(4));
+        const QString asked = s.server.frames().last();
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", "the lost connection's" } });
+        s.server.sendJson(QJsonObject{ { "res_code", 5 }, { "n", "the new connection's" } });
+        // The second finds no request open: the newest is asked again.
+        QVERIFY(s.framesArrived(5));
+        QCOMPARE(s.server.frames().last(), asked);
+        const QJsonObject again{ { "res_code", 5 }, { "n", "asked again" } };
+        s.server.sendJson(again);
+        QVERIFY(s.framesRead());
+        QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")).last(), again);
     }
 
     // Two charts ask, and the second is answered first: each answer is taken

@@ -110,6 +110,37 @@ private slots:
         QVERIFY(t.dealsTable()->isVisible());
     }
 
+    void aChosenPeriodShowsThoughEarlierRequestsWentUnanswered_data()
+    {
+        QTest::addColumn<int>("unanswered");
+        for (int unanswered : { 63, 64, 65, 200 })
+            QTest::addRow("%d requests unanswered", unanswered) << unanswered;
+    }
+
+    // The server leaves the history requests of as many changes of the open
+    // trades unanswered; the period the trader then chooses still shows when
+    // the server answers it, and so does the next.
+    void aChosenPeriodShowsThoughEarlierRequestsWentUnanswered()
+    {
+        QFETCH(int, unanswered);
+        HistoryOnScreen t;
+        QVERIFY(t.load());
+        const int asked = historyRequests(t.server).size();
+        for (int i = 0; i < unanswered; ++i)
+            t.client->requestTradeHistory(-1);
+        // The window may ask once more for the sample's trades meanwhile.
+        QTRY_VERIFY(historyRequests(t.server).size() >= asked + unanswered);
+        for (const QString &entry : { QStringLiteral("This week"), QStringLiteral("This month") }) {
+            QVERIFY(t.choosePeriod(entry));
+            const HistoryArrivals arrivals(t.client.get(), t.window.get());
+            const QJsonArray positions{ closedPositionJson(700 + unanswered, "EURUSD", "sell", 100, 1.1, 1.09, 5) };
+            t.server.sendJson(historyMessage(positions, {}, {}));
+            QVERIFY2(arrivals.waitFor(1), qPrintable(entry));
+            QCOMPARE(t.positionsTable()->rowCount(), 2); // and the footer
+            QCOMPARE(t.positionsTable()->item(0, 1)->text(), QString::number(700 + unanswered));
+        }
+    }
+
     void theTableEntriesChooseTheShownTable()
     {
         HistoryOnScreen t;

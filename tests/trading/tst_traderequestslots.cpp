@@ -61,6 +61,7 @@ QJsonObject positionsMessage(const QJsonArray &positions)
 }
 
 constexpr qint64 kOpenPosition = 3000000001LL;
+constexpr qint64 kPendingOrder = 3000000002LL;
 const QString kTradeResponse = QStringLiteral("Trade Response");
 const QString kErrorSound = QStringLiteral(":/sound/error.wav");
 // As the reference broker words a refusal: the status's text, and the reason.
@@ -89,7 +90,9 @@ struct RefusingServer : LoggedInTerminal
             return false;
         server.sendJson(TestSupport::positionsMessage(
             { TestSupport::positionJson(kOpenPosition, "EURUSD", "buy", 1, 1.1, 5) }));
-        if (!QTest::qWaitFor([this] { return table()->rowCount() == 1; }, 5000) || !showWindow())
+        server.sendJson(TestSupport::ordersMessage(
+            { TestSupport::orderJson(kPendingOrder, "EURUSD", OrderType::BuyLimit, 1, 1.05, 5) }));
+        if (!QTest::qWaitFor([this] { return table()->rowCount() == 2; }, 5000) || !showWindow())
             return false;
         window->findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->setCurrentIndex(0);
         return QTest::qWaitFor([this] { return table()->isVisible(); }, 5000);
@@ -108,8 +111,29 @@ struct RefusingServer : LoggedInTerminal
     bool clickCloseIcon()
     {
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          TestSupport::closeIconPoint(table(), 0));
+                          TestSupport::closeIconPoint(table(), TestSupport::rowOfTicket(table(), kOpenPosition)));
         return requestArrived(TradeAction::ClosePosition);
+    }
+    // The "Close" button of the pending order's row, which deletes it.
+    bool clickDeleteButton()
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          TestSupport::closeButtonPoint(table(), TestSupport::rowOfTicket(table(), kPendingOrder)));
+        return requestArrived(TradeAction::DeleteOrder);
+    }
+    // The trader's way to the action.
+    bool ask(int action)
+    {
+        switch (action) {
+        case TradeAction::CloseAll:
+            return closeAllProfitable();
+        case TradeAction::ClosePosition:
+            return clickCloseIcon();
+        case TradeAction::DeleteOrder:
+            return clickDeleteButton();
+        default:
+            return false;
+        }
     }
     // The close requests the server has received.
     int closeRequests() const
@@ -274,35 +298,41 @@ private slots:
     // only the journal tells the trader, with the server's reason.
     void aRefusedTradeActionIsTold_data()
     {
-        QTest::addColumn<bool>("closeAll"); // the menu's bulk close, else the close icon
+        QTest::addColumn<int>("action"); // the menu's bulk close, a row's close icon or Close button
         QTest::addColumn<QJsonObject>("response");
         QTest::addColumn<QString>("line");
         QTest::newRow("close all profitable, none is")
-            << true << verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable)
+            << int(TradeAction::CloseAll) << verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable)
             << QStringLiteral("Close all not fulfilled: Position is already closed - no profitable position to close");
         QTest::newRow("close of a position closed elsewhere")
-            << false
+            << int(TradeAction::ClosePosition)
             << verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("position #3000000001 is not open"))
             << QStringLiteral("Close position not fulfilled: Position is already closed - position #3000000001 is not open");
+        QTest::newRow("delete of an order filled meanwhile")
+            << int(TradeAction::DeleteOrder)
+            << verdict(10013, TradeAction::DeleteOrder, QStringLiteral("Invalid request"),
+                       QStringLiteral("order #3000000002 is not pending"))
+            << QStringLiteral("Delete order not fulfilled: Invalid request - order #3000000002 is not pending");
         QTest::newRow("no reason given")
-            << false << verdict(10019, TradeAction::ClosePosition, QStringLiteral("Not enough money"), QString())
+            << int(TradeAction::ClosePosition)
+            << verdict(10019, TradeAction::ClosePosition, QStringLiteral("Not enough money"), QString())
             << QStringLiteral("Close position not fulfilled: Not enough money");
         QTest::newRow("no message: the status's own text")
-            << true << verdict(10036, TradeAction::CloseAll, QJsonValue::Undefined, QJsonValue::Undefined)
+            << int(TradeAction::CloseAll) << verdict(10036, TradeAction::CloseAll, QJsonValue::Undefined, QJsonValue::Undefined)
             << QStringLiteral("Close all not fulfilled: Position is already closed");
         QTest::newRow("a status of no known text, a message of no text")
-            << true << verdict(10999, TradeAction::CloseAll, 42, QJsonValue::Undefined)
+            << int(TradeAction::CloseAll) << verdict(10999, TradeAction::CloseAll, 42, QJsonValue::Undefined)
             << QStringLiteral("Close all not fulfilled: Unknown status code: 10999");
     }
     void aRefusedTradeActionIsTold()
     {
-        QFETCH(bool, closeAll);
+        QFETCH(int, action);
         QFETCH(QJsonObject, response);
         QFETCH(QString, line);
         RefusingServer t;
         QVERIFY(t.load());
         ModalBoxCloser closer;
-        QVERIFY(closeAll ? t.closeAllProfitable() : t.clickCloseIcon());
+        QVERIFY(t.ask(action));
         t.server.sendJson(response);
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 1);
         QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
