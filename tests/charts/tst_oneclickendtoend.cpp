@@ -4,6 +4,7 @@
 
 #include "client_terminal.h"
 
+#include "chartfixture.h"
 #include "numberformat.h"
 #include "oneclicktradingbuttons.h"
 #include "refserverprocess.h"
@@ -43,16 +44,7 @@ QStringList texts(const SymbolChartWidget *chart, const QString &prefix)
     return found;
 }
 
-// The lines and the label the chart should show for the account's positions.
-QStringList expectedLines(const QList<Position> &positions)
-{
-    QStringList lines;
-    for (const Position &p : positions)
-        lines.append(QStringLiteral("%1 %2").arg(p.isSell() ? "Sell" : "Buy", NumberFormat::price(p.open_price, p.digits)));
-    lines.sort();
-    return lines;
-}
-
+// The label the chart should show for the account's positions.
 QStringList expectedLabel(const QList<Position> &positions)
 {
     double net = 0;
@@ -60,13 +52,6 @@ QStringList expectedLabel(const QList<Position> &positions)
         net += p.isSell() ? -p.volume : p.volume;
     return qAbs(net) > 1e-6 ? QStringList{ QStringLiteral("Net Volume: %1").arg(NumberFormat::volume(net)) }
                             : QStringList();
-}
-
-QStringList sortedLines(const SymbolChartWidget *chart)
-{
-    QStringList lines = texts(chart, QStringLiteral("Buy ")) + texts(chart, QStringLiteral("Sell "));
-    lines.sort();
-    return lines;
 }
 
 } // namespace
@@ -105,12 +90,12 @@ private slots:
 
         QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("buyButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(euroPositions(t.window.get()).size(), before + 1, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sortedLines(chart), expectedLines(euroPositions(t.window.get())), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tradeLineTexts(chart), tradeLineTextsOf(euroPositions(t.window.get()), kEuro), kWaitMs);
         QCOMPARE(texts(chart, QStringLiteral("Net Volume")), expectedLabel(euroPositions(t.window.get())));
 
         QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("sellButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(euroPositions(t.window.get()).size(), before + 2, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sortedLines(chart), expectedLines(euroPositions(t.window.get())), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tradeLineTexts(chart), tradeLineTextsOf(euroPositions(t.window.get()), kEuro), kWaitMs);
         QCOMPARE(texts(chart, QStringLiteral("Net Volume")), expectedLabel(euroPositions(t.window.get())));
         t.window->close();
     }

@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using TestSupport::rowOfSymbol;
+
 namespace {
 
 constexpr int kWaitMs = 15000;
@@ -34,15 +36,6 @@ void doubleClickRow(QTableWidget *table, int row)
     const QPoint centre = table->visualItemRect(table->item(row, 0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-}
-
-int rowOf(QTableWidget *table, const QString &text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == text)
-            return row;
-    }
-    return -1;
 }
 
 // Tools > New Order with the mouse.
@@ -91,7 +84,7 @@ private slots:
         t->client->connectToServer(broker.tradeUrl.toString(), broker.demoLogin, broker.demoPassword,
                                    QStringLiteral("Quolbin Reference"));
         QTRY_COMPARE_WITH_TIMEOUT(t->window->loggedInAccount(), broker.demoLogin, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(table(*t, "symbolTableWidget"), kSymbol) >= 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfSymbol(table(*t, "symbolTableWidget"), kSymbol) >= 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(tradesArrived.count() > 0, kWaitMs);
         dialog = t->window->findChild<New_Order *>();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->lastTick(kSymbol).ask > 0, kWaitMs);
@@ -108,7 +101,7 @@ private slots:
         // Tools > New Order opens the dialog for the market watch's row.
         QTableWidget *market = table(*t, "symbolTableWidget");
         TestSupport::showTabOf(market);
-        const QPoint row = market->visualItemRect(market->item(rowOf(market, kSymbol), 0)).center();
+        const QPoint row = market->visualItemRect(market->item(rowOfSymbol(market, kSymbol), 0)).center();
         QTest::mouseClick(market->viewport(), Qt::LeftButton, Qt::NoModifier, row);
         QVERIFY(clickNewOrderMenuEntry(t->window.get()));
         QTRY_VERIFY(dialog->isVisible());
@@ -170,7 +163,7 @@ private slots:
     void aPositionIsOpenedProtectedAndClosed()
     {
         // A double click on the market watch's row opens a new order.
-        doubleClickRow(table(*t, "symbolTableWidget"), rowOf(table(*t, "symbolTableWidget"), kSymbol));
+        doubleClickRow(table(*t, "symbolTableWidget"), rowOfSymbol(table(*t, "symbolTableWidget"), kSymbol));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentSymbol(), kSymbol);
         widget<QDoubleSpinBox>("volumeSpinBox")->setValue(0.2);

@@ -6,8 +6,8 @@
 #include "client_terminal.h"
 #include "new_order.h"
 
+#include "chartfixture.h"
 #include "formtesthelpers.h"
-#include "numberformat.h"
 #include "oneclicktradingbuttons.h"
 #include "orderdialogfixture.h"
 #include "refserverprocess.h"
@@ -38,39 +38,6 @@ const QString kFilledSymbol = QStringLiteral("EURUSD");
 constexpr double kFilledLots = 0.01;
 const QString kRefusedSymbol = QStringLiteral("AUDUSD");
 constexpr double kRefusedLots = 40;
-
-int rowOf(const QTableWidget *table, const QString &text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == text)
-            return row;
-    }
-    return -1;
-}
-
-QStringList tradeLines(const SymbolChartWidget *chart)
-{
-    QStringList lines;
-    for (int i = 0; i < chart->itemCount(); ++i) {
-        auto *item = qobject_cast<QCPItemText *>(chart->item(i));
-        if (item && (item->text().startsWith(QLatin1String("Buy ")) || item->text().startsWith(QLatin1String("Sell "))))
-            lines.append(item->text());
-    }
-    lines.sort();
-    return lines;
-}
-
-// The lines the chart shows for the open positions of its symbol.
-QStringList linesOfPositions(Client_Terminal *window, const QString &symbol)
-{
-    QStringList lines;
-    for (const Position &p : window->positions().openPositions()) {
-        if (p.symbol == symbol)
-            lines.append(QStringLiteral("%1 %2").arg(p.isSell() ? "Sell" : "Buy", NumberFormat::price(p.open_price, p.digits)));
-    }
-    lines.sort();
-    return lines;
-}
 
 QStringList startingWith(const QStringList &lines, const QString &prefix)
 {
@@ -193,15 +160,15 @@ private slots:
     void aRefusedOneClickOrderLeavesNoTradeLine()
     {
         SymbolChartWidget *chart = t->window->findChartBySymbol(kRefusedSymbol);
-        const QStringList before = linesOfPositions(t->window.get(), kRefusedSymbol);
-        QTRY_COMPARE(tradeLines(chart), before);
+        const QStringList before = tradeLineTextsOf(t->window->positions().openPositions(), kRefusedSymbol);
+        QTRY_COMPARE(tradeLineTexts(chart), before);
         LoggedLines journal(kTradeResponse);
         verdicts->clear();
         clickOneClickBuy(kRefusedSymbol, kRefusedLots);
-        QCOMPARE(tradeLines(chart).size(), before.size() + 1);
+        QCOMPARE(tradeLineTexts(chart).size(), before.size() + 1);
         QTRY_COMPARE_WITH_TIMEOUT(verdicts->count(), 1, kWaitMs);
         QTRY_COMPARE(startingWith(journal.lines(), QStringLiteral("New order not fulfilled: ")).size(), 1);
-        QCOMPARE(tradeLines(chart), before);
+        QCOMPARE(tradeLineTexts(chart), before);
     }
 
     // The close icon pressed twice on one position and, between the two,
@@ -256,7 +223,7 @@ private:
     {
         auto *market = t->window->findChild<QTableWidget *>(QStringLiteral("symbolTableWidget"));
         showTabOf(market);
-        const int row = rowOf(market, symbol);
+        const int row = rowOfSymbol(market, symbol);
         if (row < 0)
             return false;
         market->scrollToItem(market->item(row, 0));

@@ -2,6 +2,7 @@
 
 #include "axistag.h"
 #include "chartmanager.h"
+#include "numberformat.h"
 #include "symbolchartwidget.h"
 
 #include <QApplication>
@@ -61,6 +62,29 @@ QList<PopupMenuChooser::Menu> chooseFromChartMenu(SymbolChartWidget *chart, cons
     // Returns when the menu was answered and what it chose has run.
     QApplication::sendEvent(chart, &event);
     return chooser.menus();
+}
+
+QStringList tradeLineTexts(const SymbolChartWidget *chart)
+{
+    QStringList lines;
+    for (int i = 0; i < chart->itemCount(); ++i) {
+        auto *item = qobject_cast<QCPItemText *>(chart->item(i));
+        if (item && (item->text().startsWith(QLatin1String("Buy ")) || item->text().startsWith(QLatin1String("Sell "))))
+            lines.append(item->text());
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList tradeLineTextsOf(const QList<Position> &positions, const QString &symbol)
+{
+    QStringList lines;
+    for (const Position &p : positions) {
+        if (p.symbol == symbol)
+            lines.append(QStringLiteral("%1 %2").arg(p.isSell() ? "Sell" : "Buy", NumberFormat::price(p.open_price, p.digits)));
+    }
+    lines.sort();
+    return lines;
 }
 
 QPoint chartPixel(const SymbolChartWidget *chart, double key, double price)

@@ -3,6 +3,7 @@
 
 #include "candlestick.h"
 #include "marketdata.h"
+#include "traderecords.h"
 #include "popupmenuchooser.h"
 
 #include <QEvent>
@@ -37,6 +38,12 @@ TickData chartTick(const QString &symbol, qint64 time, double bid, int digits = 
 // by entry text, one menu after the other; returns what each menu offered.
 QList<PopupMenuChooser::Menu> chooseFromChartMenu(SymbolChartWidget *chart, const QStringList &choices,
                                                   QPoint at = QPoint(100, 100));
+
+// The texts of the chart's trade lines ("Buy 1.10012"), sorted.
+QStringList tradeLineTexts(const SymbolChartWidget *chart);
+// The texts of the lines the chart should show for these positions of its
+// symbol, sorted.
+QStringList tradeLineTextsOf(const QList<Position> &positions, const QString &symbol);
 
 // The pixel of a bar key and a price on the chart's price pane.
 QPoint chartPixel(const SymbolChartWidget *chart, double key, double price);

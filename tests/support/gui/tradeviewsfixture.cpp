@@ -135,6 +135,16 @@ int rowOfTicket(const QTableWidget *table, qint64 ticket)
     return -1;
 }
 
+int rowOfSymbol(const QTableWidget *table, const QString &symbol)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, 0);
+        if (item && item->text() == symbol)
+            return row;
+    }
+    return -1;
+}
+
 QPoint closeIconPoint(const QTableWidget *table, int row)
 {
     const auto *delegate = qobject_cast<const SummaryItemDelegate *>(table->itemDelegateForColumn(kCloseColumn));

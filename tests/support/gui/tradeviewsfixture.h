@@ -47,6 +47,8 @@ QLabel *accountLine(const QWidget *window);
 QList<QStringList> cellTexts(const QTableWidget *table);
 // The row whose column 1 (the trade table's ticket) reads so, or -1.
 int rowOfTicket(const QTableWidget *table, qint64 ticket);
+// The row whose column 0 (the market watch's symbol) reads so, or -1.
+int rowOfSymbol(const QTableWidget *table, const QString &symbol);
 
 // The middle of a position row's close icon, of an order row's "Close"
 // button, and of a cell, in the viewport's coordinates.
