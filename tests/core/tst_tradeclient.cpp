@@ -959,6 +959,45 @@ private slots:
         QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")).last(), again);
     }
 
+    // Each verdict names the request it answers to the window; one on a
+    // request the bound forgot is sounded but named for none, and told.
+    void aVerdictNamesTheRequestItAnswers()
+    {
+        Session s;
+        QVERIFY(s.logIn());
+        QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
+        const int waiting = RequestLedger::kMaxOpenTradeRequests;
+        QList<quint64> ids;
+        for (int n = 0; n <= waiting; ++n) {
+            ids.append(s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 },
+                                                         { "symbol", "EURUSD" }, { "volume", 100 } }));
+        }
+        QCOMPARE(ids.size(), waiting + 1);
+        QVERIFY(std::all_of(ids.cbegin(), ids.cend(), [](quint64 id) { return id > 0; }));
+        QCOMPARE(QSet<quint64>(ids.cbegin(), ids.cend()).size(), ids.size());
+        // A refresh of the open trades waits for no verdict.
+        s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 5 } });
+        QVERIFY(s.framesArrived(1 + waiting + 2));
+
+        const QJsonObject refused{ { "res_code", 7 }, { "status", 10019 }, { "type", 0 }, { "order_type", 0 },
+                                   { "msg", "Not enough money" } };
+        const QJsonObject filled{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 },
+                                  { "ticket", 77 } };
+        s.server.sendJson(refused);
+        s.server.sendJson(filled);
+        QVERIFY(s.framesRead());
+        QTRY_VERIFY(s.recorder.journal.contains(QStringLiteral(
+            "Terminal|Trade response to a request too old to wait for, not taken as another request's: "
+            "status 10019, Not enough money")));
+        // The next answers the next, whose verdict the marker that tells the
+        // frames were read then repeats.
+        QVERIFY(!answered.isEmpty());
+        QCOMPARE(answered.at(0).at(0).value<quint64>(), ids.at(1));
+        QCOMPARE(answered.at(0).at(1).toJsonObject(), filled);
+        // Both were sounded, in the order they came.
+        QCOMPARE(s.received(QStringLiteral("tradeResponseReceived")).mid(0, 2), (QList<QJsonObject>{ refused, filled }));
+    }
+
     // Two charts ask, and the second is answered first: each answer is taken
     // for its own request.
     void answersInAnotherOrderThanAskedEachReachTheWindow()
