@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("modify a buy limit order to expire today")
             << "EURUSD" << 1 << qint64(602) << QVariantMap{ { "priceSpinBox", 1.091 }, { "expTypeBox", 1 } }
             << "placeButton"
-            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"s_price":0,"sl":1.08,"symbol":"EURUSD","t_time":1,"tp":1.12,"type":1,"volume":3000})";
+            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"sl":1.08,"symbol":"EURUSD","t_time":1,"tp":1.12,"type":1,"volume":3000})";
         QTest::newRow("modify a position's stop loss")
             << "EURUSD" << 2 << qint64(501) << QVariantMap{ { "stopLossSpinBox", 1.085 } } << "placeButton"
             << R"({"login":1001,"order_id":501,"order_type":2,"price":1.09876,"req_code":4,"sl":1.085,"symbol":"EURUSD","t_time":0,"tp":1.12345,"type":2,"volume":5700})";
@@ -321,6 +321,70 @@ private slots:
         QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
     }
 
+    // Only a stop limit has a stop-limit price: the box opens for no other
+    // kind, also in a modify and in a mode prepared after a stop limit's,
+    // and a request carries "s_price" only from an open box. A value typed
+    // for a plain stop would go out, the server would ignore it, and the
+    // trader would believe a limit set.
+    void onlyAStopLimitTakesAStopLimitPrice_data()
+    {
+        QTest::addColumn<qint64>("previousTicket"); // prepared first; 0: none
+        QTest::addColumn<QString>("previousMenu");  // empty: a double click on its row
+        QTest::addColumn<qint64>("ticket");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("modify a buy stop") << qint64(0) << "" << qint64(611) << "" << false;
+        QTest::newRow("modify a sell stop") << qint64(0) << "" << qint64(612) << "" << false;
+        QTest::newRow("modify a buy limit") << qint64(0) << "" << qint64(602) << "" << false;
+        QTest::newRow("modify a buy stop limit") << qint64(0) << "" << qint64(613) << "" << true;
+        QTest::newRow("modify a sell stop limit") << qint64(0) << "" << qint64(614) << "" << true;
+        QTest::newRow("modify a buy stop after a buy stop limit") << qint64(613) << "" << qint64(611) << "" << false;
+        QTest::newRow("modify a buy stop limit after deleting one")
+            << qint64(601) << "Delete Order" << qint64(613) << "" << true;
+        QTest::newRow("modify a position after a buy stop limit")
+            << qint64(613) << "" << qint64(501) << "Modify Position" << false;
+        QTest::newRow("close by after a sell stop limit")
+            << qint64(614) << "" << qint64(501) << "Close By Hedge" << false;
+    }
+    void onlyAStopLimitTakesAStopLimitPrice()
+    {
+        QFETCH(qint64, previousTicket);
+        QFETCH(QString, previousMenu);
+        QFETCH(qint64, ticket);
+        QFETCH(QString, menu);
+        QFETCH(bool, open);
+        using TestSupport::orderJson;
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QJsonArray orders = kOrders;
+        orders.append(orderJson(611, QStringLiteral("EURUSD"), 4, 0.1, 1.105, 5));
+        orders.append(orderJson(612, QStringLiteral("EURUSD"), 5, 0.1, 1.095, 5));
+        orders.append(orderJson(613, QStringLiteral("EURUSD"), 6, 0.1, 1.105, 5, { { "s_price", 1.104 } }));
+        orders.append(orderJson(614, QStringLiteral("EURUSD"), 7, 0.1, 1.095, 5, { { "s_price", 1.096 } }));
+        QVERIFY(t.sendTrades(kPositions, orders));
+        QVERIFY(t.showOnScreen());
+        if (previousTicket != 0) {
+            QVERIFY(t.openFromTradeTable(previousTicket, previousMenu));
+            QTest::keyClick(t.dialog(), Qt::Key_Escape);
+            QVERIFY(!t.dialog()->isVisible());
+        }
+        QVERIFY(t.openFromTradeTable(ticket, menu));
+        auto *stopLimit = t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox");
+        QCOMPARE(stopLimit->isEnabled(), open);
+        auto *expiry = t.widget<QComboBox>("expTypeBox");
+        if (expiry->isVisible())
+            QVERIFY(pickWithMouse(expiry, kGoodTillCancelled));
+        // A closed box takes no keys.
+        if (stopLimit->isVisible())
+            typeInto(stopLimit, QStringLiteral("1.1"));
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String("s_price")) == open, qPrintable(sent.first()));
+        if (open)
+            QVERIFY2(sent.first().contains(QLatin1String(R"("s_price":1.1,)")), qPrintable(sent.first()));
+    }
+
     void aMarketOrderIsLoggedWithItsVolume()
     {
         OrderDialogFixture t;
@@ -385,7 +449,7 @@ private slots:
         QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kGoodTillCancelled));
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar(),
-                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
+                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
     }
 
     // Whatever the last new order chose, a mode acting on a ticket whose
