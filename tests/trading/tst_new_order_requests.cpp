@@ -35,6 +35,7 @@ constexpr int kSpecified = 2;
 
 const QString kUnchosenExpiry =
     QStringLiteral("Choose an expiration for the order: the server does not report its current one.");
+const QString kZeroPrice = QStringLiteral("Enter a price above 0 for the order: a pending order cannot be placed at 0.");
 
 // The trader opens the box's list with the mouse and clicks the item. The
 // list takes no click right after it opened (the one that opened it counts
@@ -275,19 +276,19 @@ private slots:
 
     // GBPUSD has not ticked: nothing offers the price of the EURUSD position
     // the dialog showed before; the symbol's first quote fills the price the
-    // trader has not typed.
+    // trader has not typed. A market order goes at no price of its own (the
+    // server prices it); a pending one at 0 is refused.
     void aSymbolWithoutQuoteOffersNoOtherPrice_data()
     {
         QTest::addColumn<bool>("pending");
         QTest::addColumn<QString>("typed"); // the price the trader types before the quote; empty: none
         QTest::addColumn<bool>("quoted");   // GBPUSD ticks 1.26512/1.26530 before the click
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("request"); // empty: refused
         QTest::newRow("buy before any quote")
             << false << "" << false << "buyButton"
             << R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
-        QTest::newRow("buy limit before any quote")
-            << true << "" << false << "placeButton" << pendingRequest(2, "GBPUSD", "0");
+        QTest::newRow("buy limit before any quote") << true << "" << false << "placeButton" << "";
         QTest::newRow("buy limit after the first quote")
             << true << "" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.2653");
         QTest::newRow("buy limit typed before the first quote")
@@ -317,8 +318,16 @@ private slots:
             typeInto(price, typed);
         if (quoted)
             QVERIFY(t.sendTick(OrderDialogFixture::tick(QStringLiteral("GBPUSD"), 1.26512, 1.2653)));
+        ModalBoxCloser closer;
         t.click(button.toLatin1().constData());
-        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+        if (request.isEmpty()) {
+            QCOMPARE(closer.count(), 1);
+            QCOMPARE(closer.text(), kZeroPrice);
+            QCOMPARE(t.requestsSentSoFar(), QStringList());
+        } else {
+            QCOMPARE(closer.count(), 0);
+            QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+        }
     }
 
     // Only a stop limit has a stop-limit price: the box opens for no other
@@ -383,6 +392,79 @@ private slots:
         QVERIFY2(sent.first().contains(QLatin1String("s_price")) == open, qPrintable(sent.first()));
         if (open)
             QVERIFY2(sent.first().contains(QLatin1String(R"("s_price":1.1,)")), qPrintable(sent.first()));
+    }
+
+    // The server refuses a pending order at 0: the dialog refuses it before
+    // sending and says why, and the form stays for a price. GBPUSD has no
+    // quote, so its new order's boxes show 0 until the trader types.
+    void aPendingOrderAtZeroIsRefused_data()
+    {
+        QTest::addColumn<qint64>("ticket"); // 0: a new GBPUSD order of the kind below
+        QTest::addColumn<int>("kind");      // item of the pending-type box
+        QTest::addColumn<QString>("price"); // typed; empty: as the form shows it
+        QTest::addColumn<QString>("limitPrice");
+        QTest::addColumn<QString>("request"); // empty: refused
+        QTest::newRow("buy limit before any quote") << qint64(0) << 0 << "" << "" << "";
+        QTest::newRow("buy limit at the smallest step, before any quote")
+            << qint64(0) << 0 << "0.00001" << "" << pendingRequest(2, "GBPUSD", "1e-05");
+        QTest::newRow("buy stop limit, only its price typed") << qint64(0) << 4 << "1.27" << "" << "";
+        QTest::newRow("sell stop limit, only its stop-limit price typed") << qint64(0) << 5 << "" << "1.265" << "";
+        QTest::newRow("buy stop limit, both prices typed")
+            << qint64(0) << 4 << "1.27" << "1.269" << pendingRequest(6, "GBPUSD", "1.27", "0", "1.269");
+        QTest::newRow("modify a buy limit to a price of 0") << qint64(602) << 0 << "0" << "" << "";
+        QTest::newRow("modify a buy stop limit to a stop-limit price of 0") << qint64(601) << 4 << "" << "0" << "";
+        QTest::newRow("modify a buy stop limit to the smallest stop-limit price")
+            << qint64(601) << 4 << "" << "0.001"
+            << R"({"login":1001,"order_id":601,"order_type":6,"price":151.5,"req_code":4,"s_price":0.001,"sl":150,"symbol":"USDJPY","t_time":0,"tp":153,"type":1,"volume":2000})";
+    }
+    void aPendingOrderAtZeroIsRefused()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(int, kind);
+        QFETCH(QString, price);
+        QFETCH(QString, limitPrice);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        if (ticket == 0) {
+            QVERIFY(t.openNewOrderFor(QStringLiteral("GBPUSD")));
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+            QVERIFY(t.choose("pendingOrderTypeBox", kind));
+        } else {
+            QVERIFY(t.openFromTradeTable(ticket));
+            QCOMPARE(t.widget<QComboBox>("pendingOrderTypeBox")->currentIndex(), kind);
+            QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kGoodTillCancelled));
+        }
+        auto *priceBox = t.widget<QDoubleSpinBox>("priceSpinBox");
+        auto *limitBox = t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox");
+        if (!price.isEmpty())
+            typeInto(priceBox, price);
+        if (!limitPrice.isEmpty())
+            typeInto(limitBox, limitPrice);
+        const double shownPrice = priceBox->value();
+        const double shownLimit = limitBox->value();
+        auto *place = t.widget<QPushButton>("placeButton");
+        const QString placeText = place->text();
+
+        ModalBoxCloser closer;
+        t.click("placeButton");
+        if (!request.isEmpty()) {
+            QCOMPARE(closer.count(), 0);
+            QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+            return;
+        }
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.title(), QStringLiteral("Warning"));
+        QCOMPARE(closer.text(), kZeroPrice);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        // The form stays as the trader left it, for a price.
+        QVERIFY(t.dialog()->isVisible());
+        QVERIFY(place->isVisible());
+        QCOMPARE(place->text(), placeText);
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+        QCOMPARE(priceBox->value(), shownPrice);
+        QCOMPARE(limitBox->value(), shownLimit);
+        QVERIFY(priceBox->isEnabled());
     }
 
     void aMarketOrderIsLoggedWithItsVolume()
