@@ -275,51 +275,88 @@ private slots:
     }
 
     // GBPUSD has not ticked: nothing offers the price of the EURUSD position
-    // the dialog showed before; the symbol's first quote fills the price the
-    // trader has not typed. A market order goes at no price of its own (the
-    // server prices it); a pending one at 0 is refused.
+    // the dialog showed before, nor, when the trader switches the dialog's
+    // symbol box to it, the price and stops set for the symbol switched
+    // from; every price box shows 0 and the symbol's first quote fills the
+    // price the trader has not typed (the ask for a buy kind, the bid for a
+    // sell kind). A market order goes at no price of its own (the server
+    // prices it); a pending one at 0 is refused.
     void aSymbolWithoutQuoteOffersNoOtherPrice_data()
     {
-        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("from"); // the symbol switched from in the dialog; empty: opened for GBPUSD
+        QTest::addColumn<bool>("mouse");   // the switch by the mouse, else by the arrow keys
+        QTest::addColumn<int>("kind");     // item of the pending-type box; -1: a market Buy
         QTest::addColumn<QString>("typed"); // the price the trader types before the quote; empty: none
         QTest::addColumn<bool>("quoted");   // GBPUSD ticks 1.26512/1.26530 before the click
-        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("request"); // empty: refused
-        QTest::newRow("buy before any quote")
-            << false << "" << false << "buyButton"
-            << R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
-        QTest::newRow("buy limit before any quote") << true << "" << false << "placeButton" << "";
+        const QString marketBuy =
+            R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
+        QTest::newRow("buy before any quote") << "" << false << -1 << "" << false << marketBuy;
+        QTest::newRow("buy limit before any quote") << "" << false << 0 << "" << false << "";
         QTest::newRow("buy limit after the first quote")
-            << true << "" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.2653");
+            << "" << false << 0 << "" << true << pendingRequest(2, "GBPUSD", "1.2653");
         QTest::newRow("buy limit typed before the first quote")
-            << true << "1.26" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.26");
+            << "" << false << 0 << "1.26" << true << pendingRequest(2, "GBPUSD", "1.26");
+        QTest::newRow("buy switched to from USDJPY by keys, before any quote")
+            << "USDJPY" << false << -1 << "" << false << marketBuy;
+        QTest::newRow("buy limit switched to from USDJPY by keys, then the first quote")
+            << "USDJPY" << false << 0 << "" << true << pendingRequest(2, "GBPUSD", "1.2653");
+        QTest::newRow("sell stop limit switched to from EURUSD by mouse, then the first quote")
+            << "EURUSD" << true << 5 << "" << true << pendingRequest(7, "GBPUSD", "1.26512", "0", "1.26512");
+        QTest::newRow("sell limit switched to from EURUSD by mouse, typed before the first quote")
+            << "EURUSD" << true << 1 << "1.27" << true << pendingRequest(3, "GBPUSD", "1.27");
+        QTest::newRow("buy stop switched to from EURUSD by mouse, before any quote")
+            << "EURUSD" << true << 2 << "" << false << "";
     }
     void aSymbolWithoutQuoteOffersNoOtherPrice()
     {
-        QFETCH(bool, pending);
+        QFETCH(QString, from);
+        QFETCH(bool, mouse);
+        QFETCH(int, kind);
         QFETCH(QString, typed);
         QFETCH(bool, quoted);
-        QFETCH(QString, button);
         QFETCH(QString, request);
+        const QString symbol = QStringLiteral("GBPUSD");
         OrderDialogFixture t;
         QVERIFY(t.setUpOnScreenWithTrades());
         auto *price = t.widget<QDoubleSpinBox>("priceSpinBox");
+        const QList<QDoubleSpinBox *> priceBoxes = { price, t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox"),
+                                                     t.widget<QDoubleSpinBox>("stopLossSpinBox"),
+                                                     t.widget<QDoubleSpinBox>("takeprofitSpinBox") };
         QVERIFY(t.openFromTradeTable(501, QStringLiteral("Modify Position")));
         QCOMPARE(price->value(), 1.09876);
         QTest::keyClick(t.dialog(), Qt::Key_Escape);
 
-        QVERIFY(t.openNewOrderFor(QStringLiteral("GBPUSD")));
-        if (pending) {
+        QVERIFY(t.openNewOrderFor(from.isEmpty() ? symbol : from));
+        if (kind >= 0) {
             QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
-            QVERIFY(t.choose("pendingOrderTypeBox", 0)); // Buy Limit
-            QCOMPARE(price->value(), 0.0);
+            QVERIFY(t.choose("pendingOrderTypeBox", kind));
         }
+        if (!from.isEmpty()) {
+            // A price and stops of the trader's for the symbol switched from.
+            const TickData quote = t.dialog()->lastTick(from);
+            const auto text = [&](double value) { return QString::number(value, 'f', quote.digits); };
+            if (kind >= 0)
+                typeInto(price, text(quote.bid * 0.995));
+            typeInto(priceBoxes.at(2), text(quote.bid * 0.99));
+            typeInto(priceBoxes.at(3), text(quote.ask * 1.01));
+            for (QDoubleSpinBox *box : priceBoxes)
+                QVERIFY2(box->value() > 0, qPrintable(box->objectName()));
+            auto *symbols = t.widget<QComboBox>("symbolComboBox");
+            const int index = symbols->findText(symbol);
+            QCOMPARE(qAbs(index - symbols->currentIndex()), 1); // no symbol passed on the way
+            QVERIFY(mouse ? pickWithMouse(symbols, index) : t.choose("symbolComboBox", index));
+        }
+        QCOMPARE(t.dialog()->currentSymbol(), symbol);
+        for (QDoubleSpinBox *box : priceBoxes)
+            QVERIFY2(box->value() == 0, qPrintable(QStringLiteral("%1 shows %2").arg(box->objectName()).arg(box->value())));
+        QCOMPARE(t.widget<QPushButton>("buyButton")->text(), QStringLiteral("Buy"));
         if (!typed.isEmpty())
             typeInto(price, typed);
         if (quoted)
-            QVERIFY(t.sendTick(OrderDialogFixture::tick(QStringLiteral("GBPUSD"), 1.26512, 1.2653)));
+            QVERIFY(t.sendTick(OrderDialogFixture::tick(symbol, 1.26512, 1.2653)));
         ModalBoxCloser closer;
-        t.click(button.toLatin1().constData());
+        t.click(kind < 0 ? "buyButton" : "placeButton");
         if (request.isEmpty()) {
             QCOMPARE(closer.count(), 1);
             QCOMPARE(closer.text(), kZeroPrice);
@@ -328,6 +365,46 @@ private slots:
             QCOMPARE(closer.count(), 0);
             QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
         }
+    }
+
+    // A price the trader typed stays when the pending kind changes, each of
+    // the two price boxes on its own; the one not typed in follows the new
+    // kind's quote (EURUSD 1.10012/1.10025: the ask for a buy kind, the bid
+    // for a sell kind).
+    void aTypedPriceStaysAtAChangeOfKind_data()
+    {
+        QTest::addColumn<int>("kind"); // items of the pending-type box
+        QTest::addColumn<QString>("typedBox");
+        QTest::addColumn<int>("newKind");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("stop-limit price typed, buy stop limit to sell stop limit")
+            << 4 << "stopLimitPriceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.10012", "0", "1.0999");
+        QTest::newRow("stop-limit price typed, sell stop limit to buy stop limit")
+            << 5 << "stopLimitPriceSpinBox" << 4 << pendingRequest(6, "EURUSD", "1.10025", "0", "1.0999");
+        QTest::newRow("price typed, buy stop limit to sell stop limit")
+            << 4 << "priceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.0999", "0", "1.10012");
+        QTest::newRow("price typed at a buy limit, then a sell stop limit")
+            << 0 << "priceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.0999", "0", "1.10012");
+    }
+    void aTypedPriceStaysAtAChangeOfKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typedBox);
+        QFETCH(int, newKind);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("pendingOrderTypeBox", kind));
+        auto *typedInto = t.widget<QDoubleSpinBox>(typedBox.toLatin1().constData());
+        typeInto(typedInto, QStringLiteral("1.0999"));
+        QCOMPARE(typedInto->value(), 1.0999);
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("pendingOrderTypeBox"), newKind));
+        QCOMPARE(typedInto->value(), 1.0999);
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
     }
 
     // Only a stop limit has a stop-limit price: the box opens for no other
