@@ -27,6 +27,11 @@ constexpr int kPendingTypes = OrderType::SellStopLimit - OrderType::BuyLimit + 1
 // Items of the pending-type box above this one are the stop-limit kinds.
 constexpr int kLastPlainPendingIndex = OrderType::SellStop - kFirstPendingType;
 
+bool isStopLimitItem(int index)
+{
+    return index > kLastPlainPendingIndex;
+}
+
 const char *const kSellStyle = "background-color: red; color: white; font-size: 7pt;";
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
@@ -212,7 +217,7 @@ void New_Order::on_orederTypeComboBox_currentIndexChanged(int index)
 
 void New_Order::on_pendingOrderTypeBox_currentIndexChanged(int index)
 {
-    ui->stopLimitPriceSpinBox->setEnabled(index > kLastPlainPendingIndex);
+    ui->stopLimitPriceSpinBox->setEnabled(isStopLimitItem(index));
     // A buy kind starts from the ask, a sell kind from the bid.
     if (orderMode == TradeAction::NewOrder)
         offerQuotedPrices(false);
@@ -457,6 +462,9 @@ void New_Order::setMode(int mode, qint64 ticket)
         startExpiry(kNoExpiryChosen);
     else if (mode != TradeAction::NewOrder)
         startExpiry(ExpirationType::GoodTillCancelled);
+    // A request carries the stop-limit price while its box is open: only a
+    // stop limit has one, and the preparations of its modes open the box.
+    ui->stopLimitPriceSpinBox->setEnabled(false);
 
     switch (mode) {
     case TradeAction::NewOrder:
@@ -535,9 +543,10 @@ void New_Order::preparePendingOrder(Client_Terminal &terminal, bool deleting)
     ui->stopLimitPriceSpinBox->setValue(order.s_price);
     ui->stopLossSpinBox->setValue(order.sl);
     ui->takeprofitSpinBox->setValue(order.tp);
-    for (QDoubleSpinBox *box : { ui->priceSpinBox, ui->stopLimitPriceSpinBox, ui->stopLossSpinBox,
-                                 ui->takeprofitSpinBox })
+    for (QDoubleSpinBox *box : { ui->priceSpinBox, ui->stopLossSpinBox, ui->takeprofitSpinBox })
         box->setEnabled(!deleting);
+    // A limit typed for a plain stop would go out and be ignored.
+    ui->stopLimitPriceSpinBox->setEnabled(!deleting && isStopLimitItem(ui->pendingOrderTypeBox->currentIndex()));
 
     showPlaceButton(deleting ? tr("Delete Order #%1").arg(orderTicket) : tr("Modify Order #%1").arg(orderTicket));
     setWindowTitle(tr("Order"));

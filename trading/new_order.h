@@ -150,6 +150,7 @@ private:
     bool refuseInReadOnlyMode();
     bool refuseUnchosenExpiry();
     bool refusePassedExpiry(int expirationMinutes);
+    bool refuseZeroPrice();
     void sendRequest(const QJsonObject &request);
     void showVerdict(const QString &text);
     void fitResponseText();

@@ -96,6 +96,21 @@ bool New_Order::refusePassedExpiry(int expirationMinutes)
     return true;
 }
 
+bool New_Order::refuseZeroPrice()
+{
+    static const char *const zeroPrice =
+        QT_TRANSLATE_NOOP("New_Order", "Enter a price above 0 for the order: a pending order cannot be placed at 0.");
+    // A pending order goes at the price it names, which the server refuses
+    // at 0: what the boxes show before the symbol's first quote.
+    if (orderMode != TradeAction::NewOrder && orderMode != TradeAction::ModifyOrder)
+        return false;
+    const QDoubleSpinBox *limit = ui->stopLimitPriceSpinBox;
+    if (ui->priceSpinBox->value() > 0 && (!limit->isEnabled() || limit->value() > 0))
+        return false;
+    PlainMessageBox::warning(this, warningTitle(), tr(zeroPrice));
+    return true;
+}
+
 void New_Order::sendMarketOrder(int orderType)
 {
     if (refuseInReadOnlyMode())
@@ -125,7 +140,7 @@ void New_Order::on_placeButton_clicked()
         hide();
         return;
     }
-    if (refuseInReadOnlyMode())
+    if (refuseInReadOnlyMode() || refuseZeroPrice())
         return;
     if (orderMode != TradeAction::ClosePosition && refuseUnchosenExpiry())
         return;

@@ -105,8 +105,7 @@ private slots:
             << QStringList();
         QTest::newRow("modify a buy limit order, 5 digits, after a delete")
             << "EURUSD" << 1 << qint64(602) << 3 << "Order" << "Modify Order #602"
-            << QStringList{ "priceSpinBox", "stopLimitPriceSpinBox", "stopLossSpinBox", "takeprofitSpinBox",
-                            "placeButton" }
+            << QStringList{ "priceSpinBox", "stopLossSpinBox", "takeprofitSpinBox", "placeButton" }
             << QStringList{ "placeButton", "priceSpinBox", "pendingOrderTypeBox" } << 5 << 0.3 << 1.08
             << QStringList();
         QTest::newRow("modify a position, 5 digits")

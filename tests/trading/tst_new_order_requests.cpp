@@ -35,6 +35,7 @@ constexpr int kSpecified = 2;
 
 const QString kUnchosenExpiry =
     QStringLiteral("Choose an expiration for the order: the server does not report its current one.");
+const QString kZeroPrice = QStringLiteral("Enter a price above 0 for the order: a pending order cannot be placed at 0.");
 
 // The trader opens the box's list with the mouse and clicks the item. The
 // list takes no click right after it opened (the one that opened it counts
@@ -134,7 +135,7 @@ private slots:
         QTest::newRow("modify a buy limit order to expire today")
             << "EURUSD" << 1 << qint64(602) << QVariantMap{ { "priceSpinBox", 1.091 }, { "expTypeBox", 1 } }
             << "placeButton"
-            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"s_price":0,"sl":1.08,"symbol":"EURUSD","t_time":1,"tp":1.12,"type":1,"volume":3000})";
+            << R"({"login":1001,"order_id":602,"order_type":2,"price":1.091,"req_code":4,"sl":1.08,"symbol":"EURUSD","t_time":1,"tp":1.12,"type":1,"volume":3000})";
         QTest::newRow("modify a position's stop loss")
             << "EURUSD" << 2 << qint64(501) << QVariantMap{ { "stopLossSpinBox", 1.085 } } << "placeButton"
             << R"({"login":1001,"order_id":501,"order_type":2,"price":1.09876,"req_code":4,"sl":1.085,"symbol":"EURUSD","t_time":0,"tp":1.12345,"type":2,"volume":5700})";
@@ -274,51 +275,273 @@ private slots:
     }
 
     // GBPUSD has not ticked: nothing offers the price of the EURUSD position
-    // the dialog showed before; the symbol's first quote fills the price the
-    // trader has not typed.
+    // the dialog showed before, nor, when the trader switches the dialog's
+    // symbol box to it, the price and stops set for the symbol switched
+    // from; every price box shows 0 and the symbol's first quote fills the
+    // price the trader has not typed (the ask for a buy kind, the bid for a
+    // sell kind). A market order goes at no price of its own (the server
+    // prices it); a pending one at 0 is refused.
     void aSymbolWithoutQuoteOffersNoOtherPrice_data()
     {
-        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("from"); // the symbol switched from in the dialog; empty: opened for GBPUSD
+        QTest::addColumn<bool>("mouse");   // the switch by the mouse, else by the arrow keys
+        QTest::addColumn<int>("kind");     // item of the pending-type box; -1: a market Buy
         QTest::addColumn<QString>("typed"); // the price the trader types before the quote; empty: none
         QTest::addColumn<bool>("quoted");   // GBPUSD ticks 1.26512/1.26530 before the click
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("request");
-        QTest::newRow("buy before any quote")
-            << false << "" << false << "buyButton"
-            << R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
-        QTest::newRow("buy limit before any quote")
-            << true << "" << false << "placeButton" << pendingRequest(2, "GBPUSD", "0");
+        QTest::addColumn<QString>("request"); // empty: refused
+        const QString marketBuy =
+            R"({"login":1001,"order_type":0,"price":0,"req_code":4,"symbol":"GBPUSD","type":0,"volume":100})";
+        QTest::newRow("buy before any quote") << "" << false << -1 << "" << false << marketBuy;
+        QTest::newRow("buy limit before any quote") << "" << false << 0 << "" << false << "";
         QTest::newRow("buy limit after the first quote")
-            << true << "" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.2653");
+            << "" << false << 0 << "" << true << pendingRequest(2, "GBPUSD", "1.2653");
         QTest::newRow("buy limit typed before the first quote")
-            << true << "1.26" << true << "placeButton" << pendingRequest(2, "GBPUSD", "1.26");
+            << "" << false << 0 << "1.26" << true << pendingRequest(2, "GBPUSD", "1.26");
+        QTest::newRow("buy switched to from USDJPY by keys, before any quote")
+            << "USDJPY" << false << -1 << "" << false << marketBuy;
+        QTest::newRow("buy limit switched to from USDJPY by keys, then the first quote")
+            << "USDJPY" << false << 0 << "" << true << pendingRequest(2, "GBPUSD", "1.2653");
+        QTest::newRow("sell stop limit switched to from EURUSD by mouse, then the first quote")
+            << "EURUSD" << true << 5 << "" << true << pendingRequest(7, "GBPUSD", "1.26512", "0", "1.26512");
+        QTest::newRow("sell limit switched to from EURUSD by mouse, typed before the first quote")
+            << "EURUSD" << true << 1 << "1.27" << true << pendingRequest(3, "GBPUSD", "1.27");
+        QTest::newRow("buy stop switched to from EURUSD by mouse, before any quote")
+            << "EURUSD" << true << 2 << "" << false << "";
     }
     void aSymbolWithoutQuoteOffersNoOtherPrice()
     {
-        QFETCH(bool, pending);
+        QFETCH(QString, from);
+        QFETCH(bool, mouse);
+        QFETCH(int, kind);
         QFETCH(QString, typed);
         QFETCH(bool, quoted);
-        QFETCH(QString, button);
         QFETCH(QString, request);
+        const QString symbol = QStringLiteral("GBPUSD");
         OrderDialogFixture t;
         QVERIFY(t.setUpOnScreenWithTrades());
         auto *price = t.widget<QDoubleSpinBox>("priceSpinBox");
+        const QList<QDoubleSpinBox *> priceBoxes = { price, t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox"),
+                                                     t.widget<QDoubleSpinBox>("stopLossSpinBox"),
+                                                     t.widget<QDoubleSpinBox>("takeprofitSpinBox") };
         QVERIFY(t.openFromTradeTable(501, QStringLiteral("Modify Position")));
         QCOMPARE(price->value(), 1.09876);
         QTest::keyClick(t.dialog(), Qt::Key_Escape);
 
-        QVERIFY(t.openNewOrderFor(QStringLiteral("GBPUSD")));
-        if (pending) {
+        QVERIFY(t.openNewOrderFor(from.isEmpty() ? symbol : from));
+        if (kind >= 0) {
             QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
-            QVERIFY(t.choose("pendingOrderTypeBox", 0)); // Buy Limit
-            QCOMPARE(price->value(), 0.0);
+            QVERIFY(t.choose("pendingOrderTypeBox", kind));
         }
+        if (!from.isEmpty()) {
+            // A price and stops of the trader's for the symbol switched from.
+            const TickData quote = t.dialog()->lastTick(from);
+            const auto text = [&](double value) { return QString::number(value, 'f', quote.digits); };
+            if (kind >= 0)
+                typeInto(price, text(quote.bid * 0.995));
+            typeInto(priceBoxes.at(2), text(quote.bid * 0.99));
+            typeInto(priceBoxes.at(3), text(quote.ask * 1.01));
+            for (QDoubleSpinBox *box : priceBoxes)
+                QVERIFY2(box->value() > 0, qPrintable(box->objectName()));
+            auto *symbols = t.widget<QComboBox>("symbolComboBox");
+            const int index = symbols->findText(symbol);
+            QCOMPARE(qAbs(index - symbols->currentIndex()), 1); // no symbol passed on the way
+            QVERIFY(mouse ? pickWithMouse(symbols, index) : t.choose("symbolComboBox", index));
+        }
+        QCOMPARE(t.dialog()->currentSymbol(), symbol);
+        for (QDoubleSpinBox *box : priceBoxes)
+            QVERIFY2(box->value() == 0, qPrintable(QStringLiteral("%1 shows %2").arg(box->objectName()).arg(box->value())));
+        QCOMPARE(t.widget<QPushButton>("buyButton")->text(), QStringLiteral("Buy"));
         if (!typed.isEmpty())
             typeInto(price, typed);
         if (quoted)
-            QVERIFY(t.sendTick(OrderDialogFixture::tick(QStringLiteral("GBPUSD"), 1.26512, 1.2653)));
-        t.click(button.toLatin1().constData());
+            QVERIFY(t.sendTick(OrderDialogFixture::tick(symbol, 1.26512, 1.2653)));
+        ModalBoxCloser closer;
+        t.click(kind < 0 ? "buyButton" : "placeButton");
+        if (request.isEmpty()) {
+            QCOMPARE(closer.count(), 1);
+            QCOMPARE(closer.text(), kZeroPrice);
+            QCOMPARE(t.requestsSentSoFar(), QStringList());
+        } else {
+            QCOMPARE(closer.count(), 0);
+            QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+        }
+    }
+
+    // A price the trader typed stays when the pending kind changes, each of
+    // the two price boxes on its own; the one not typed in follows the new
+    // kind's quote (EURUSD 1.10012/1.10025: the ask for a buy kind, the bid
+    // for a sell kind).
+    void aTypedPriceStaysAtAChangeOfKind_data()
+    {
+        QTest::addColumn<int>("kind"); // items of the pending-type box
+        QTest::addColumn<QString>("typedBox");
+        QTest::addColumn<int>("newKind");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("stop-limit price typed, buy stop limit to sell stop limit")
+            << 4 << "stopLimitPriceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.10012", "0", "1.0999");
+        QTest::newRow("stop-limit price typed, sell stop limit to buy stop limit")
+            << 5 << "stopLimitPriceSpinBox" << 4 << pendingRequest(6, "EURUSD", "1.10025", "0", "1.0999");
+        QTest::newRow("price typed, buy stop limit to sell stop limit")
+            << 4 << "priceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.0999", "0", "1.10012");
+        QTest::newRow("price typed at a buy limit, then a sell stop limit")
+            << 0 << "priceSpinBox" << 5 << pendingRequest(7, "EURUSD", "1.0999", "0", "1.10012");
+    }
+    void aTypedPriceStaysAtAChangeOfKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typedBox);
+        QFETCH(int, newKind);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+        QVERIFY(t.choose("pendingOrderTypeBox", kind));
+        auto *typedInto = t.widget<QDoubleSpinBox>(typedBox.toLatin1().constData());
+        typeInto(typedInto, QStringLiteral("1.0999"));
+        QCOMPARE(typedInto->value(), 1.0999);
+        QVERIFY(pickWithMouse(t.widget<QComboBox>("pendingOrderTypeBox"), newKind));
+        QCOMPARE(typedInto->value(), 1.0999);
+        t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+    }
+
+    // Only a stop limit has a stop-limit price: the box opens for no other
+    // kind, also in a modify and in a mode prepared after a stop limit's,
+    // and a request carries "s_price" only from an open box. A value typed
+    // for a plain stop would go out, the server would ignore it, and the
+    // trader would believe a limit set.
+    void onlyAStopLimitTakesAStopLimitPrice_data()
+    {
+        QTest::addColumn<qint64>("previousTicket"); // prepared first; 0: none
+        QTest::addColumn<QString>("previousMenu");  // empty: a double click on its row
+        QTest::addColumn<qint64>("ticket");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("modify a buy stop") << qint64(0) << "" << qint64(611) << "" << false;
+        QTest::newRow("modify a sell stop") << qint64(0) << "" << qint64(612) << "" << false;
+        QTest::newRow("modify a buy limit") << qint64(0) << "" << qint64(602) << "" << false;
+        QTest::newRow("modify a buy stop limit") << qint64(0) << "" << qint64(613) << "" << true;
+        QTest::newRow("modify a sell stop limit") << qint64(0) << "" << qint64(614) << "" << true;
+        QTest::newRow("modify a buy stop after a buy stop limit") << qint64(613) << "" << qint64(611) << "" << false;
+        QTest::newRow("modify a buy stop limit after deleting one")
+            << qint64(601) << "Delete Order" << qint64(613) << "" << true;
+        QTest::newRow("modify a position after a buy stop limit")
+            << qint64(613) << "" << qint64(501) << "Modify Position" << false;
+        QTest::newRow("close by after a sell stop limit")
+            << qint64(614) << "" << qint64(501) << "Close By Hedge" << false;
+    }
+    void onlyAStopLimitTakesAStopLimitPrice()
+    {
+        QFETCH(qint64, previousTicket);
+        QFETCH(QString, previousMenu);
+        QFETCH(qint64, ticket);
+        QFETCH(QString, menu);
+        QFETCH(bool, open);
+        using TestSupport::orderJson;
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QJsonArray orders = kOrders;
+        orders.append(orderJson(611, QStringLiteral("EURUSD"), 4, 0.1, 1.105, 5));
+        orders.append(orderJson(612, QStringLiteral("EURUSD"), 5, 0.1, 1.095, 5));
+        orders.append(orderJson(613, QStringLiteral("EURUSD"), 6, 0.1, 1.105, 5, { { "s_price", 1.104 } }));
+        orders.append(orderJson(614, QStringLiteral("EURUSD"), 7, 0.1, 1.095, 5, { { "s_price", 1.096 } }));
+        QVERIFY(t.sendTrades(kPositions, orders));
+        QVERIFY(t.showOnScreen());
+        if (previousTicket != 0) {
+            QVERIFY(t.openFromTradeTable(previousTicket, previousMenu));
+            QTest::keyClick(t.dialog(), Qt::Key_Escape);
+            QVERIFY(!t.dialog()->isVisible());
+        }
+        QVERIFY(t.openFromTradeTable(ticket, menu));
+        auto *stopLimit = t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox");
+        QCOMPARE(stopLimit->isEnabled(), open);
+        auto *expiry = t.widget<QComboBox>("expTypeBox");
+        if (expiry->isVisible())
+            QVERIFY(pickWithMouse(expiry, kGoodTillCancelled));
+        // A closed box takes no keys.
+        if (stopLimit->isVisible())
+            typeInto(stopLimit, QStringLiteral("1.1"));
+        t.click("placeButton");
+        const QStringList sent = t.requestsSentSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String("s_price")) == open, qPrintable(sent.first()));
+        if (open)
+            QVERIFY2(sent.first().contains(QLatin1String(R"("s_price":1.1,)")), qPrintable(sent.first()));
+    }
+
+    // The server refuses a pending order at 0: the dialog refuses it before
+    // sending and says why, and the form stays for a price. GBPUSD has no
+    // quote, so its new order's boxes show 0 until the trader types.
+    void aPendingOrderAtZeroIsRefused_data()
+    {
+        QTest::addColumn<qint64>("ticket"); // 0: a new GBPUSD order of the kind below
+        QTest::addColumn<int>("kind");      // item of the pending-type box
+        QTest::addColumn<QString>("price"); // typed; empty: as the form shows it
+        QTest::addColumn<QString>("limitPrice");
+        QTest::addColumn<QString>("request"); // empty: refused
+        QTest::newRow("buy limit before any quote") << qint64(0) << 0 << "" << "" << "";
+        QTest::newRow("buy limit at the smallest step, before any quote")
+            << qint64(0) << 0 << "0.00001" << "" << pendingRequest(2, "GBPUSD", "1e-05");
+        QTest::newRow("buy stop limit, only its price typed") << qint64(0) << 4 << "1.27" << "" << "";
+        QTest::newRow("sell stop limit, only its stop-limit price typed") << qint64(0) << 5 << "" << "1.265" << "";
+        QTest::newRow("buy stop limit, both prices typed")
+            << qint64(0) << 4 << "1.27" << "1.269" << pendingRequest(6, "GBPUSD", "1.27", "0", "1.269");
+        QTest::newRow("modify a buy limit to a price of 0") << qint64(602) << 0 << "0" << "" << "";
+        QTest::newRow("modify a buy stop limit to a stop-limit price of 0") << qint64(601) << 4 << "" << "0" << "";
+        QTest::newRow("modify a buy stop limit to the smallest stop-limit price")
+            << qint64(601) << 4 << "" << "0.001"
+            << R"({"login":1001,"order_id":601,"order_type":6,"price":151.5,"req_code":4,"s_price":0.001,"sl":150,"symbol":"USDJPY","t_time":0,"tp":153,"type":1,"volume":2000})";
+    }
+    void aPendingOrderAtZeroIsRefused()
+    {
+        QFETCH(qint64, ticket);
+        QFETCH(int, kind);
+        QFETCH(QString, price);
+        QFETCH(QString, limitPrice);
+        QFETCH(QString, request);
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        if (ticket == 0) {
+            QVERIFY(t.openNewOrderFor(QStringLiteral("GBPUSD")));
+            QVERIFY(t.choose("orederTypeComboBox", kPendingOrder));
+            QVERIFY(t.choose("pendingOrderTypeBox", kind));
+        } else {
+            QVERIFY(t.openFromTradeTable(ticket));
+            QCOMPARE(t.widget<QComboBox>("pendingOrderTypeBox")->currentIndex(), kind);
+            QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kGoodTillCancelled));
+        }
+        auto *priceBox = t.widget<QDoubleSpinBox>("priceSpinBox");
+        auto *limitBox = t.widget<QDoubleSpinBox>("stopLimitPriceSpinBox");
+        if (!price.isEmpty())
+            typeInto(priceBox, price);
+        if (!limitPrice.isEmpty())
+            typeInto(limitBox, limitPrice);
+        const double shownPrice = priceBox->value();
+        const double shownLimit = limitBox->value();
+        auto *place = t.widget<QPushButton>("placeButton");
+        const QString placeText = place->text();
+
+        ModalBoxCloser closer;
+        t.click("placeButton");
+        if (!request.isEmpty()) {
+            QCOMPARE(closer.count(), 0);
+            QCOMPARE(t.requestsSentSoFar(), QStringList{ request });
+            return;
+        }
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.title(), QStringLiteral("Warning"));
+        QCOMPARE(closer.text(), kZeroPrice);
+        QCOMPARE(t.requestsSentSoFar(), QStringList());
+        // The form stays as the trader left it, for a price.
+        QVERIFY(t.dialog()->isVisible());
+        QVERIFY(place->isVisible());
+        QCOMPARE(place->text(), placeText);
+        QVERIFY(!t.widget<QLabel>("responseLabel")->isVisible());
+        QCOMPARE(priceBox->value(), shownPrice);
+        QCOMPARE(limitBox->value(), shownLimit);
+        QVERIFY(priceBox->isEnabled());
     }
 
     void aMarketOrderIsLoggedWithItsVolume()
@@ -385,7 +608,7 @@ private slots:
         QVERIFY(pickWithMouse(t.widget<QComboBox>("expTypeBox"), kGoodTillCancelled));
         t.click("placeButton");
         QCOMPARE(t.requestsSentSoFar(),
-                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"s_price":0,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
+                 QStringList{ R"({"login":1001,"order_id":603,"order_type":2,"price":0.96123,"req_code":4,"sl":0.95432,"symbol":"EURCHF","t_time":0,"tp":0.98765,"type":1,"volume":1000})" });
     }
 
     // Whatever the last new order chose, a mode acting on a ticket whose
