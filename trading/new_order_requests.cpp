@@ -29,6 +29,8 @@ constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
 const char *const kNoConnection = QT_TRANSLATE_NOOP("New_Order", "Request not sent: no connection to the trade server.");
+const char *const kZeroPrice =
+    QT_TRANSLATE_NOOP("New_Order", "Enter a price above 0 for the order: a pending order cannot be placed at 0.");
 const char *const kPassedExpiry =
     QT_TRANSLATE_NOOP("New_Order", "Choose an expiration time at least one minute from now.");
 const char *const kUnchosenExpiry =
@@ -98,8 +100,6 @@ bool New_Order::refusePassedExpiry(int expirationMinutes)
 
 bool New_Order::refuseZeroPrice()
 {
-    static const char *const zeroPrice =
-        QT_TRANSLATE_NOOP("New_Order", "Enter a price above 0 for the order: a pending order cannot be placed at 0.");
     // A pending order goes at the price it names, which the server refuses
     // at 0: what the boxes show before the symbol's first quote.
     if (orderMode != TradeAction::NewOrder && orderMode != TradeAction::ModifyOrder)
@@ -107,7 +107,7 @@ bool New_Order::refuseZeroPrice()
     const QDoubleSpinBox *limit = ui->stopLimitPriceSpinBox;
     if (ui->priceSpinBox->value() > 0 && (!limit->isEnabled() || limit->value() > 0))
         return false;
-    PlainMessageBox::warning(this, warningTitle(), tr(zeroPrice));
+    PlainMessageBox::warning(this, warningTitle(), tr(kZeroPrice));
     return true;
 }
 
