@@ -174,6 +174,10 @@ bool OrderDialogFixture::sendResponse(const QJsonObject &response)
             + playsOf(window.get(), QStringLiteral(":/sound/error.wav"));
     };
     const int before = verdicts();
+    // A server answers what it has received: the client takes a verdict only
+    // for a request that left.
+    if (TestSupport::requestsSentSoFar(*this).isEmpty())
+        return false;
     server.sendJson(response);
     if (!QTest::qWaitFor([&] { return verdicts() > before; }, kWaitMs))
         return false;

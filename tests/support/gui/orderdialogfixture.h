@@ -66,8 +66,9 @@ struct OrderDialogFixture : LoggedInTerminal
         return dialog()->findChild<T *>(QLatin1String(name));
     }
 
-    // Sends a trade response and returns once the window and the dialog,
-    // whose slots it reaches in that order, have both taken it.
+    // Sends a trade response, once every request made so far has reached the
+    // server, and returns once the window and the dialog, whose slots it
+    // reaches in that order, have both taken it.
     bool sendResponse(const QJsonObject &response);
 
     // The trade requests ("req_code" 4) the server received, in order,
