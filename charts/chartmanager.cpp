@@ -53,6 +53,12 @@ ChartManager::ChartManager(TradeClient *client, int answerTimeoutMs, QObject *pa
     // of it after it is due.
     m_askAgainTimer.setInterval(qMax(1, answerTimeoutMs / 4));
     connect(&m_askAgainTimer, &QTimer::timeout, this, &ChartManager::askAgain);
+    if (m_tradeClient) {
+        connect(m_tradeClient, &TradeClient::websocketDisconnected, this, &ChartManager::onConnectionEnded);
+        // Queued: after the window's own login handling, which sets the
+        // account and reloads the workspace's charts, each asking itself.
+        connect(m_tradeClient, &TradeClient::loginSuccess, this, &ChartManager::onLoggedIn, Qt::QueuedConnection);
+    }
     qRegisterMetaType<QVector<CandleStick>>();
     m_fileThread.setObjectName(QStringLiteral("Chart files"));
     m_worker = new ChartHistoryWorker;
@@ -87,8 +93,7 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_chartTags.clear();
     m_pendingRequests.clear();
     // An answer to the old account's request must not fill the new one's cache.
-    m_unansweredRequests.clear();
-    m_sentRequests.clear();
+    m_waiting.clear();
     m_askAgainTimer.stop();
 
     const QString folder = historyFolder();
@@ -157,78 +162,133 @@ void ChartManager::requestChartHistory(const QString &symbol, int interval, qint
 {
     if (symbol.isEmpty() || interval <= 0 || from < 0)
         return;
-    // Counted even while it waits for the files or no client would send it:
-    // a chart is waiting for its history either way.
-    ++m_unansweredRequests[qMakePair(symbol, interval)];
+    const ChartKey chart(symbol, interval);
+    // Waiting even while the files are read or no client would send it: a
+    // chart is waiting for its history either way.
+    auto it = m_waiting.find(chart);
+    if (it == m_waiting.end()) {
+        it = m_waiting.insert(chart, Waiting());
+        it->from = from;
+        it->to = to;
+    } else {
+        it->from = qMin(it->from, from);
+        it->to = it->to < 0 || to < 0 ? -1 : qMax(it->to, to);
+    }
+    keepAsking();
     // Asked now, the request would fetch again what the files are about to give.
     if (m_loadingHistory) {
-        m_pendingRequests.append(PendingRequest{ symbol, interval, from, to });
+        if (!m_pendingRequests.contains(chart))
+            m_pendingRequests.append(chart);
         return;
     }
-    sendChartHistoryRequest(symbol, interval, from, to);
+    // A chart that was given up asks once more when it asks itself.
+    if (it->connection != m_connection || it->givenUp)
+        ask(chart, *it, false);
 }
 
-int ChartManager::unansweredRequests(const QString &symbol, int interval) const
+bool ChartManager::waitsForHistory(const QString &symbol, int interval) const
 {
-    return m_unansweredRequests.value(qMakePair(symbol, interval));
+    return m_waiting.contains(ChartKey(symbol, interval));
 }
 
-bool ChartManager::takeAnswer(const QString &symbol, int interval)
+void ChartManager::chartOpened(const QString &symbol, int period)
 {
-    const auto it = m_unansweredRequests.find(qMakePair(symbol, interval));
-    if (it == m_unansweredRequests.end())
-        return false;
-    if (--it.value() == 0)
-        m_unansweredRequests.erase(it);
-    return true;
+    ++m_shown[ChartKey(symbol, period)];
+    keepAsking();
 }
 
-void ChartManager::sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
+void ChartManager::chartClosed(const QString &symbol, int period)
+{
+    const auto it = m_shown.find(ChartKey(symbol, period));
+    if (it != m_shown.end() && --it.value() <= 0)
+        m_shown.erase(it);
+}
+
+void ChartManager::ask(const ChartKey &chart, Waiting &waiting, bool repeat)
 {
     if (!m_tradeClient)
         return;
-    m_tradeClient->sendRequest(chartHistoryRequest(symbol, interval, from, to));
+    const QVector<CandleStick> cached = candleSticks(chart.first, chart.second);
+    const qint64 from = cached.isEmpty() ? waiting.from : qMax(waiting.from, cached.constLast().timestamp);
+    const QJsonObject request = chartHistoryRequest(chart.first, chart.second, from, waiting.to);
+    if (repeat) {
+        m_tradeClient->askAgain(request);
+        ++waiting.asks;
+    } else {
+        // Dropped at once, with no connection up: the next login asks.
+        if (m_tradeClient->sendRequest(request) == 0)
+            return;
+        waiting.connection = m_connection;
+        waiting.asks = 1;
+        waiting.givenUp = false;
+    }
+    waiting.sinceAsked.start();
+    keepAsking();
+}
 
-    SentRequest &sent = m_sentRequests[qMakePair(symbol, interval)];
-    sent.from = from;
-    sent.to = to;
-    sent.asks = 1;
-    sent.sinceAsked.start();
-    if (!m_askAgainTimer.isActive())
+qint64 ChartManager::waitBeforeAsking(int asks) const
+{
+    return qint64(m_answerTimeoutMs) << qBound(0, asks - 1, kMaxAsks);
+}
+
+void ChartManager::keepAsking()
+{
+    if (m_tradeClient && !m_waiting.isEmpty() && !m_askAgainTimer.isActive())
         m_askAgainTimer.start();
 }
 
 void ChartManager::askAgain()
 {
-    // A request made while no connection is up is dropped, so only a
-    // logged-in client is asked; the chart waits for it meanwhile.
-    const bool canAsk = m_tradeClient && m_tradeClient->connected() && m_tradeClient->autoReconnect();
-    for (auto it = m_sentRequests.begin(); it != m_sentRequests.end();) {
-        SentRequest &sent = it.value();
-        if (!sent.sinceAsked.hasExpired(m_answerTimeoutMs) || !canAsk) {
-            ++it;
+    // -1 while no connection is logged in: a request would be dropped, and
+    // the next login asks anyway.
+    const qint64 sinceAnswer = m_tradeClient ? m_tradeClient->msSinceLastAnswer() : -1;
+    bool waitingHere = false;
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        Waiting &waiting = it.value();
+        if (waiting.givenUp || waiting.connection != m_connection || !m_shown.contains(it.key()))
             continue;
-        }
-        const QString &symbol = it.key().first;
-        const int interval = it.key().second;
-        if (sent.asks >= kMaxAsks) {
-            // The chart stays as it is; an answer that still comes is taken.
+        waitingHere = true;
+        if (sinceAnswer < 0 || qMin(waiting.sinceAsked.elapsed(), sinceAnswer) < waitBeforeAsking(waiting.asks))
+            continue;
+        if (waiting.asks >= kMaxAsks) {
+            waiting.givenUp = true;
             Logger::instance()->log(kTerminalTitle,
                                     QStringLiteral("No chart history of %1, period %2, from the trade server after %3 "
                                                    "requests: it is not asked for again until the chart is reopened")
-                                        .arg(PrintableText::escaped(symbol))
-                                        .arg(interval)
-                                        .arg(sent.asks));
-            it = m_sentRequests.erase(it);
+                                        .arg(PrintableText::escaped(it.key().first))
+                                        .arg(it.key().second)
+                                        .arg(waiting.asks));
             continue;
         }
-        m_tradeClient->askAgain(chartHistoryRequest(symbol, interval, sent.from, sent.to));
-        ++sent.asks;
-        sent.sinceAsked.start();
-        ++it;
+        ask(it.key(), waiting, true);
     }
-    if (m_sentRequests.isEmpty())
+    // Started again by the next ask or the next chart that opens.
+    if (!waitingHere)
         m_askAgainTimer.stop();
+}
+
+void ChartManager::onConnectionEnded()
+{
+    ++m_connection;
+    // Nobody shows them and nothing will answer them now.
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (m_shown.contains(it.key()))
+            ++it;
+        else
+            it = m_waiting.erase(it);
+    }
+}
+
+void ChartManager::onLoggedIn()
+{
+    // Ended again meanwhile: the next login asks. The account's files still
+    // being read: what waits for them asks once they are.
+    if (!m_tradeClient || m_tradeClient->msSinceLastAnswer() < 0 || m_loadingHistory)
+        return;
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        if (it->connection != m_connection && m_shown.contains(it.key()))
+            ask(it.key(), it.value(), false);
+    }
 }
 
 QVector<CandleStick> ChartManager::candleSticks(const QString &symbol, int period) const
@@ -244,17 +304,10 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
         return;
     // History nobody asked for would fill the cache and the disk with charts
     // that no window shows, and the next start would load them all.
-    if (!takeAnswer(symbol, interval)) {
+    if (m_waiting.remove(ChartKey(symbol, interval)) == 0) {
         m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
                                QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
-    }
-    const auto sent = m_sentRequests.find(qMakePair(symbol, interval));
-    if (sent != m_sentRequests.end()) {
-        if (unansweredRequests(symbol, interval) == 0)
-            m_sentRequests.erase(sent);
-        else
-            sent->sinceAsked.start(); // another chart's answer is still to come
     }
     const auto array = JsonRead::array(chart_object, QLatin1String("array"));
     if (!array || array->isEmpty())
@@ -331,12 +384,13 @@ void ChartManager::onFolderLoaded(quint64 generation)
     if (generation != m_generation)
         return;
     m_loadingHistory = false;
-    const QVector<PendingRequest> pending = m_pendingRequests;
+    const QVector<ChartKey> pending = m_pendingRequests;
     m_pendingRequests.clear();
-    for (const PendingRequest &request : pending) {
-        const QVector<CandleStick> cached = candleSticks(request.symbol, request.interval);
-        const qint64 newest = cached.isEmpty() ? 0 : cached.constLast().timestamp;
-        sendChartHistoryRequest(request.symbol, request.interval, qMax(request.from, newest), request.to);
+    // Each asks only from the newest bar the files held.
+    for (const ChartKey &chart : pending) {
+        const auto it = m_waiting.find(chart);
+        if (it != m_waiting.end() && it->connection != m_connection)
+            ask(chart, *it, false);
     }
 }
 

@@ -35,10 +35,33 @@ class ChartManager : public QObject
     Q_OBJECT
 
 public:
-    // A chart without an answer this long after its request asks again: the
-    // answer may have been lost on the way (a dropped line, a backlog bound).
-    // It asks at most kMaxAsks times in all, so that a server that never
-    // answers is not asked for good.
+    // Asking the trade server for a chart's history. A chart asks with
+    // requestChartHistory and waits until an answer for its symbol and period
+    // comes; one answer serves every chart of them. Every rule of asking again
+    // lives here:
+    // - One ask per (symbol, period) and connection while its request is open,
+    //   however many paths ask (a second chart of them, the workspace reload
+    //   at a login, a period switched back): the later ones wait with the
+    //   first. A chart asks from its newest cached bar or from a start that
+    //   only moves on, so the open request brings what a later one would.
+    // - An open request is asked again (TradeClient::askAgain) only while an
+    //   open chart shows its symbol and period, and only when its answer is
+    //   plausibly lost: the wait counts from the later of the chart's last ask
+    //   and the connection's last answer to any request, so that a server
+    //   still answering, however slowly, is left to it; and it doubles with
+    //   each ask: kAnswerTimeoutMs, twice that, four times. A repeat asks only
+    //   from the newest bar the cache holds then, and one the answer overtook
+    //   never brings a second copy (the client drops it).
+    // - After kMaxAsks asks on one connection without an answer the chart is
+    //   given up, with a line in the journal: a late answer is still taken,
+    //   but it is asked for again only when a chart asks once more (reopened,
+    //   switched back to its period) or on the next connection.
+    // - A connection that ends takes its open requests along. After the next
+    //   login every chart still waiting asks once on the new connection, its
+    //   count started afresh, whether or not the workspace reload reaches it.
+    // - What no open chart shows any more (closed, or switched to another
+    //   period) is not asked again; an answer already on its way is still
+    //   taken while its connection lasts.
     static constexpr int kAnswerTimeoutMs = 15000;
     static constexpr int kMaxAsks = 4;
 
@@ -65,11 +88,14 @@ public:
 
     // --- Candle cache ---
     // While the account's files are still being read, a request waits for
-    // them and then asks only from the newest bar they held.
-    // Every request is remembered until its reply: only a reply to a request
-    // still unanswered is taken.
+    // them and then asks only from the newest bar they held. Only a reply for
+    // a chart still waiting is taken.
     void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
-    int unansweredRequests(const QString &symbol, int interval) const;
+    bool waitsForHistory(const QString &symbol, int interval) const;
+    // A chart window starts or stops showing a symbol and period: opened,
+    // closed, or its period changed. Two charts of the same count twice.
+    void chartOpened(const QString &symbol, int period);
+    void chartClosed(const QString &symbol, int period);
     // The reference broker sends at most 50,000 bars a reply and a chart asks
     // for 2,000; a reply beyond this keeps its newest bars only (4 MB of
     // cache and of file per chart).
@@ -104,10 +130,14 @@ public slots:
 private:
     void onHistoryLoaded(quint64 generation, const QString &symbol, int period, const QVector<CandleStick> &bars);
     void onFolderLoaded(quint64 generation);
-    void sendChartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to);
+    using ChartKey = QPair<QString, int>;
+    struct Waiting;
+    void ask(const ChartKey &chart, Waiting &waiting, bool repeat);
     void askAgain();
-    // Whether a request of the chart is still unanswered; counts it answered.
-    bool takeAnswer(const QString &symbol, int interval);
+    void keepAsking();
+    void onConnectionEnded();
+    void onLoggedIn();
+    qint64 waitBeforeAsking(int asks) const;
     QString accountFolder() const;
     // The folder, or empty when the symbol cannot name a file (kept in memory
     // only, with a warning).
@@ -124,25 +154,25 @@ private:
     bool m_accountDeleted = false;
     QMap<QString, QMap<int, QVector<CandleStick>>> m_candleCache;
     bool m_loadingHistory = false;
-    struct PendingRequest
-    {
-        QString symbol;
-        int interval;
-        qint64 from;
-        qint64 to;
-    };
-    QVector<PendingRequest> m_pendingRequests;
-    QHash<QPair<QString, int>, int> m_unansweredRequests;
-    // Requests sent and not answered yet, the newest of each chart, for
-    // asking again.
-    struct SentRequest
+    // A chart's history asked for and not answered yet.
+    struct Waiting
     {
         qint64 from = 0;
         qint64 to = -1;
-        int asks = 0;
+        // The connection it was last asked on (m_connection then); 0: none.
+        quint64 connection = 0;
+        int asks = 0; // on that connection
+        bool givenUp = false;
         QElapsedTimer sinceAsked;
     };
-    QHash<QPair<QString, int>, SentRequest> m_sentRequests;
+    QHash<ChartKey, Waiting> m_waiting;
+    // Waiting for the account's files, in the order asked.
+    QVector<ChartKey> m_pendingRequests;
+    // The open charts of each symbol and period.
+    QHash<ChartKey, int> m_shown;
+    // Counts the connections that ended: a request is open while it was
+    // asked on the current one.
+    quint64 m_connection = 1;
     const int m_answerTimeoutMs;
     QTimer m_askAgainTimer;
     // Replies nobody asked for, a line a second: a server repeating them

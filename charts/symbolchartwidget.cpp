@@ -178,6 +178,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
     if (m_chartManager) {
         connect(m_chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
                 Qt::QueuedConnection);
+        m_chartManager->chartOpened(m_symbol, m_period);
         loadChartData();
     }
 
@@ -193,8 +194,10 @@ SymbolChartWidget::SymbolChartWidget(ChartManager *chartManager, const QString &
 
 SymbolChartWidget::~SymbolChartWidget()
 {
-    if (m_chartManager)
+    if (m_chartManager) {
         saveChartState();
+        m_chartManager->chartClosed(m_symbol, m_period);
+    }
 }
 
 QSize SymbolChartWidget::sizeHint() const
@@ -463,7 +466,11 @@ void SymbolChartWidget::onTimeframeChanged(QAction *timeframe_action)
         qWarning() << "Invalid timeframe action label: " << label;
     } else if (period != m_period) {
         saveChartState();
+        if (m_chartManager)
+            m_chartManager->chartClosed(m_symbol, m_period);
         m_period = period;
+        if (m_chartManager)
+            m_chartManager->chartOpened(m_symbol, m_period);
         showObjectsOfCurrentPeriod();
         emit timeframeChanged(period);
         loadChartData();

@@ -281,7 +281,10 @@ private:
     void showOneClickStrip(bool visible);
     void updateOneClickStrip(const TickData &tick); // prices and volume limits
 
-    ChartManager *m_chartManager = nullptr; // not owned; may be null
+    // Not owned; may be null. Told which symbol and period the chart shows,
+    // from construction to destruction, so that only what a chart shows is
+    // asked for again.
+    ChartManager *m_chartManager = nullptr;
     QString m_symbol;
     int m_period = 60;
     // The period of the bars on the plot: after a change of period the old

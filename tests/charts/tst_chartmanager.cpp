@@ -81,14 +81,39 @@ struct WiredManager
 {
     static constexpr int kAnswerTimeoutMs = 300;
 
-    WiredManager()
+    explicit WiredManager(int answerTimeoutMs = kAnswerTimeoutMs)
+        : manager(&session.client, answerTimeoutMs)
     {
         QObject::connect(&session.client, &TradeClient::chartHistoryReceived, &manager,
                          &ChartManager::updateChartHistoryFromServer);
     }
 
+    // As a chart window opens: it shows the chart and asks for its history.
+    void openChart(const QString &symbol, int period = 60, qint64 from = 1000)
+    {
+        manager.chartOpened(symbol, period);
+        manager.requestChartHistory(symbol, period, from, -1);
+    }
+
+    // The chart's history requests the server received on the login-th
+    // connection and later ones, in order.
+    QList<QJsonObject> asksOf(const QString &symbol, int period = 60, int login = 1) const
+    {
+        QList<QJsonObject> asks;
+        for (const QJsonObject &request : session.server.objectsSinceLogin(login)) {
+            if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol
+                && request.value("interval").toInt() == period)
+                asks.append(request);
+        }
+        return asks;
+    }
+    int asks(const QString &symbol, int period = 60, int login = 1) const
+    {
+        return asksOf(symbol, period, login).size();
+    }
+
     TestSupport::LoggedInClient session;
-    ChartManager manager{ &session.client, kAnswerTimeoutMs };
+    ChartManager manager;
 };
 
 // Until the loader's results, queued to the window thread, have arrived.
@@ -126,6 +151,12 @@ private slots:
     void aChartWithoutAnAnswerAsksAgain_data();
     void aChartWithoutAnAnswerAsksAgain();
     void aServerThatNeverAnswersIsAskedAFewTimesOnly();
+    void aServerStillAnsweringIsNotAskedAgain();
+    void theWaitBeforeAskingAgainDoublesWithEachAsk();
+    void aRepeatAsksOnlyFromTheNewestCachedBar();
+    void anAnswerThatOvertookTheRepeatComesOnce();
+    void aNewConnectionAsksEachWaitingChartOnce_data();
+    void aNewConnectionAsksEachWaitingChartOnce();
     void chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars();
 };
 
@@ -181,13 +212,15 @@ void tst_ChartManager::aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack(
     QVERIFY(manager.isLoadingHistory());
     manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
     manager.requestChartHistory(QStringLiteral("GBPUSD"), 60, 1000, -1);
+    // A second chart of the same waits with the first: its request brings
+    // all the second asks for.
     manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 9000, -1);
-    QTRY_COMPARE(session.requests(3).size(), 3);
+    QTRY_COMPARE(session.requests(3).size(), 2);
     QVERIFY(!manager.isLoadingHistory());
     QList<qint64> froms;
     for (const QJsonObject &request : session.requests(3))
         froms.append(qint64(request.value("from").toDouble()));
-    QCOMPARE(froms, QList<qint64>({ 7200, 1000, 9000 }));
+    QCOMPARE(froms, QList<qint64>({ 7200, 1000 }));
 
     // A switch of account drops what was waiting for the old one.
     manager.setAccount(kAccountB, kServer);
@@ -195,7 +228,7 @@ void tst_ChartManager::aRequestTakenWhileTheFilesAreReadAsksOnlyForWhatTheyLack(
     manager.setAccount(kAccountA, kServer);
     settle(manager);
     manager.requestChartHistory(QStringLiteral("MARKER"), 5, 0, -1);
-    QTRY_COMPARE(session.requests(3).size(), 4);
+    QTRY_COMPARE(session.requests(3).size(), 3);
     QCOMPARE(session.requests(3).last().value("symbol").toString(), QStringLiteral("MARKER"));
 }
 
@@ -540,7 +573,7 @@ void tst_ChartManager::aChartWithoutAnAnswerAsksAgain()
     WiredManager w;
     QVERIFY(w.session.loggedIn());
     QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
-    w.manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    w.openChart(QStringLiteral("EURUSD"));
     QTRY_COMPARE(w.session.requests(3).size(), 1);
     if (lineDrops) {
         w.session.server.dropConnections();
@@ -562,7 +595,7 @@ void tst_ChartManager::aServerThatNeverAnswersIsAskedAFewTimesOnly()
     TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
     WiredManager w;
     QVERIFY(w.session.loggedIn());
-    w.manager.requestChartHistory(QStringLiteral("EURUSD"), 60, 1000, -1);
+    w.openChart(QStringLiteral("EURUSD"));
     const QString givenUp = QStringLiteral("No chart history of EURUSD, period 60, from the trade server after %1 "
                                            "requests: it is not asked for again until the chart is reopened")
                                 .arg(ChartManager::kMaxAsks);
@@ -592,4 +625,169 @@ void tst_ChartManager::chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars()
     QCOMPARE(emitted(ready), QSet<QString>({ "GBPUSD/60", "EURUSD/60" }));
     QCOMPARE(w.manager.candleSticks(QStringLiteral("EURUSD"), 60).constLast().close, 1.1);
     QCOMPARE(w.manager.candleSticks(QStringLiteral("GBPUSD"), 60).constLast().close, 1.3);
+}
+
+// The history that takes long to come on a busy server or a slow line: while
+// answers to other charts keep coming, the chart's is only late, not lost.
+void tst_ChartManager::aServerStillAnsweringIsNotAskedAgain()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    // Long enough that a loaded machine answers well within a quarter of it.
+    constexpr int kTimeoutMs = 1000;
+    constexpr int kOthers = 10;
+    WiredManager w(kTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.openChart(eurusd);
+    for (int i = 0; i < kOthers; ++i)
+        w.openChart(QStringLiteral("SYM%1").arg(i));
+    QTRY_COMPARE(w.session.requests(3).size(), kOthers + 1);
+
+    // The server works through the other charts first, one each quarter of
+    // the wait: more than twice the wait in all.
+    for (int i = 0; i < kOthers; ++i) {
+        QVERIFY2(!QTest::qWaitFor([&] { return w.session.requests(3).size() > kOthers + 1; }, kTimeoutMs / 4),
+                 qPrintable(QStringLiteral("asked again after %1 answers").arg(i)));
+        w.session.server.sendJson(reply(QStringLiteral("SYM%1").arg(i), 60, { bar(3600, 1.0) }));
+        QTRY_COMPARE(ready.count(), i + 1);
+    }
+    QCOMPARE(w.asks(eurusd), 1);
+
+    // Once the answers stop, its own is plausibly lost.
+    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 2, 10000);
+    QCOMPARE(w.session.requests(3).size(), kOthers + 2);
+}
+
+// A server that does not answer is asked after T, 2T and 4T: a chart that
+// starts waiting as the first asks its third time is asked its third time
+// (T + 2T later) before the first is asked its fourth (4T later).
+void tst_ChartManager::theWaitBeforeAskingAgainDoublesWithEachAsk()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString gbpusd = QStringLiteral("GBPUSD");
+    constexpr int kTimeoutMs = 500;
+    WiredManager w(kTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.openChart(eurusd);
+    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 3, 20000);
+    w.openChart(gbpusd);
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 4 && w.asks(gbpusd) >= 3, 30000);
+
+    QStringList order;
+    for (const QJsonObject &request : w.session.requests(3))
+        order.append(request.value("symbol").toString());
+    const auto nthAsk = [&order](const QString &symbol, int n) {
+        for (int i = 0, seen = 0; i < order.size(); ++i) {
+            if (order.at(i) == symbol && ++seen == n)
+                return i;
+        }
+        return -1;
+    };
+    QVERIFY2(nthAsk(gbpusd, 3) < nthAsk(eurusd, 4), qPrintable(order.join(QLatin1Char(' '))));
+}
+
+// A repeat asks only for what the chart lacks by then, so that an answer that
+// does come twice costs little.
+void tst_ChartManager::aRepeatAsksOnlyFromTheNewestCachedBar()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_60"),
+                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    w.openChart(eurusd, 60, 1000);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+    QCOMPARE(w.asksOf(eurusd).at(0).value("from").toInt(), 7200);
+
+    // Meanwhile the live chart finishes a bar.
+    w.manager.appendCandleStick(eurusd, 60, 10800, 1.2, 1.3, 1.1, 1.25);
+    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 2, 10000);
+    QCOMPARE(w.asksOf(eurusd).at(1).value("from").toInt(), 10800);
+    QJsonObject same = w.asksOf(eurusd).at(1);
+    same.insert("from", 7200);
+    QCOMPARE(same, w.asksOf(eurusd).at(0));
+}
+
+// The answer came after the repeat had left: the server answers both, the
+// chart takes one.
+void tst_ChartManager::anAnswerThatOvertookTheRepeatComesOnce()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString gbpusd = QStringLiteral("GBPUSD");
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.openChart(eurusd);
+    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 2, 10000);
+    // Another chart's answer after both shows that both have been read.
+    w.openChart(gbpusd);
+    QTRY_COMPARE(w.asks(gbpusd), 1);
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.25), bar(10800, 1.3) }));
+    w.session.server.sendJson(reply(gbpusd, 60, { bar(3600, 1.3) }));
+    QTRY_COMPARE(emitted(ready), QSet<QString>({ "EURUSD/60", "GBPUSD/60" }));
+    QCOMPARE(ready.count(), 2);
+    QCOMPARE(w.manager.candleSticks(eurusd, 60), QVector<CandleStick>({ bar(3600, 1.1), bar(7200, 1.2) }));
+}
+
+void tst_ChartManager::aNewConnectionAsksEachWaitingChartOnce_data()
+{
+    QTest::addColumn<int>("charts");
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<int>("asksOnTheNewConnection");
+    QTest::newRow("a chart the workspace reload asks for too") << 1 << true << 1;
+    QTest::newRow("a chart no reload reaches") << 1 << false << 1;
+    QTest::newRow("two charts of it, both reloaded") << 2 << true << 1;
+    QTest::newRow("a chart closed before the line dropped") << 0 << false << 0;
+}
+
+// The line drops before the answer; the terminal logs in again by itself and
+// the window reloads the workspace's charts, each of which asks. The server
+// answers each request once.
+void tst_ChartManager::aNewConnectionAsksEachWaitingChartOnce()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString marker = QStringLiteral("MARKER");
+    QFETCH(int, charts);
+    QFETCH(bool, reload);
+    QFETCH(int, asksOnTheNewConnection);
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    for (int i = 0; i < qMax(1, charts); ++i)
+        w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+    if (charts == 0)
+        w.manager.chartClosed(eurusd, 60);
+
+    QSignalSpy loggedIn(&w.session.client, &TradeClient::loginSuccess);
+    w.session.server.dropConnections();
+    QVERIFY(loggedIn.wait(10000));
+    // As the window's login handling reloads the charts, before the rest of
+    // the window hears of the login.
+    for (int i = 0; reload && i < charts; ++i)
+        w.manager.requestChartHistory(eurusd, 60, 1000, -1);
+    QCoreApplication::processEvents();
+    // Asked after whatever was asked so far.
+    w.openChart(marker);
+    QTRY_COMPARE(w.asks(marker, 60, 2), 1);
+    QCOMPARE(w.asks(eurusd, 60, 2), asksOnTheNewConnection);
+    if (asksOnTheNewConnection == 0) {
+        // Nobody shows it: nobody waits for it.
+        QVERIFY(!w.manager.waitsForHistory(eurusd, 60));
+        return;
+    }
+
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1) }));
+    QTRY_COMPARE(ready.count(), 1);
+    // Answered, it is neither asked again nor given up.
+    const auto givenUp = [&] { return journal.lines().filter(QStringLiteral("No chart history of EURUSD")); };
+    QVERIFY2(!QTest::qWaitFor([&] { return w.asks(eurusd, 60, 2) > 1 || !givenUp().isEmpty(); },
+                              6 * WiredManager::kAnswerTimeoutMs),
+             qPrintable(QStringLiteral("%1 asks; %2")
+                            .arg(w.asks(eurusd, 60, 2))
+                            .arg(givenUp().join(QStringLiteral(" | ")))));
+    QVERIFY(!w.manager.waitsForHistory(eurusd, 60));
 }

@@ -4,6 +4,7 @@
 #include "symbolchartwidget.h"
 
 #include "axistag.h"
+#include "chartfixture.h"
 #include "chartmanager.h"
 #include "chartsettingsfile.h"
 #include "loggedinclient.h"
@@ -122,6 +123,8 @@ private slots:
     void theViewShowsTheNewest125Bars();
     void onlyHistoryOfItsOwnSymbolAndPeriodReloadsTheChart();
     void aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew();
+    void aChartNoLongerShownIsNotAskedForAgain_data();
+    void aChartNoLongerShownIsNotAskedForAgain();
     void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
     void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
     void aChartOfAnAccountThatLoggedOutSavesNothing();
@@ -188,6 +191,8 @@ void tst_SymbolChartWidget::aChartAsksTheServerOnlyForWhatTheCacheLacks()
     QVERIFY(session.loggedIn());
     ChartManager manager(&session.client);
     manager.setAccount(kLogin, kServer);
+    // Asked once the account's files are read, a request leaves at once.
+    QTRY_VERIFY(!manager.isLoadingHistory());
     // The cache holds the answer to an earlier chart's request.
     const int earlier = cachedBars > 0 ? 1 : 0;
     if (cachedBars > 0) {
@@ -270,6 +275,7 @@ void tst_SymbolChartWidget::aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew()
     QVERIFY(session.loggedIn());
     ChartManager manager(&session.client);
     manager.setAccount(kLogin, kServer);
+    QTRY_VERIFY(!manager.isLoadingHistory());
     SymbolChartWidget chart(&manager, kSymbol, 60);
     manager.updateChartHistoryFromServer(reply(60, hourlyBars(80)));
     QTRY_COMPARE(itemsOf<QCPItemStraightLine>(chart), 2);
@@ -306,6 +312,54 @@ void tst_SymbolChartWidget::aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew()
     // The same period again: nothing reloads.
     chart.onTimeframeChanged(timeframe(&actions, QStringLiteral("H1")));
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_SymbolChartWidget::aChartNoLongerShownIsNotAskedForAgain_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("the chart closed") << "close" << false;
+    QTest::newRow("its period changed from the menu") << "period" << false;
+    QTest::newRow("one of two charts of it closed") << "close one" << true;
+}
+
+// The server never answers. Once no chart shows the symbol and period, nobody
+// waits for them: they are not asked again.
+void tst_SymbolChartWidget::aChartNoLongerShownIsNotAskedForAgain()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, askedAgain);
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client, 300);
+    const auto asks = [&](const QString &symbol, int period) {
+        int count = 0;
+        for (const QJsonObject &request : session.requests(3))
+            count += request.value("symbol").toString() == symbol && request.value("interval").toInt() == period;
+        return count;
+    };
+    auto chart = std::make_unique<SymbolChartWidget>(&manager, kSymbol, 60);
+    std::unique_ptr<SymbolChartWidget> second;
+    if (then == QLatin1String("close one"))
+        second = std::make_unique<SymbolChartWidget>(&manager, kSymbol, 60);
+    // Two charts of it ask once.
+    QTRY_COMPARE(asks(kSymbol, 60), 1);
+    if (then == QLatin1String("period")) {
+        TestSupport::chooseFromChartMenu(chart.get(), { "Timeframes", "H4" });
+        QCOMPARE(chart->period(), 240);
+        QTRY_COMPARE(asks(kSymbol, 240), 1);
+    } else {
+        chart.reset();
+    }
+
+    // A chart opened now is asked again twice; the first chart's repeat would
+    // have come before the second of them.
+    SymbolChartWidget witness(&manager, QStringLiteral("GBPUSD"), 60);
+    QTRY_COMPARE_WITH_TIMEOUT(asks(QStringLiteral("GBPUSD"), 60), 3, 10000);
+    if (askedAgain)
+        QVERIFY(asks(kSymbol, 60) >= 2);
+    else
+        QCOMPARE(asks(kSymbol, 60), 1);
 }
 
 void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()

@@ -105,6 +105,19 @@ QList<QJsonObject> LocalTradeServer::loginRequests() const
     return result;
 }
 
+QList<QJsonObject> LocalTradeServer::objectsSinceLogin(int login) const
+{
+    QList<QJsonObject> result;
+    int logins = 0;
+    for (const QJsonObject &o : objects()) {
+        if (o.value(QStringLiteral("req_code")) == QJsonValue(1))
+            ++logins;
+        else if (logins >= login)
+            result.append(o);
+    }
+    return result;
+}
+
 void LocalTradeServer::onNewConnection()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {

@@ -115,9 +115,8 @@ private:
 };
 
 // Whether the trade server was asked for the history of the chart.
-bool askedForHistory(const LocalTradeServer &server, const QString &symbol, int period)
+bool askedForHistory(const QList<QJsonObject> &requests, const QString &symbol, int period)
 {
-    const QList<QJsonObject> requests = server.objects();
     return std::any_of(requests.cbegin(), requests.cend(), [&](const QJsonObject &request) {
         return request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol
             && request.value("interval").toInt() == period;
@@ -621,7 +620,7 @@ private slots:
             QTRY_VERIFY(window->findChartBySymbol(QStringLiteral("EURUSD")));
             SymbolChartWidget *chart = window->findChartBySymbol(QStringLiteral("EURUSD"));
             auto *manager = window->findChild<ChartManager *>();
-            QTRY_COMPARE(manager->unansweredRequests(QStringLiteral("EURUSD"), 60), 1);
+            QTRY_VERIFY(manager->waitsForHistory(QStringLiteral("EURUSD"), 60));
             const bool replyAfterDelete = then == QLatin1String("reply") || then == QLatin1String("relogin");
             if (!replyAfterDelete) {
                 // Bars on the chart, written to the account's history just
@@ -638,6 +637,9 @@ private slots:
                 QCOMPARE(TestSupport::playsOf(window, connected), 1);
                 server().dropConnections();
                 QTRY_COMPARE(TestSupport::playsOf(window, connected), 2);
+                // The chart, which no workspace reload reaches, asks on the
+                // new connection: only there may a reply answer it.
+                QTRY_VERIFY(askedForHistory(server().objectsSinceLogin(2), chart->symbol(), 60));
             }
             if (replyAfterDelete) {
                 server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
@@ -696,7 +698,7 @@ private slots:
         QTRY_VERIFY(window->findChartBySymbol(QStringLiteral("EURUSD")));
         auto *manager = window->findChild<ChartManager *>();
         SymbolChartWidget *chart = window->findChartBySymbol(QStringLiteral("EURUSD"));
-        QTRY_COMPARE(manager->unansweredRequests(QStringLiteral("EURUSD"), 60), 1);
+        QTRY_VERIFY(manager->waitsForHistory(QStringLiteral("EURUSD"), 60));
         server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
         QTRY_COMPARE(chart->candles()->dataCount(), bars.size());
         terminal->deleteSavedLogin(kServerName, QStringLiteral("1001 - Alice"));
@@ -714,7 +716,7 @@ private slots:
 
         // The chart's history of another period comes and is kept on disk again.
         QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionH4")));
-        QTRY_VERIFY(askedForHistory(server(), QStringLiteral("EURUSD"), 240));
+        QTRY_VERIFY(askedForHistory(server().objects(), QStringLiteral("EURUSD"), 240));
         server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 240, bars));
         QTRY_COMPARE(manager->candleSticks(QStringLiteral("EURUSD"), 240).size(), bars.size());
         manager->waitForFileJobs();

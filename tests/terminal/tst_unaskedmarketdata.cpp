@@ -198,8 +198,8 @@ private slots:
         for (const QString &symbol : { QStringLiteral("NEW0"), QStringLiteral("NEW49") })
             QVERIFY(t.charts()->candleSticks(symbol, 60).isEmpty());
         QVERIFY(t.charts()->candleSticks(QStringLiteral("EURUSD"), 61).isEmpty());
-        QCOMPARE(t.charts()->unansweredRequests(QStringLiteral("EURUSD"), 60), 0);
-        QCOMPARE(t.charts()->unansweredRequests(QStringLiteral("USDJPY"), 60), 1);
+        QVERIFY(!t.charts()->waitsForHistory(QStringLiteral("EURUSD"), 60));
+        QVERIFY(t.charts()->waitsForHistory(QStringLiteral("USDJPY"), 60));
     }
 
     void aReplyBeyondTheBoundKeepsItsNewestBars()

@@ -1,6 +1,8 @@
 #include "client_terminal.h"
 
 #include "accountsfile.h"
+#include "chartfixture.h"
+#include "chartmanager.h"
 #include "configroot.h"
 #include "localhttpservice.h"
 #include "localtradeserver.h"
@@ -266,6 +268,47 @@ private slots:
         // Saved again in the order the trader sees.
         terminal.window->close();
         QCOMPARE(TestSupport::fileContent(folder + QLatin1String("/symbols")), QByteArray("XAUUSD\nEURUSD\nGBPUSD\n"));
+    }
+
+    // The line drops while a chart still waits for its history: after the
+    // automatic login the workspace reload and the chart manager both have
+    // it ask, and it asks once; an answer there is its last.
+    void aChartStillWaitingAtTheAutomaticLoginAsksOnceOnTheNewConnection()
+    {
+        const QString gbpusd = QStringLiteral("GBPUSD");
+        const QString xauusd = QStringLiteral("XAUUSD");
+        const QString folder = folderOf(kServerName, 1001);
+        QVERIFY(TestSupport::writeFile(folder + QLatin1String("/charts"),
+                                       "GBPUSD,0,0,0,640,480,60\nXAUUSD,0,0,0,640,480,60\n"));
+        writeAccounts({ onlineAccount(1001, server().url()) });
+        Terminal terminal;
+        QTRY_COMPARE(terminal.window->windowTitle(), QStringLiteral("Test Trader (1001, Local)"));
+        auto *manager = terminal.window->findChild<ChartManager *>();
+        const auto asks = [this](const QString &symbol, int login) {
+            QList<qint64> froms;
+            for (const QJsonObject &request : server().objectsSinceLogin(login)) {
+                if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol)
+                    froms.append(qint64(request.value("from").toDouble()));
+            }
+            return froms;
+        };
+        QTRY_VERIFY(asks(gbpusd, 1).size() == 1 && asks(xauusd, 1).size() == 1);
+        // Only one chart's answer comes before the line drops.
+        const QVector<CandleStick> bars = TestSupport::wavyHourlyBars(50);
+        server().sendJson(TestSupport::historyReply(gbpusd, 60, bars));
+        QTRY_VERIFY(!manager->waitsForHistory(gbpusd, 60));
+        QVERIFY(manager->waitsForHistory(xauusd, 60));
+
+        server().dropConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(server().loginRequests().size(), 2, 10000);
+        QTRY_VERIFY(!asks(gbpusd, 2).isEmpty() && !asks(xauusd, 2).isEmpty());
+        server().sendJson(TestSupport::historyReply(gbpusd, 60, bars.mid(49)));
+        server().sendJson(TestSupport::historyReply(xauusd, 60, bars));
+        QTRY_VERIFY(!manager->waitsForHistory(xauusd, 60));
+        QVERIFY(!manager->waitsForHistory(gbpusd, 60));
+        // The answered chart asks only for what came meanwhile.
+        QCOMPARE(asks(gbpusd, 2), QList<qint64>{ bars.last().timestamp });
+        QCOMPARE(asks(xauusd, 2), QList<qint64>{ asks(xauusd, 1).first() });
     }
 
     void workspaceIsWrittenInItsFormat()
