@@ -179,32 +179,28 @@ public:
     // Told what the shown columns need side by side whenever that changes.
     void setNeededWidthChanged(std::function<void(int)> told) { neededWidthChanged = std::move(told); }
 
-    // The rows were replaced: every column measured anew.
-    void refit()
+    // The rows were replaced: every column measured anew once the changes of
+    // this pass are made, before the view paints them. A burst of reloads
+    // (a flood of positions messages, a filter typed) costs one.
+    void refitSoon()
     {
-        refitPending = false;
-        dirtyFirst = std::numeric_limits<int>::max();
-        dirtyLast = -1;
-        cellNeeds.fill(0, table->columnCount());
-        spanNeeds.clear();
-        if (!headersKnown())
-            measureHeaders();
-        const std::pair<int, int> rows = rowsInView();
-        measure(rows.first, rows.second);
-        arrange();
+        refitPending = true;
+        settleSoon();
     }
 
-    // The columns grown for the rows now in view; measured anew first where
-    // that was due.
-    void fitRowsInView()
+    // The columns grown for the rows now in view and arranged for the
+    // table's width, before the view paints.
+    void fitSoon()
     {
-        if (refitPending || cellNeeds.size() != table->columnCount() || !headersKnown()) {
-            refit();
-            return;
-        }
-        const std::pair<int, int> rows = rowsInView();
-        measure(rows.first, rows.second);
-        arrange();
+        viewMoved = true;
+        settleSoon();
+    }
+
+    // The same at once, with whatever else is due.
+    void fitNow()
+    {
+        viewMoved = true;
+        settle();
     }
 
     // What the shown columns need side by side.
@@ -223,9 +219,9 @@ protected:
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Show:
-            // More rows or another width: arranged before the view paints.
+            // More rows or another width.
             if (watched == table->viewport() || watched == table)
-                fitRowsInView();
+                fitSoon();
             break;
         case QEvent::FontChange:
         case QEvent::StyleChange:
@@ -240,6 +236,22 @@ protected:
     }
 
 private:
+    // Every column measured anew now.
+    void refit()
+    {
+        refitPending = false;
+        viewMoved = false;
+        dirtyFirst = std::numeric_limits<int>::max();
+        dirtyLast = -1;
+        cellNeeds.fill(0, table->columnCount());
+        spanNeeds.clear();
+        if (!headersKnown())
+            measureHeaders();
+        const std::pair<int, int> rows = rowsInView();
+        measure(rows.first, rows.second);
+        arrange();
+    }
+
     struct SpanNeed
     {
         int column;
@@ -277,7 +289,7 @@ private:
         table->installEventFilter(this);
         table->viewport()->installEventFilter(this);
         table->horizontalHeader()->installEventFilter(this);
-        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFitter::fitRowsInView);
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFitter::fitSoon);
         const QAbstractItemModel *model = table->model();
         connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::cellsChanged);
         // The rows come empty and are filled after: measured once they are.
@@ -292,36 +304,38 @@ private:
         });
     }
 
-    void refitSoon()
-    {
-        refitPending = true;
-        settleSoon();
-    }
-
-    // What changed is measured once the changes of this pass are made (a
-    // footer gets its span after its text) and before the view paints them:
-    // the view's repaint is posted at a lower priority.
+    // Everything is measured and arranged once the changes of this pass are
+    // made (a footer gets its span after its text, a reload its rows after
+    // its row count) and before the view paints them: the view's repaint is
+    // posted at a lower priority. A burst of changes costs one fit.
     void settleSoon()
     {
         if (settlePosted)
             return;
         settlePosted = true;
-        QMetaObject::invokeMethod(this, &ColumnFitter::settle, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                settlePosted = false;
+                settle();
+            },
+            Qt::QueuedConnection);
     }
 
     void settle()
     {
-        settlePosted = false;
-        if (refitPending) {
+        if (refitPending || cellNeeds.size() != table->columnCount() || !headersKnown()) {
             refit();
             return;
         }
         const std::pair<int, int> rows = rowsInView();
-        const int first = qMax(rows.first, dirtyFirst);
-        const int last = qMin(rows.second, dirtyLast);
+        const int first = viewMoved ? rows.first : qMax(rows.first, dirtyFirst);
+        const int last = viewMoved ? rows.second : qMin(rows.second, dirtyLast);
+        const bool moved = viewMoved;
+        viewMoved = false;
         dirtyFirst = std::numeric_limits<int>::max();
         dirtyLast = -1;
-        if (first <= last && measure(first, last))
+        if ((first <= last && measure(first, last)) || moved)
             arrange();
     }
 
@@ -617,6 +631,8 @@ private:
     int dirtyLast = -1;
     bool headersStale = true;
     bool refitPending = false;
+    // The rows in view or the table's width changed.
+    bool viewMoved = false;
     bool settlePosted = false;
     bool arranging = false;
 };
@@ -965,7 +981,7 @@ void Client_Terminal::noteMarketText(int column, const QString &text)
 void Client_Terminal::fitMarketWatchWidth()
 {
     // The columns tell the table's minimum when they change (setUpMarketWatch).
-    ColumnFitter::of(ui->symbolTableWidget)->fitRowsInView();
+    ColumnFitter::of(ui->symbolTableWidget)->fitNow();
 }
 
 void Client_Terminal::on_symbolTableWidget_itemSelectionChanged()
@@ -1148,7 +1164,7 @@ void Client_Terminal::applyTableStyle(QTableWidget *table)
         if (QTableWidgetItem *item = table->horizontalHeaderItem(column))
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    ColumnFitter::of(table)->refit();
+    ColumnFitter::of(table)->refitSoon();
 }
 
 void Client_Terminal::applyTableHeaderLook(QTableWidget *table)
