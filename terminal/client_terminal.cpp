@@ -245,6 +245,9 @@ void Client_Terminal::setUpTableHeader(QTableWidget *table, const QStringList &h
     table->verticalHeader()->setVisible(false);
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The shared look, and columns that fit their headers and texts from
+    // the start.
+    applyTableStyle(table);
 }
 
 void Client_Terminal::setUpTables()

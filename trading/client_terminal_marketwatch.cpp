@@ -1,6 +1,7 @@
 // The main window's market watch: the symbol table with live prices and
 // their colours, its filter, menus and double click; the tick fan-out
-// `onPrice`; and the look every data table of the main window shares.
+// `onPrice`; and the look every data table of the main window shares, with
+// the widths of its columns.
 
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
@@ -11,6 +12,7 @@
 #include "plainmessagebox.h"
 #include "protocol.h"
 #include "showsymboldialog.h"
+#include "summaryitemdelegate.h"
 #include "symbolchartwidget.h"
 #include "timeformat.h"
 #include "tradeclient.h"
@@ -18,6 +20,8 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDockWidget>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -25,10 +29,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QtMath>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -58,20 +67,25 @@ const char *const kHeaderStyle =
     "QHeaderView::section:pressed { background-color: #B0B0B0;}"
     "QHeaderView::section:hover { background-color: #E0E0E0;}";
 
-// The shared table style: its font, and the row and column size it starts
-// from before the header stretches the columns.
+// The shared table style: its font, and the row size it starts from before
+// the header raises it to what the font needs.
 constexpr int kStyleFontPoints = 8;
-constexpr int kStyleSectionSize = 4;
+constexpr int kStyleRowHeight = 4;
 constexpr int kStyleHeaderMinimumHeight = 16;
 // The header look of the trade, exposure and history tables.
 constexpr int kHeaderFontPoints = 8;
 constexpr int kHeaderTableFontPoints = 7;
 // A row chosen with "Change Font Size" is this much higher than the points.
 constexpr int kFontSizeRowExtra = 5;
-// Room around a cell's text (the item's margins and the grid line).
-constexpr int kCellPadding = 10;
-// The longest text, in characters, the table is widened for.
+// The longest text, in characters, a column of the market watch is widened
+// for, and of the other tables: absurd prices from a faulty server are not
+// given the room, they may be cut; the layout stays.
 constexpr int kMaxFittedChars = 12;
+constexpr int kMaxFittedTableChars = 40;
+// Text widths a fitter remembers per font before it starts again.
+constexpr int kMaxRememberedWidths = 4096;
+// Wider than any cell: a close control measured in it takes its own size.
+constexpr int kUnboundedWidth = 100000;
 // Beyond the last second a date can show: such a time is no time at all.
 constexpr qint64 kLastShownSecond = 253402300799; // 9999-12-31 23:59:59 UTC
 
@@ -133,6 +147,496 @@ QRgb colourOf(int order)
     return (order > 0 ? kRising : order < 0 ? kFalling : kUnchanged).rgb();
 }
 
+// The columns of a table of the main window. Stretched columns shared the
+// table's width equally, so that a column whose header or texts needed more
+// than an equal share was cut ("2023-11-15 ...") once the fonts grew with a
+// desktop at 150 % or 200 %. Each column now gets at least what its header
+// and the texts of the rows in view need as the table's style draws them
+// (margins, icons, the close controls, a text spanning columns), and the
+// columns that need less than an equal share of what is left share it, as
+// stretched columns did. Where the needs add up to more than the table's
+// width, the table scrolls sideways.
+//
+// Only the rows in view are read, as the view itself reads only the rows it
+// paints: a history of 50,000 rows costs no more to fit than one of 30. A
+// column grows when a longer text is written or scrolled into view, and is
+// measured anew when the table's rows are replaced or a font changes.
+// Columns the trader sizes by hand (resizable sections: "Auto Arrange" off)
+// are left as they are.
+class ColumnFitter : public QObject
+{
+public:
+    // The table's fitter, made the first time it is asked for.
+    static ColumnFitter *of(QTableWidget *table)
+    {
+        // Found by its name: the class has no meta-object of its own.
+        QObject *fitter = table->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly);
+        return fitter ? static_cast<ColumnFitter *>(fitter) : new ColumnFitter(table);
+    }
+
+    // A text longer than this is given room for as many characters only.
+    void setMaxChars(int chars) { maxChars = chars; }
+    // Told what the shown columns need side by side whenever that changes.
+    void setNeededWidthChanged(std::function<void(int)> told) { neededWidthChanged = std::move(told); }
+
+    // The rows were replaced: every column measured anew once the changes of
+    // this pass are made, before the view paints them. A burst of reloads
+    // (a flood of positions messages, a filter typed) costs one.
+    void refitSoon()
+    {
+        refitPending = true;
+        settleSoon();
+    }
+
+    // The columns grown for the rows now in view and arranged for the
+    // table's width, before the view paints.
+    void fitSoon()
+    {
+        viewMoved = true;
+        settleSoon();
+    }
+
+    // The same at once, with whatever else is due.
+    void fitNow()
+    {
+        viewMoved = true;
+        settle();
+    }
+
+    // What the shown columns need side by side.
+    int neededWidth() const
+    {
+        int width = 0;
+        const int least = table->horizontalHeader()->minimumSectionSize();
+        for (const int need : columnNeeds())
+            width += need > 0 ? qMax(need, least) : 0;
+        return width;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+            // More rows or another width.
+            if (watched == table->viewport() || watched == table)
+                fitSoon();
+            break;
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            fonts.clear();
+            headersStale = true;
+            refitSoon();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Every column measured anew now.
+    void refit()
+    {
+        refitPending = false;
+        viewMoved = false;
+        dirtyFirst = std::numeric_limits<int>::max();
+        dirtyLast = -1;
+        cellNeeds.fill(0, table->columnCount());
+        spanNeeds.clear();
+        if (!headersKnown())
+            measureHeaders();
+        const std::pair<int, int> rows = rowsInView();
+        measure(rows.first, rows.second);
+        arrange();
+    }
+
+    struct SpanNeed
+    {
+        int column;
+        int count;
+        int need;
+    };
+
+    // What a font's texts measure, by their shape: every digit is written as
+    // the font's widest, so that the prices and times of a column come to a
+    // few shapes and each is measured once.
+    struct FontWidths
+    {
+        explicit FontWidths(const QFont &font)
+            : font(font)
+            , metrics(font)
+        {
+            for (char digit = '1'; digit <= '9'; ++digit) {
+                if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+                    widestDigit = QLatin1Char(digit);
+            }
+        }
+        QFont font;
+        QFontMetricsF metrics;
+        QChar widestDigit = QLatin1Char('0');
+        QHash<QString, int> widths;
+        // The margins and icon around a text, by the icon's size.
+        QHash<QPair<int, int>, int> overheads;
+    };
+
+    explicit ColumnFitter(QTableWidget *table)
+        : QObject(table)
+        , table(table)
+    {
+        setObjectName(kName);
+        table->installEventFilter(this);
+        table->viewport()->installEventFilter(this);
+        table->horizontalHeader()->installEventFilter(this);
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFitter::fitSoon);
+        const QAbstractItemModel *model = table->model();
+        connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::cellsChanged);
+        // The rows come empty and are filled after: measured once they are.
+        for (const auto changed : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                                    &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved })
+            connect(model, changed, this, &ColumnFitter::refitSoon);
+        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::refitSoon);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFitter::refitSoon);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] {
+            headersStale = true;
+            refitSoon();
+        });
+    }
+
+    // Everything is measured and arranged once the changes of this pass are
+    // made (a footer gets its span after its text, a reload its rows after
+    // its row count) and before the view paints them: the view's repaint is
+    // posted at a lower priority. A burst of changes costs one fit.
+    void settleSoon()
+    {
+        if (settlePosted)
+            return;
+        settlePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                settlePosted = false;
+                settle();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void settle()
+    {
+        if (refitPending || cellNeeds.size() != table->columnCount() || !headersKnown()) {
+            refit();
+            return;
+        }
+        const std::pair<int, int> rows = rowsInView();
+        const int first = viewMoved ? rows.first : qMax(rows.first, dirtyFirst);
+        const int last = viewMoved ? rows.second : qMin(rows.second, dirtyLast);
+        const bool moved = viewMoved;
+        viewMoved = false;
+        dirtyFirst = std::numeric_limits<int>::max();
+        dirtyLast = -1;
+        if ((first <= last && measure(first, last)) || moved)
+            arrange();
+    }
+
+    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+    {
+        // A burst of cells written one by one into new rows (a history
+        // loaded) costs a test here; they are measured once, after it.
+        if (refitPending || !topLeft.isValid() || !bottomRight.isValid())
+            return;
+        // A reload tells of all its rows at once.
+        if (topLeft.row() == 0 && topLeft.column() == 0 && bottomRight.row() == table->rowCount() - 1
+            && bottomRight.column() == table->columnCount() - 1) {
+            refitSoon();
+            return;
+        }
+        dirtyFirst = qMin(dirtyFirst, topLeft.row());
+        dirtyLast = qMax(dirtyLast, bottomRight.row());
+        settleSoon();
+    }
+
+    // The rows the view shows, first and last; none when first > last.
+    std::pair<int, int> rowsInView() const
+    {
+        const int rows = table->rowCount();
+        if (rows == 0)
+            return { 0, -1 };
+        const int height = table->viewport()->height();
+        const int first = qMax(0, table->rowAt(0));
+        // Below the last row the view shows them all; a view not laid out
+        // yet shows one.
+        const int last = table->rowAt(qMax(0, height - 1));
+        return { first, last < 0 ? rows - 1 : last };
+    }
+
+    // Grows the needs by the cells of these rows; whether any grew.
+    bool measure(int firstRow, int lastRow)
+    {
+        const int columns = table->columnCount();
+        if (cellNeeds.size() != columns)
+            cellNeeds.fill(0, columns);
+        bool grew = false;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            if (table->isRowHidden(row))
+                continue;
+            for (int column = 0; column < columns; ++column) {
+                // Walking a row from its first column, a spanned cell is met
+                // at the span's start. Our own summaries span: never cut.
+                const int span = table->columnSpan(row, column);
+                if (span > 1) {
+                    grew = noteSpan(column, span, cellNeed(row, column, false)) || grew;
+                    column += span - 1;
+                    continue;
+                }
+                const int need = cellNeed(row, column, true);
+                if (need > cellNeeds[column]) {
+                    cellNeeds[column] = need;
+                    grew = true;
+                }
+            }
+        }
+        return grew;
+    }
+
+    bool noteSpan(int column, int count, int need)
+    {
+        for (SpanNeed &span : spanNeeds) {
+            if (span.column == column && span.count == count) {
+                if (need <= span.need)
+                    return false;
+                span.need = need;
+                return true;
+            }
+        }
+        spanNeeds.append({ column, count, need });
+        return true;
+    }
+
+    // What a cell needs to show its text whole beside its icon, as the
+    // view's delegate lays them out.
+    int cellNeed(int row, int column, bool capped)
+    {
+        const QTableWidgetItem *item = table->item(row, column);
+        const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
+        const QVariant ownFont = item ? item->data(Qt::FontRole) : QVariant();
+        // An item's font counts only where it says something: the rest is
+        // the table's, as the delegate takes it.
+        const QFont font =
+            ownFont.isValid() ? qvariant_cast<QFont>(ownFont).resolve(table->font()) : table->font();
+        QSize decoration;
+        if (item) {
+            const QVariant icon = item->data(Qt::DecorationRole);
+            if (icon.userType() == QMetaType::QIcon) {
+                const QIcon shown = qvariant_cast<QIcon>(icon);
+                if (!shown.isNull())
+                    decoration = shown.actualSize(decorationSize());
+            }
+        }
+        FontWidths &widths = widthsOf(font);
+        int need = (text.isEmpty() ? 0 : textWidth(widths, text, capped)) + overhead(widths, decoration);
+        if (const auto *close = qobject_cast<const SummaryItemDelegate *>(table->itemDelegateForColumn(column))) {
+            // The close icon stands at the right of a trade's text; an
+            // order's button stands alone in its cell.
+            const QRect cell(0, 0, kUnboundedWidth, table->rowHeight(row));
+            need = text.isEmpty() ? qMax(need, close->closeButton(cell).width() + (table->showGrid() ? 1 : 0))
+                                  : need + close->closeIconRect(cell).width();
+        }
+        return need;
+    }
+
+    QSize decorationSize() const
+    {
+        if (table->iconSize().isValid())
+            return table->iconSize();
+        const int side = table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
+        return QSize(side, side);
+    }
+
+    FontWidths &widthsOf(const QFont &font)
+    {
+        for (FontWidths &widths : fonts) {
+            if (widths.font == font)
+                return widths;
+        }
+        fonts.emplace_back(font);
+        return fonts.back();
+    }
+
+    int textWidth(FontWidths &widths, const QString &text, bool capped)
+    {
+        QString shape = capped && text.size() > maxChars ? text.left(maxChars) : text;
+        for (QChar &c : shape) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                c = widths.widestDigit;
+        }
+        const auto known = widths.widths.constFind(shape);
+        if (known != widths.widths.constEnd())
+            return *known;
+        if (widths.widths.size() >= kMaxRememberedWidths)
+            widths.widths.clear();
+        const int width = qCeil(widths.metrics.horizontalAdvance(shape));
+        widths.widths.insert(shape, width);
+        return width;
+    }
+
+    // The margins, icon and grid line the style puts around a cell's text:
+    // its size for a text of one digit, less the digit.
+    int overhead(FontWidths &widths, const QSize &decoration)
+    {
+        const QPair<int, int> key(decoration.width(), decoration.height());
+        const auto known = widths.overheads.constFind(key);
+        if (known != widths.overheads.constEnd())
+            return *known;
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.font = widths.font;
+        option.fontMetrics = QFontMetrics(widths.font);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("0");
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.decorationPosition = QStyleOptionViewItem::Left;
+        option.decorationAlignment = Qt::AlignCenter;
+        if (decoration.isValid()) {
+            option.features |= QStyleOptionViewItem::HasDecoration;
+            option.decorationSize = decoration;
+        }
+        const int styled = table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table).width();
+        const int result =
+            styled - qCeil(widths.metrics.horizontalAdvance(option.text)) + (table->showGrid() ? 1 : 0);
+        widths.overheads.insert(key, result);
+        return result;
+    }
+
+    // A column shown since the headers were measured was measured hidden.
+    bool headersKnown() const
+    {
+        if (headersStale || headerNeeds.size() != table->columnCount())
+            return false;
+        for (int column = 0; column < headerNeeds.size(); ++column) {
+            if (headerNeeds[column] == 0 && !table->isColumnHidden(column))
+                return false;
+        }
+        return true;
+    }
+
+    void measureHeaders()
+    {
+        headersStale = false;
+        const QHeaderView *header = table->horizontalHeader();
+        headerNeeds.fill(0, table->columnCount());
+        // The style's own measure: the header's font, or the one its style
+        // sheet draws in, with the margins and a sort indicator's room.
+        for (int column = 0; column < headerNeeds.size(); ++column) {
+            if (!table->isColumnHidden(column))
+                headerNeeds[column] = header->sectionSizeHint(column);
+        }
+    }
+
+    // Per column what it needs, 0 for a hidden one; a text spanning columns
+    // widens them alike.
+    QVector<int> columnNeeds() const
+    {
+        const int columns = table->columnCount();
+        QVector<int> needs(columns, 0);
+        for (int column = 0; column < columns; ++column) {
+            if (!table->isColumnHidden(column))
+                needs[column] = qMax(headerNeeds.value(column), cellNeeds.value(column));
+        }
+        for (const SpanNeed &span : spanNeeds) {
+            int shown = 0;
+            int width = 0;
+            for (int column = span.column; column < qMin(columns, span.column + span.count); ++column) {
+                if (needs[column] > 0) {
+                    ++shown;
+                    width += needs[column];
+                }
+            }
+            for (int column = span.column; shown > 0 && width < span.need; ++column) {
+                if (needs[column] > 0) {
+                    const int more = (span.need - width + shown - 1) / shown;
+                    needs[column] += more;
+                    width += more;
+                    --shown;
+                }
+            }
+        }
+        return needs;
+    }
+
+    void arrange()
+    {
+        const int needed = neededWidth();
+        if (neededWidthChanged && needed != toldWidth) {
+            toldWidth = needed;
+            neededWidthChanged(needed);
+        }
+        QHeaderView *header = table->horizontalHeader();
+        const int columns = table->columnCount();
+        for (int column = 0; column < columns; ++column) {
+            if (!table->isColumnHidden(column) && header->sectionResizeMode(column) == QHeaderView::Interactive)
+                return;
+        }
+        if (arranging)
+            return;
+        arranging = true;
+        QVector<int> needs = columnNeeds();
+        const int least = header->minimumSectionSize();
+        int shown = 0;
+        for (int &need : needs) {
+            if (need > 0) {
+                need = qMax(need, least);
+                ++shown;
+            }
+        }
+        // Whoever needs more than an equal share of what is left takes what
+        // it needs; the others share the rest, until no one is left short.
+        QVector<bool> fixed(columns, false);
+        int left = table->viewport()->width();
+        for (bool more = true; more && shown > 0;) {
+            more = false;
+            for (int column = 0; column < columns; ++column) {
+                if (needs[column] > 0 && !fixed[column] && qint64(needs[column]) * shown > left) {
+                    fixed[column] = true;
+                    left -= needs[column];
+                    --shown;
+                    more = true;
+                }
+            }
+        }
+        for (int column = 0; column < columns; ++column) {
+            if (needs[column] == 0)
+                continue;
+            const QHeaderView::ResizeMode mode = fixed[column] ? QHeaderView::Fixed : QHeaderView::Stretch;
+            if (header->sectionResizeMode(column) != mode)
+                header->setSectionResizeMode(column, mode);
+            if (fixed[column] && header->sectionSize(column) != needs[column])
+                header->resizeSection(column, needs[column]);
+        }
+        arranging = false;
+    }
+
+    static inline const QString kName = QStringLiteral("columnFitter");
+
+    QTableWidget *table;
+    int maxChars = kMaxFittedTableChars;
+    QVector<int> headerNeeds;
+    QVector<int> cellNeeds;
+    QVector<SpanNeed> spanNeeds;
+    std::vector<FontWidths> fonts;
+    std::function<void(int)> neededWidthChanged;
+    int toldWidth = -1;
+    // The rows written since the last measure.
+    int dirtyFirst = std::numeric_limits<int>::max();
+    int dirtyLast = -1;
+    bool headersStale = true;
+    bool refitPending = false;
+    // The rows in view or the table's width changed.
+    bool viewMoved = false;
+    bool settlePosted = false;
+    bool arranging = false;
+};
+
 } // namespace
 
 // A cell of the market watch holds nothing of its own: it shows the text and
@@ -182,6 +686,24 @@ void Client_Terminal::setUpMarketWatch()
     market->setContextMenuPolicy(Qt::CustomContextMenu);
     marketTextChars.fill(0, MarketColumnCount);
     marketDockFormMinimum = ui->marketDockWidget->minimumSize();
+    ColumnFitter *fitter = ColumnFitter::of(market);
+    fitter->setMaxChars(kMaxFittedChars);
+    fitter->setNeededWidthChanged([this, market](int columnsWidth) {
+        // At least as wide as the columns need side by side, so that no
+        // price or header is cut at the window's default size.
+        market->setMinimumWidth(columnsWidth + 2 * market->frameWidth()
+                                + market->verticalScrollBar()->sizeHint().width());
+        // A docked dock takes the minimum of its contents as its own minimum
+        // and never gives it back: a font made larger once kept the markets
+        // dock wide for good, and the charts squeezed. It starts from the
+        // form's again at each change; the dock keeps the width the trader
+        // gave it and goes back to it once the table lets it.
+        ui->marketDockWidget->setMinimumSize(marketDockFormMinimum);
+        // The tab widget between the table and the dock keeps the sizes it
+        // last saw; the dock takes its minimum from them when it is laid out.
+        for (QWidget *w = market->parentWidget(); w && w != this; w = w->parentWidget())
+            w->updateGeometry();
+    });
     chartIndex = new ChartWindowIndex(ui->graphArea, this);
     fitMarketWatchWidth();
 }
@@ -445,9 +967,10 @@ QString Client_Terminal::marketTimeText(qint64 serverTime)
 
 void Client_Terminal::noteMarketText(int column, const QString &text)
 {
-    // Characters are a cheap stand-in for the width: only a longer text than
-    // any before can need a wider table. Absurd prices from a faulty server
-    // are not given the room: they may be cut, the layout stays.
+    // Ticks write no item and tell the model nothing. Characters are a cheap
+    // stand-in for the width: only a longer text than any before can need a
+    // wider column. Absurd prices from a faulty server are not given the
+    // room: they may be cut, the layout stays.
     const int chars = qMin(int(text.size()), kMaxFittedChars);
     if (chars <= marketTextChars.value(column))
         return;
@@ -457,35 +980,8 @@ void Client_Terminal::noteMarketText(int column, const QString &text)
 
 void Client_Terminal::fitMarketWatchWidth()
 {
-    // Stretched columns share the table's width equally: the table is made
-    // at least as wide as its visible columns times the widest one needs, so
-    // that no price is cut to "1...." at the window's default size.
-    QTableWidget *table = ui->symbolTableWidget;
-    const QFontMetrics cellMetrics(table->font());
-    const QFontMetrics headerMetrics(table->horizontalHeader()->font());
-    int visible = 0;
-    int widest = 0;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        if (table->isColumnHidden(column))
-            continue;
-        ++visible;
-        const QTableWidgetItem *header = table->horizontalHeaderItem(column);
-        const int headerWidth = header ? headerMetrics.horizontalAdvance(header->text()) : 0;
-        const int textWidth = cellMetrics.horizontalAdvance(QString(marketTextChars.value(column), QLatin1Char('0')));
-        widest = qMax(widest, qMax(headerWidth, textWidth) + kCellPadding);
-    }
-    table->setMinimumWidth(visible * widest + 2 * table->frameWidth()
-                           + table->verticalScrollBar()->sizeHint().width());
-    // A docked dock takes the minimum of its contents as its own minimum and
-    // never gives it back: a font made larger once kept the markets dock
-    // wide for good, and the charts squeezed. It starts from the form's again
-    // at each fit; the dock keeps the width the trader gave it and goes back
-    // to it once the table lets it.
-    ui->marketDockWidget->setMinimumSize(marketDockFormMinimum);
-    // The tab widget between the table and the dock keeps the sizes it last
-    // saw; the dock takes its minimum from them when it is laid out.
-    for (QWidget *w = table->parentWidget(); w && w != this; w = w->parentWidget())
-        w->updateGeometry();
+    // The columns tell the table's minimum when they change (setUpMarketWatch).
+    ColumnFitter::of(ui->symbolTableWidget)->fitNow();
 }
 
 void Client_Terminal::on_symbolTableWidget_itemSelectionChanged()
@@ -650,7 +1146,7 @@ void Client_Terminal::applyTableStyle(QTableWidget *table)
     font.setPointSize(kStyleFontPoints);
     table->setFont(font);
     // The header keeps rows no lower than its font needs.
-    table->verticalHeader()->setDefaultSectionSize(kStyleSectionSize);
+    table->verticalHeader()->setDefaultSectionSize(kStyleRowHeight);
     QHeaderView *header = table->horizontalHeader();
     header->setMinimumHeight(kStyleHeaderMinimumHeight);
     table->setAlternatingRowColors(true);
@@ -659,15 +1155,16 @@ void Client_Terminal::applyTableStyle(QTableWidget *table)
     const int rowHeight = table->verticalHeader()->defaultSectionSize();
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->rowHeight(row) != rowHeight)
-            table->setRowHeight(row, kStyleSectionSize);
+            table->setRowHeight(row, kStyleRowHeight);
     }
-    for (int column = 0; column < table->columnCount(); ++column)
-        table->setColumnWidth(column, kStyleSectionSize);
+    // Arranged anew for the rows just written, also where the trader had
+    // taken the columns over.
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (int column = 0; column < table->columnCount(); ++column) {
         if (QTableWidgetItem *item = table->horizontalHeaderItem(column))
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    ColumnFitter::of(table)->refitSoon();
 }
 
 void Client_Terminal::applyTableHeaderLook(QTableWidget *table)

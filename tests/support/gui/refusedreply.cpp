@@ -59,6 +59,12 @@ void RefusedReply::addRows()
         << int(Answer) << timeout << 200 << QByteArray("br") << int(Readable) << encoded("br");
     QTest::newRow("a redirect with a readable body")
         << int(Answer) << timeout << 302 << QByteArray() << int(Readable) << status(302);
+    // Below 400 the guard must end the reply itself; from 400 on Qt ends it,
+    // and a second end is a second error.
+    QTest::newRow("399, the last status Qt takes as no error, with a readable body")
+        << int(Answer) << timeout << 399 << QByteArray() << int(Readable) << status(399);
+    QTest::newRow("400, the first status Qt ends with an error, with a readable body")
+        << int(Answer) << timeout << 400 << QByteArray() << int(Readable) << status(400);
     QTest::newRow("a server fault with a readable body")
         << int(Answer) << timeout << 500 << QByteArray() << int(Readable) << status(500);
 }
