@@ -128,6 +128,9 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
         const int digits = priceDigits(symbolStorage.symbolDigits(order.symbol), order.digits);
         writeRow(orderTable, row++, orderCells(order, zone, digits), orderIcon);
     }
+    // As the other two: the look it was built with keeps rows sized for a
+    // smaller font than the window gives its tables, and cuts their texts.
+    applyTableStyle(orderTable);
 
     writeHistoryFooter(positionTable, kPositionsFooterSpan, positionsFooter(totals));
     writeHistoryFooter(orderTable, kOrdersFooterSpan, ordersFooter(totals));

@@ -141,6 +141,8 @@ struct Painted
     QString text;
     qreal left = 0;
     qreal right = 0;
+    qreal top = 0;
+    qreal bottom = 0;
 };
 
 Painted paintedIn(const PaintRecorder &recorder, const QRect &area)
@@ -154,10 +156,15 @@ Painted paintedIn(const PaintRecorder &recorder, const QRect &area)
     std::sort(inside.begin(), inside.end(), [](const auto &a, const auto &b) { return a.rect.left() < b.rect.left(); });
     Painted painted;
     for (const PaintRecorder::Text &text : qAsConst(inside)) {
-        if (painted.text.isEmpty())
+        if (painted.text.isEmpty()) {
             painted.left = text.rect.left();
+            painted.top = text.rect.top();
+            painted.bottom = text.rect.bottom();
+        }
         painted.text += text.text;
         painted.right = qMax(painted.right, text.rect.right());
+        painted.top = qMin(painted.top, text.rect.top());
+        painted.bottom = qMax(painted.bottom, text.rect.bottom());
     }
     return painted;
 }
@@ -228,6 +235,16 @@ QStringList cutsOfColumn(QTableWidget *table, int column, const PaintRecorder &r
                             .arg(cell.left())
                             .arg(cell.left() + cell.width())
                             .arg(covered ? QStringLiteral(", under an icon") : QString()));
+        // Its line whole: a row sized for a smaller font cuts the text's top
+        // and bottom.
+        if (shown.top < cell.top() - kTolerance || shown.bottom > cell.top() + cell.height() + kTolerance)
+            cuts.append(QStringLiteral("row %1 \"%2\" painted from y %3 to %4 in a row from %5 to %6")
+                            .arg(row)
+                            .arg(text)
+                            .arg(shown.top, 0, 'f', 1)
+                            .arg(shown.bottom, 0, 'f', 1)
+                            .arg(cell.top())
+                            .arg(cell.top() + cell.height()));
     }
     for (QString &cut : cuts)
         cut.prepend(QStringLiteral("column \"%1\": ").arg(title));
