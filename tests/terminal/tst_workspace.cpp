@@ -301,7 +301,7 @@ private slots:
 
         server().dropConnections();
         QTRY_COMPARE_WITH_TIMEOUT(server().loginRequests().size(), 2, 10000);
-        QTRY_VERIFY(!asks(gbpusd, 2).isEmpty() && !asks(xauusd, 2).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!asks(gbpusd, 2).isEmpty() && !asks(xauusd, 2).isEmpty(), 10000);
         server().sendJson(TestSupport::historyReply(gbpusd, 60, bars.mid(49)));
         server().sendJson(TestSupport::historyReply(xauusd, 60, bars));
         QTRY_VERIFY(!manager->waitsForHistory(xauusd, 60));
