@@ -53,7 +53,7 @@ const QString kStrayLoginReply = QStringLiteral("Login reply that the terminal d
 const QString kOtherAccountsLogin =
     QStringLiteral("Login reply for account %1 refused: the terminal asked to log in to %2");
 // What the client drops before the window sees it; each a kind of its own for the throttle.
-const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this login asked for, ignored");
+const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this connection asked for, ignored");
 const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this connection asked for, ignored");
 const QString kDuplicateChartHistory =
     QStringLiteral("Chart history answering a repeated request that an earlier answer served, ignored");
