@@ -180,28 +180,16 @@ RequestLedger::Verdict RequestLedger::takeVerdict(const QJsonObject &verdict)
     return result;
 }
 
+// The forgotten are always the oldest: a prefix of the list.
 void RequestLedger::forgetTradeRequestsPastTheBound()
 {
-    int waiting = 0;
-    int forgotten = 0;
-    for (const TradeRequest &trade : qAsConst(m_trades))
-        ++(trade.forgotten ? forgotten : waiting);
-    for (int i = 0; i < m_trades.size() && waiting > kMaxOpenTradeRequests; ++i) {
-        if (!m_trades.at(i).forgotten) {
-            m_trades[i].forgotten = true;
-            --waiting;
-            ++forgotten;
-        }
+    int forgotten = m_trades.size() - waitingTradeRequests();
+    if (m_trades.size() - forgotten > kMaxOpenTradeRequests) {
+        m_trades[forgotten].forgotten = true;
+        ++forgotten;
     }
-    while (forgotten > kMaxForgottenTradeRequests) {
-        for (int i = 0; i < m_trades.size(); ++i) {
-            if (m_trades.at(i).forgotten) {
-                m_trades.removeAt(i);
-                break;
-            }
-        }
-        --forgotten;
-    }
+    if (forgotten > kMaxForgottenTradeRequests)
+        m_trades.removeFirst();
 }
 
 int RequestLedger::openChartRequests() const

@@ -245,16 +245,7 @@ QTimeZone TradeClient::serverTimeZone() const
 
 TradeClient::RequestId TradeClient::sendRequest(const QJsonObject &request)
 {
-    const qint64 account = login();
-    if (account == 0) {
-        logDroppedRequest();
-        return 0;
-    }
-    if (request.contains(QLatin1String("login")))
-        return enqueue(request, compactText(request));
-    QJsonObject withLogin = request;
-    withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    return enqueue(request, compactText(withLogin));
+    return sendForAccount(request, false);
 }
 
 TradeClient::RequestId TradeClient::enqueueMessage(const QString &text)
@@ -266,12 +257,22 @@ TradeClient::RequestId TradeClient::enqueueMessage(const QString &text)
 
 void TradeClient::askAgain(const QJsonObject &chartRequest)
 {
+    sendForAccount(chartRequest, true);
+}
+
+TradeClient::RequestId TradeClient::sendForAccount(const QJsonObject &request, bool repeat)
+{
     const qint64 account = login();
-    if (account == 0)
-        return;
-    QJsonObject withLogin = chartRequest;
+    if (account == 0) {
+        if (!repeat)
+            logDroppedRequest();
+        return 0;
+    }
+    if (request.contains(QLatin1String("login")))
+        return enqueue(request, compactText(request), repeat);
+    QJsonObject withLogin = request;
     withLogin.insert(QLatin1String("login"), QJsonValue(account));
-    enqueue(chartRequest, compactText(withLogin), true);
+    return enqueue(request, compactText(withLogin), repeat);
 }
 
 TradeClient::RequestId TradeClient::enqueue(const QJsonObject &body, const QString &text, bool repeat)

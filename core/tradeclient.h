@@ -154,6 +154,8 @@ private:
     void handleTradeHistory(const QJsonObject &reply, qint64 frameBytes);
     void handleTradeResponse(const QJsonObject &response, qint64 frameBytes);
     void forgetOpenRequestsOfTheConnection();
+    // With the account's "login" unless the request names one.
+    RequestId sendForAccount(const QJsonObject &request, bool repeat);
     RequestId enqueue(const QJsonObject &body, const QString &text, bool repeat = false);
     void sendNow(const Outgoing &request);
     void noteAnswer();

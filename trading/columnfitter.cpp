@@ -17,15 +17,13 @@ namespace {
 constexpr int kMaxRememberedWidths = 4096;
 // Wider than any cell: a close control measured in it takes its own size.
 constexpr int kUnboundedWidth = 100000;
-const QString kName = QStringLiteral("columnFitter");
 
 } // namespace
 
 ColumnFitter *ColumnFitter::of(QTableWidget *table)
 {
-    // Found by its name: the class has no meta-object of its own.
-    QObject *fitter = table->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly);
-    return fitter ? static_cast<ColumnFitter *>(fitter) : new ColumnFitter(table);
+    ColumnFitter *fitter = table->findChild<ColumnFitter *>(QString(), Qt::FindDirectChildrenOnly);
+    return fitter ? fitter : new ColumnFitter(table);
 }
 
 void ColumnFitter::refitSoon()
@@ -95,7 +93,6 @@ ColumnFitter::ColumnFitter(QTableWidget *table)
     : QObject(table)
     , table(table)
 {
-    setObjectName(kName);
     table->installEventFilter(this);
     table->viewport()->installEventFilter(this);
     table->horizontalHeader()->installEventFilter(this);

@@ -35,6 +35,8 @@ class QTableWidget;
 // are left as they are.
 class ColumnFitter : public QObject
 {
+    Q_OBJECT
+
 public:
     // The longest text, in characters, a column is widened for unless the
     // table says otherwise: absurd figures from a faulty server are not given
