@@ -944,6 +944,30 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // The line is lost while the dialog is open and the server is gone: the
+    // order is dropped at once, and the dialog says so rather than wait for
+    // a verdict that cannot come.
+    void anOrderWithoutAConnectionSaysItWasNotSent()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUpOnScreenWithTrades());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        TestSupport::LoggedLines network(QStringLiteral("Network"));
+        QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+        t.server.stopListening();
+        t.server.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 15000);
+        QVERIFY(t.dialog()->isVisible());
+        t.click("buyButton");
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(),
+                 QStringLiteral("Request not sent: no connection to the trade server."));
+        auto *place = t.widget<QPushButton>("placeButton");
+        QVERIFY(place->isVisible() && place->isEnabled());
+        QCOMPARE(place->text(), QStringLiteral("OK"));
+        QTRY_VERIFY(network.lines().contains(QStringLiteral("Request not sent: no connection to the trade server")));
+        QTest::mouseClick(place, Qt::LeftButton);
+        QVERIFY(!t.dialog()->isVisible());
+    }
 };
 
 QTEST_MAIN(tst_NewOrderRequests)
