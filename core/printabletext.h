@@ -22,6 +22,10 @@ QString escaped(const QString &text);
 // title carries an outside text of any length.
 QString shortened(const QString &text, int most);
 
+// Of a server's message (a verdict's text, its reason), what a journal line
+// shows.
+constexpr int kShownServerCharacters = 200;
+
 } // namespace PrintableText
 
 #endif // PRINTABLETEXT_H

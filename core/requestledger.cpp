@@ -44,7 +44,7 @@ RequestLedger::Request RequestLedger::Request::read(const QJsonObject &body, con
 void RequestLedger::clear()
 {
     m_charts.clear();
-    m_tradeHistories.clear();
+    m_openTradeHistories = 0;
     m_newestTradeHistory = Request();
     m_newestTradeHistoryAskedAgain = false;
     m_trades.clear();
@@ -70,9 +70,8 @@ void RequestLedger::sent(const Request &request)
             m_charts.removeFirst();
         return;
     case Request::Kind::TradeHistory:
-        m_tradeHistories.append(request);
-        if (m_tradeHistories.size() > kMaxOpenTradeHistoryRequests)
-            m_tradeHistories.removeFirst();
+        // Past the bound the oldest is forgotten: the count stays.
+        m_openTradeHistories = qMin(m_openTradeHistories + 1, kMaxOpenTradeHistoryRequests);
         // The ledger's own repeat is no new request of the window's.
         if (!request.repeat) {
             m_newestTradeHistory = request;
@@ -135,8 +134,8 @@ void RequestLedger::chartAnswerLost(const QString &symbol, int interval)
 RequestLedger::TradeHistory RequestLedger::takeTradeHistory()
 {
     TradeHistory result;
-    if (!m_tradeHistories.isEmpty()) {
-        m_tradeHistories.removeFirst();
+    if (m_openTradeHistories > 0) {
+        --m_openTradeHistories;
         result.answer = Answer::Taken;
         return result;
     }

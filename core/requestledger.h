@@ -103,7 +103,7 @@ public:
     Verdict takeVerdict(const QJsonObject &verdict);
 
     int openChartRequests() const;
-    int openTradeHistoryRequests() const { return m_tradeHistories.size(); }
+    int openTradeHistoryRequests() const { return m_openTradeHistories; }
     int waitingTradeRequests() const;
 
 private:
@@ -124,7 +124,8 @@ private:
     void forgetTradeRequestsPastTheBound();
 
     QList<ChartRequest> m_charts;           // oldest first
-    QList<Request> m_tradeHistories;        // open, oldest first
+    // Answers name no request: only how many are open counts.
+    int m_openTradeHistories = 0;
     Request m_newestTradeHistory;           // the last one sent, answered or not
     bool m_newestTradeHistoryAskedAgain = false;
     QList<TradeRequest> m_trades;           // oldest first

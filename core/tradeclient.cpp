@@ -71,8 +71,12 @@ const QString kHistoryAskedAgain = QStringLiteral(
     "Trade history that no request of this connection was waiting for, ignored: the newest request is asked again");
 const QString kLateVerdict =
     QStringLiteral("Trade response to a request too old to wait for, not taken as another request's");
-// Of a server's message, what a journal line shows.
-constexpr int kShownServerCharacters = 200;
+
+// A chart's symbol and period as a diagnostic names them; the symbol is outside text.
+QString chartDetail(const QString &symbol, int interval)
+{
+    return QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol.left(kDiagnosticTextLength))).arg(interval);
+}
 
 void writeLog(const QString &title, const QString &message)
 {
@@ -698,11 +702,6 @@ void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes
 {
     const QString symbol = JsonRead::string(reply, QLatin1String("symbol"));
     const int interval = JsonRead::int32(reply, QLatin1String("interval"));
-    const auto chart = [&] {
-        return QStringLiteral("%1, period %2")
-            .arg(PrintableText::escaped(symbol.left(kDiagnosticTextLength)))
-            .arg(interval);
-    };
     switch (symbol.isEmpty() ? RequestLedger::Answer::Unasked : m_ledger.takeChartHistory(symbol, interval)) {
     case RequestLedger::Answer::Taken:
         noteAnswer();
@@ -710,11 +709,11 @@ void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes
         return;
     case RequestLedger::Answer::Duplicate:
         noteAnswer();
-        m_diagnostics.write(kDuplicateChartHistory, chart());
+        m_diagnostics.write(kDuplicateChartHistory, chartDetail(symbol, interval));
         return;
     case RequestLedger::Answer::Late:
     case RequestLedger::Answer::Unasked:
-        m_diagnostics.write(kUnaskedChartHistory, chart());
+        m_diagnostics.write(kUnaskedChartHistory, chartDetail(symbol, interval));
         return;
     }
 }
@@ -756,7 +755,7 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
         QString detail = QStringLiteral("status %1").arg(JsonRead::int32(response, QLatin1String("status")));
         const QString message = JsonRead::string(response, QLatin1String("msg"));
         if (!message.isEmpty())
-            detail += QStringLiteral(", ") + PrintableText::shortened(message, kShownServerCharacters);
+            detail += QStringLiteral(", ") + PrintableText::shortened(message, PrintableText::kShownServerCharacters);
         m_droppedReplies.write(kLateVerdict, detail);
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
         return;
@@ -806,9 +805,7 @@ void TradeClient::tellDropped(const MessageMailbox::Mail &mail)
         const int interval = JsonRead::int32(mail.message, QLatin1String("interval"));
         // Its request is open again, so that the chart's repeat may leave.
         m_ledger.chartAnswerLost(symbol, interval);
-        m_droppedReplies.write(kDroppedChartHistory, QStringLiteral("%1, period %2")
-                                                         .arg(PrintableText::escaped(symbol.left(kDiagnosticTextLength)))
-                                                         .arg(interval));
+        m_droppedReplies.write(kDroppedChartHistory, chartDetail(symbol, interval));
         return;
     }
     case Kind::TradeResponse:

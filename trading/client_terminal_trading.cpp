@@ -4,13 +4,13 @@
 #include "client_terminal.h"
 #include "ui_client_terminal.h"
 
-#include "symbolchartwidget.h"
 #include "jsonread.h"
 #include "logger.h"
 #include "plainmessagebox.h"
 #include "printabletext.h"
 #include "protocol.h"
 #include "sound.h"
+#include "symbolchartwidget.h"
 #include "tradeclient.h"
 #include "traderequests.h"
 #include "traderesponse.h"
@@ -22,8 +22,6 @@ namespace {
 const char *const kReadOnlyWarning = QT_TRANSLATE_NOOP("Client_Terminal", "Trade operations restricted in Read Only Mode.");
 const QString kOrderRequestTitle = QStringLiteral("Order Request");
 const QString kTradeResponseTitle = QStringLiteral("Trade Response");
-// Of the server's message and of its reason, what a journal line shows.
-constexpr int kShownServerCharacters = 200;
 
 // The window's request a verdict answers, by its TradeAction: a fixed text,
 // since it names the throttle's kind.
@@ -149,9 +147,9 @@ void Client_Terminal::onTradeRequestAnswered(quint64 request, QJsonObject respon
     // or bulk close, which shows no dialog, would leave no trace. The reason
     // is what the trader needs ("no profitable position to close").
     const QString message = verdict.msg.isEmpty() ? TradeResponse::statusText(verdict.status) : verdict.msg;
-    QString detail = PrintableText::shortened(message, kShownServerCharacters);
+    QString detail = PrintableText::shortened(message, PrintableText::kShownServerCharacters);
     if (!verdict.failReason.isEmpty())
-        detail += QStringLiteral(" - ") + PrintableText::shortened(verdict.failReason, kShownServerCharacters);
+        detail += QStringLiteral(" - ") + PrintableText::shortened(verdict.failReason, PrintableText::kShownServerCharacters);
     unfulfilledTrades.write(unfulfilledKind(answered.action), detail);
 }
 

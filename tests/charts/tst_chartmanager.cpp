@@ -99,13 +99,7 @@ struct WiredManager
     // connection and later ones, in order.
     QList<QJsonObject> asksOf(const QString &symbol, int period = 60, int login = 1) const
     {
-        QList<QJsonObject> asks;
-        for (const QJsonObject &request : session.server.objectsSinceLogin(login)) {
-            if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol
-                && request.value("interval").toInt() == period)
-                asks.append(request);
-        }
-        return asks;
+        return session.server.chartHistoryRequests(symbol, period, login);
     }
     int asks(const QString &symbol, int period = 60, int login = 1) const
     {

@@ -333,10 +333,7 @@ void tst_SymbolChartWidget::aChartNoLongerShownIsNotAskedForAgain()
     QVERIFY(session.loggedIn());
     ChartManager manager(&session.client, 300);
     const auto asks = [&](const QString &symbol, int period) {
-        int count = 0;
-        for (const QJsonObject &request : session.requests(3))
-            count += request.value("symbol").toString() == symbol && request.value("interval").toInt() == period;
-        return count;
+        return session.server.chartHistoryRequests(symbol, period).size();
     };
     auto chart = std::make_unique<SymbolChartWidget>(&manager, kSymbol, 60);
     std::unique_ptr<SymbolChartWidget> second;

@@ -105,14 +105,16 @@ QList<QJsonObject> LocalTradeServer::loginRequests() const
     return result;
 }
 
-QList<QJsonObject> LocalTradeServer::objectsSinceLogin(int login) const
+QList<QJsonObject> LocalTradeServer::chartHistoryRequests(const QString &symbol, int period, int login) const
 {
     QList<QJsonObject> result;
     int logins = 0;
     for (const QJsonObject &o : objects()) {
-        if (o.value(QStringLiteral("req_code")) == QJsonValue(1))
+        const int code = o.value(QStringLiteral("req_code")).toInt();
+        if (code == 1)
             ++logins;
-        else if (logins >= login)
+        else if (code == 3 && logins >= login && o.value(QStringLiteral("symbol")).toString() == symbol
+                 && o.value(QStringLiteral("interval")).toInt() == period)
             result.append(o);
     }
     return result;

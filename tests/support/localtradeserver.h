@@ -54,10 +54,11 @@ public:
     QStringList frames() const { return m_frames; }
     QList<QJsonObject> objects() const; // the frames that are JSON objects
     QList<QJsonObject> loginRequests() const;
-    // The frames that are JSON objects after the login-th login request (1:
-    // the first). A client's login is the first frame of each connection, so
-    // these are what that connection and the later ones brought.
-    QList<QJsonObject> objectsSinceLogin(int login) const;
+    // The history requests of a chart (symbol and period) that came after
+    // the login-th login request (1: the first). A client's login is the
+    // first frame of each connection, so these are what that connection and
+    // the later ones asked.
+    QList<QJsonObject> chartHistoryRequests(const QString &symbol, int period, int login = 1) const;
     int openConnections() const { return m_sockets.size(); }
     int acceptedConnections() const { return m_accepted; }
     // Close codes the clients sent, one per connection that ended.

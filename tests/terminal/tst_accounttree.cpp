@@ -114,15 +114,6 @@ private:
     QTimer timer;
 };
 
-// Whether the trade server was asked for the history of the chart.
-bool askedForHistory(const QList<QJsonObject> &requests, const QString &symbol, int period)
-{
-    return std::any_of(requests.cbegin(), requests.cend(), [&](const QJsonObject &request) {
-        return request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol
-            && request.value("interval").toInt() == period;
-    });
-}
-
 // The saved accounts as one line of JSON, so that a failure shows them.
 QString savedAccounts()
 {
@@ -639,7 +630,7 @@ private slots:
                 QTRY_COMPARE(TestSupport::playsOf(window, connected), 2);
                 // The chart, which no workspace reload reaches, asks on the
                 // new connection: only there may a reply answer it.
-                QTRY_VERIFY(askedForHistory(server().objectsSinceLogin(2), chart->symbol(), 60));
+                QTRY_VERIFY(!server().chartHistoryRequests(chart->symbol(), 60, 2).isEmpty());
             }
             if (replyAfterDelete) {
                 server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 60, bars));
@@ -716,7 +707,7 @@ private slots:
 
         // The chart's history of another period comes and is kept on disk again.
         QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionH4")));
-        QTRY_VERIFY(askedForHistory(server().objects(), QStringLiteral("EURUSD"), 240));
+        QTRY_VERIFY(!server().chartHistoryRequests(QStringLiteral("EURUSD"), 240).isEmpty());
         server().sendJson(TestSupport::historyReply(QStringLiteral("EURUSD"), 240, bars));
         QTRY_COMPARE(manager->candleSticks(QStringLiteral("EURUSD"), 240).size(), bars.size());
         manager->waitForFileJobs();

@@ -286,10 +286,8 @@ private slots:
         auto *manager = terminal.window->findChild<ChartManager *>();
         const auto asks = [this](const QString &symbol, int login) {
             QList<qint64> froms;
-            for (const QJsonObject &request : server().objectsSinceLogin(login)) {
-                if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == symbol)
-                    froms.append(qint64(request.value("from").toDouble()));
-            }
+            for (const QJsonObject &request : server().chartHistoryRequests(symbol, 60, login))
+                froms.append(qint64(request.value("from").toDouble()));
             return froms;
         };
         QTRY_VERIFY(asks(gbpusd, 1).size() == 1 && asks(xauusd, 1).size() == 1);
