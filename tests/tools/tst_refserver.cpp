@@ -308,9 +308,11 @@ void TestRefServer::investorLoginMayNotTrade()
     QVERIFY(link.open(m_server.tradeUrl));
     QVERIFY(link.login(m_server.demoLogin, m_server.demoInvestorPassword).value("is_investor_password").toBool());
     const QJsonObject response = link.request(
-        {{"req_code", 4}, {"type", 0}, {"order_type", 0}, {"volume", 1000}, {"symbol", "EURUSD"}, {"login", m_server.demoLogin}}, 7);
+        {{"req_code", 4}, {"type", 0}, {"order_type", 1}, {"volume", 1000}, {"symbol", "EURUSD"}, {"login", m_server.demoLogin}}, 7);
     QCOMPARE(response.value("status").toInt(), 10017);
     QCOMPARE(response.value("type").toInt(), 0);
+    // The refusal repeats what it refuses: a sell.
+    QCOMPARE(response.value("order_type").toInt(), 1);
     QCOMPARE(response.value("msg").toString(), QStringLiteral("Trade is disabled"));
     QVERIFY(!response.value("fail_reason").toString().isEmpty());
     QVERIFY(!response.contains("ticket"));
@@ -540,31 +542,34 @@ void TestRefServer::invalidRequestsAreRefusedWithAReason_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
+    // The "order_type" the refusal repeats, wherever the request's could be
+    // read: the terminal tells by it which request a verdict answers. -1: none.
+    QTest::addColumn<int>("kind");
     const QByteArray order = R"({"req_code":4,"type":0,"order_type":%1,"volume":%2,"symbol":"%3"%4})";
     auto newOrder = [&](int type, const QByteArray &volume, const QByteArray &symbol, const QByteArray &more = QByteArray()) {
         return QByteArray(order).replace("%1", QByteArray::number(type)).replace("%2", volume).replace("%3", symbol).replace("%4", more);
     };
-    QTest::newRow("before login") << false << newOrder(0, "1000", "EURUSD") << 10013 << "not logged in";
-    QTest::newRow("unknown symbol") << true << newOrder(0, "1000", "NOPE") << 10013 << "unknown symbol";
-    QTest::newRow("volume off the step") << true << newOrder(0, "1050", "EURUSD") << 10014 << "step";
-    QTest::newRow("volume below the minimum") << true << newOrder(0, "50", "EURUSD") << 10014 << "minimum";
-    QTest::newRow("volume above the maximum") << true << newOrder(0, "600000000", "EURUSD") << 10014 << "maximum";
-    QTest::newRow("volume as text") << true << newOrder(0, "\"1000\"", "EURUSD") << 10013 << "volume";
-    QTest::newRow("volume as a fraction") << true << newOrder(0, "1000.5", "EURUSD") << 10013 << "volume";
-    QTest::newRow("order type out of range") << true << newOrder(9, "1000", "EURUSD") << 10035 << "order type";
-    QTest::newRow("buy limit above the market") << true << newOrder(2, "1000", "EURUSD", ",\"price\":1000.0") << 10015 << "buy limit";
-    QTest::newRow("stop loss above a buy") << true << newOrder(0, "1000", "EURUSD", ",\"sl\":1000.0") << 10016 << "stop loss";
-    QTest::newRow("specified expiry without minutes") << true << newOrder(2, "1000", "EURUSD", ",\"price\":0.5,\"t_time\":2") << 10022 << "exp_mins";
-    QTest::newRow("closing a ticket that is not open") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":999999})") << 10036 << "not open";
-    QTest::newRow("ticket above 2^31") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":4294967296})") << 10036 << "not open";
-    QTest::newRow("deleting an order that does not exist") << true << QByteArray(R"({"req_code":4,"type":3,"order_id":12})") << 10013 << "no pending order";
-    QTest::newRow("close by with itself") << true << QByteArray(R"({"req_code":4,"type":10,"order_id":5,"position_id":5,"position_by_id":5})") << 10013 << "itself";
-    QTest::newRow("another account's login") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":1,"login":42})") << 10013 << "login";
-    QTest::newRow("unknown trade action") << true << QByteArray(R"({"req_code":4,"type":7})") << 10013 << "action";
-    QTest::newRow("trade action missing") << true << QByteArray(R"({"req_code":4})") << 10013 << "type";
-    QTest::newRow("unknown request code") << true << QByteArray(R"({"req_code":2})") << 10013 << "req_code";
-    QTest::newRow("malformed JSON") << true << QByteArray(R"({"req_code":4,)") << 10013 << "JSON";
-    QTest::newRow("not an object") << true << QByteArray("[4,0]") << 10013 << "object";
+    QTest::newRow("before login") << false << newOrder(0, "1000", "EURUSD") << 10013 << "not logged in" << 0;
+    QTest::newRow("unknown symbol") << true << newOrder(0, "1000", "NOPE") << 10013 << "unknown symbol" << 0;
+    QTest::newRow("volume off the step") << true << newOrder(0, "1050", "EURUSD") << 10014 << "step" << 0;
+    QTest::newRow("volume below the minimum") << true << newOrder(0, "50", "EURUSD") << 10014 << "minimum" << 0;
+    QTest::newRow("volume above the maximum") << true << newOrder(0, "600000000", "EURUSD") << 10014 << "maximum" << 0;
+    QTest::newRow("a sell's volume as text") << true << newOrder(1, "\"1000\"", "EURUSD") << 10013 << "volume" << 1;
+    QTest::newRow("volume as a fraction") << true << newOrder(0, "1000.5", "EURUSD") << 10013 << "volume" << 0;
+    QTest::newRow("order type out of range") << true << newOrder(9, "1000", "EURUSD") << 10035 << "order type" << 9;
+    QTest::newRow("buy limit above the market") << true << newOrder(2, "1000", "EURUSD", ",\"price\":1000.0") << 10015 << "buy limit" << 2;
+    QTest::newRow("stop loss above a buy") << true << newOrder(0, "1000", "EURUSD", ",\"sl\":1000.0") << 10016 << "stop loss" << 0;
+    QTest::newRow("specified expiry without minutes") << true << newOrder(2, "1000", "EURUSD", ",\"price\":0.5,\"t_time\":2") << 10022 << "exp_mins" << 2;
+    QTest::newRow("closing a ticket that is not open") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":999999})") << 10036 << "not open" << -1;
+    QTest::newRow("ticket above 2^31") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":4294967296})") << 10036 << "not open" << -1;
+    QTest::newRow("deleting an order that does not exist") << true << QByteArray(R"({"req_code":4,"type":3,"order_id":12})") << 10013 << "no pending order" << -1;
+    QTest::newRow("close by with itself") << true << QByteArray(R"({"req_code":4,"type":10,"order_id":5,"position_id":5,"position_by_id":5})") << 10013 << "itself" << -1;
+    QTest::newRow("another account's login") << true << QByteArray(R"({"req_code":4,"type":4,"order_id":1,"login":42})") << 10013 << "login" << -1;
+    QTest::newRow("unknown trade action") << true << QByteArray(R"({"req_code":4,"type":7})") << 10013 << "action" << -1;
+    QTest::newRow("trade action missing") << true << QByteArray(R"({"req_code":4})") << 10013 << "type" << -1;
+    QTest::newRow("unknown request code") << true << QByteArray(R"({"req_code":2})") << 10013 << "req_code" << -1;
+    QTest::newRow("malformed JSON") << true << QByteArray(R"({"req_code":4,)") << 10013 << "JSON" << -1;
+    QTest::newRow("not an object") << true << QByteArray("[4,0]") << 10013 << "object" << -1;
 }
 
 void TestRefServer::invalidRequestsAreRefusedWithAReason()
@@ -573,6 +578,7 @@ void TestRefServer::invalidRequestsAreRefusedWithAReason()
     QFETCH(QByteArray, frame);
     QFETCH(int, status);
     QFETCH(QString, reason);
+    QFETCH(int, kind);
     TerminalLink link;
     if (logIn)
         QCOMPARE(loggedIn(link).value("state").toInt(), 1);
@@ -585,6 +591,9 @@ void TestRefServer::invalidRequestsAreRefusedWithAReason()
     QVERIFY(!response.value("msg").toString().isEmpty());
     QVERIFY2(response.value("fail_reason").toString().contains(reason), qPrintable(response.value("fail_reason").toString()));
     QVERIFY(!response.contains("ticket"));
+    QCOMPARE(response.contains("order_type"), kind >= 0);
+    if (kind >= 0)
+        QCOMPARE(response.value("order_type").toInt(), kind);
 }
 
 void TestRefServer::garbageNeverStopsTheServer()

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <optional>
+
 // Records of the trade book. Symbols are indexes into the SymbolCatalogue
 // (-1 for none); volumes in ten-thousandths of a lot; times in UTC seconds.
 
@@ -132,7 +134,9 @@ struct TradeResult
 {
     int status = 0;
     int action = 0;
-    int orderType = 0;
+    // Repeated from the request wherever it could be read, left out of the
+    // answer otherwise: the terminal matches a verdict by what it repeats.
+    std::optional<int> orderType;
     double price = 0.0;
     qint64 ticket = 0;
     QString message;

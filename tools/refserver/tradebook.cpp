@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -30,7 +31,8 @@ TradeResult rejected(const TradeRequest &request, int status, const QString &rea
     TradeResult result;
     result.status = status;
     result.action = request.action;
-    result.orderType = static_cast<int>(request.orderType.value_or(0));
+    if (request.orderType && *request.orderType >= INT_MIN && *request.orderType <= INT_MAX)
+        result.orderType = static_cast<int>(*request.orderType);
     result.price = request.price.value_or(0.0);
     result.message = TradeStatus::text(status);
     result.failReason = reason;

@@ -213,12 +213,21 @@ void TradeSession::handleTrade(const QJsonObject &object)
     QString problem;
     if (!TradeRequest::fromJson(object, &request, &problem)) {
         const std::optional<qint64> action = JsonFields::whole(object.value(QStringLiteral("type")));
+        // Whatever of the request could be read is repeated: the terminal
+        // tells by it which request a verdict answers.
+        const std::optional<qint64> kind = JsonFields::whole(object.value(QStringLiteral("order_type")));
         refuseTrade(action && *action >= 0 && *action <= INT_MAX ? static_cast<int>(*action) : kUnknownAction,
-                    TradeStatus::InvalidRequest, problem);
+                    TradeStatus::InvalidRequest, problem,
+                    kind && *kind >= INT_MIN && *kind <= INT_MAX ? std::optional<int>(static_cast<int>(*kind))
+                                                                 : std::nullopt);
         return;
     }
+    const std::optional<int> orderType =
+        request.orderType && *request.orderType >= INT_MIN && *request.orderType <= INT_MAX
+            ? std::optional<int>(static_cast<int>(*request.orderType))
+            : std::nullopt;
     if (!loginMatches(object, &problem)) {
-        refuseTrade(request.action, TradeStatus::InvalidRequest, problem);
+        refuseTrade(request.action, TradeStatus::InvalidRequest, problem, orderType);
         return;
     }
     if (request.action == TradeRequest::RefreshOpenTrades) {
@@ -229,7 +238,7 @@ void TradeSession::handleTrade(const QJsonObject &object)
     }
     if (m_investor) {
         refuseTrade(request.action, TradeStatus::TradeDisabled,
-                    QStringLiteral("logged in with the investor password: read-only"));
+                    QStringLiteral("logged in with the investor password: read-only"), orderType);
         return;
     }
     const TradeResult result = m_services.book->execute(m_login, request, QDateTime::currentSecsSinceEpoch());
@@ -238,11 +247,12 @@ void TradeSession::handleTrade(const QJsonObject &object)
     sendAnswer(m_services.wire->tradeResponse(result));
 }
 
-void TradeSession::refuseTrade(int action, int status, const QString &reason)
+void TradeSession::refuseTrade(int action, int status, const QString &reason, std::optional<int> orderType)
 {
     TradeResult result;
     result.status = status;
     result.action = action;
+    result.orderType = orderType;
     result.message = TradeStatus::text(status);
     result.failReason = reason;
     qInfo().noquote() << m_peer << "refused:" << reason;

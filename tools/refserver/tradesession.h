@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class AccountStore;
 class MarketWalk;
 class QTcpSocket;
@@ -59,7 +61,7 @@ private:
     void handleChartHistory(const QJsonObject &request);
     void handleTrade(const QJsonObject &request);
     void handleTradeHistory(const QJsonObject &request);
-    void refuseTrade(int action, int status, const QString &reason);
+    void refuseTrade(int action, int status, const QString &reason, std::optional<int> orderType = std::nullopt);
     bool loginMatches(const QJsonObject &request, QString *reason) const;
 
     void sendAnswer(const QString &text);

@@ -280,7 +280,8 @@ QString WireFormat::tradeResponse(const TradeResult &result) const
     message.insert(QStringLiteral("res_code"), TradeResponse);
     message.insert(QStringLiteral("status"), result.status);
     message.insert(QStringLiteral("type"), result.action);
-    message.insert(QStringLiteral("order_type"), result.orderType);
+    if (result.orderType)
+        message.insert(QStringLiteral("order_type"), *result.orderType);
     message.insert(QStringLiteral("price"), result.price);
     message.insert(QStringLiteral("msg"), result.message);
     message.insert(QStringLiteral("fail_reason"), result.failReason);
