@@ -8,7 +8,8 @@
 
 bool MessageMailbox::isServerMessage(Kind kind)
 {
-    return kind != Kind::Connected && kind != Kind::Disconnected && kind != Kind::Error;
+    return kind != Kind::Connected && kind != Kind::Disconnected && kind != Kind::Error
+           && kind != Kind::VerdictLost;
 }
 
 bool MessageMailbox::isWholeList(Kind kind, const QJsonObject &message)

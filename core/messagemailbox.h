@@ -24,7 +24,8 @@
 //   no room that way is dropped itself;
 // - the connection's own events (connected, disconnected, an error, the
 //   answer to its login) always wait: a connection attempt brings a few at
-//   most, and attempts are seconds apart.
+//   most, and attempts are seconds apart. So does the notice that a trade
+//   request's verdict will not come: one per request the window sent.
 // Everything is taken in the order it was posted. Any thread posts; the
 // window thread takes.
 class MessageMailbox
@@ -41,7 +42,8 @@ public:
         TradeHistory,
         PendingOrders,
         TradeResponse,
-        SymbolList
+        SymbolList,
+        VerdictLost // the client's own notice, not the server's message
     };
 
     struct Mail
@@ -56,8 +58,10 @@ public:
         // It answers a request the connection sent; only replies that wait
         // in line tell.
         bool answer = false;
-        // A trade response: the id of the trade request it answers, 0 for none.
+        // A trade response: the id of the trade request it answers, 0 for
+        // none. VerdictLost: the request whose verdict will not come.
         quint64 request = 0;
+        int lostVerdict = 0; // VerdictLost: why, a TradeClient::LostVerdict
     };
 
     // Each answers a chart's one request, and a chart whose answer is

@@ -48,6 +48,7 @@ void RequestLedger::clear()
     m_newestTradeHistory = Request();
     m_newestTradeHistoryAskedAgain = false;
     m_trades.clear();
+    m_verdictsOwedToForgotten = 0;
 }
 
 bool RequestLedger::mayLeave(const Request &request) const
@@ -61,14 +62,14 @@ bool RequestLedger::mayLeave(const Request &request) const
     return false;
 }
 
-void RequestLedger::sent(const Request &request)
+RequestLedger::RequestId RequestLedger::sent(const Request &request)
 {
     switch (request.kind) {
     case Request::Kind::ChartHistory:
         m_charts.append(ChartRequest{ request.symbol, request.interval, request.repeat, false });
         if (m_charts.size() > kMaxOpenChartRequests)
             m_charts.removeFirst();
-        return;
+        return 0;
     case Request::Kind::TradeHistory:
         // Past the bound the oldest is forgotten: the count stays.
         m_openTradeHistories = qMin(m_openTradeHistories + 1, kMaxOpenTradeHistoryRequests);
@@ -77,14 +78,17 @@ void RequestLedger::sent(const Request &request)
             m_newestTradeHistory = request;
             m_newestTradeHistoryAskedAgain = false;
         }
-        return;
+        return 0;
     case Request::Kind::Trade:
-        m_trades.append(TradeRequest{ request, false });
-        forgetTradeRequestsPastTheBound();
-        return;
+        m_trades.append(request);
+        if (m_trades.size() <= kMaxOpenTradeRequests)
+            return 0;
+        ++m_verdictsOwedToForgotten;
+        return m_trades.takeFirst().id;
     case Request::Kind::Other:
-        return;
+        return 0;
     }
+    return 0;
 }
 
 RequestLedger::Answer RequestLedger::takeChartHistory(const QString &symbol, int interval)
@@ -149,12 +153,15 @@ RequestLedger::TradeHistory RequestLedger::takeTradeHistory()
     return result;
 }
 
+// Whether nothing the verdict says contradicts the request. A field the
+// verdict leaves out, or one the request did not name, says nothing either
+// way: a refusal of a request the server could not read may name no ticket,
+// kind or symbol.
 bool RequestLedger::fits(const Request &request, const QJsonObject &verdict)
 {
-    if (JsonRead::int32(verdict, QLatin1String("type")) != request.action)
+    const QJsonValue action = verdict.value(QLatin1String("type"));
+    if (action.isDouble() && JsonRead::int32(action) != request.action)
         return false;
-    // A field the verdict leaves out, or one the request did not name, says
-    // nothing either way: a refusal names no ticket.
     const qint64 ticket = JsonRead::int64(verdict, QLatin1String("ticket"));
     if (request.ticket > 0 && ticket > 0 && ticket != request.ticket && ticket != request.oppositeTicket)
         return false;
@@ -168,27 +175,34 @@ bool RequestLedger::fits(const Request &request, const QJsonObject &verdict)
 RequestLedger::Verdict RequestLedger::takeVerdict(const QJsonObject &verdict)
 {
     Verdict result;
-    for (int i = 0; i < m_trades.size(); ++i) {
-        if (!fits(m_trades.at(i).request, verdict))
-            continue;
-        const TradeRequest answered = m_trades.takeAt(i);
-        result.answer = answered.forgotten ? Answer::Late : Answer::Taken;
-        result.request = answered.request.id;
+    if (m_verdictsOwedToForgotten > 0) {
+        --m_verdictsOwedToForgotten;
+        result.answer = Answer::Late;
         return result;
     }
+    if (m_trades.isEmpty())
+        return result;
+    // Never a younger request that happens to fit: the server answers in
+    // order, so a verdict passing the oldest would be another's.
+    if (fits(m_trades.constFirst(), verdict)) {
+        result.answer = Answer::Taken;
+        result.request = m_trades.takeFirst().id;
+        return result;
+    }
+    result.answer = Answer::OutOfStep;
+    result.unknown = abandonTradeRequests();
     return result;
 }
 
-// The forgotten are always the oldest: a prefix of the list.
-void RequestLedger::forgetTradeRequestsPastTheBound()
+QList<RequestLedger::RequestId> RequestLedger::abandonTradeRequests()
 {
-    int forgotten = m_trades.size() - waitingTradeRequests();
-    if (m_trades.size() - forgotten > kMaxOpenTradeRequests) {
-        m_trades[forgotten].forgotten = true;
-        ++forgotten;
-    }
-    if (forgotten > kMaxForgottenTradeRequests)
-        m_trades.removeFirst();
+    QList<RequestId> abandoned;
+    abandoned.reserve(m_trades.size());
+    for (const Request &request : qAsConst(m_trades))
+        abandoned.append(request.id);
+    m_trades.clear();
+    m_verdictsOwedToForgotten = 0;
+    return abandoned;
 }
 
 int RequestLedger::openChartRequests() const
@@ -197,12 +211,4 @@ int RequestLedger::openChartRequests() const
     for (const ChartRequest &chart : m_charts)
         open += chart.overtaken ? 0 : 1;
     return open;
-}
-
-int RequestLedger::waitingTradeRequests() const
-{
-    int waiting = 0;
-    for (const TradeRequest &trade : m_trades)
-        waiting += trade.forgotten ? 0 : 1;
-    return waiting;
 }

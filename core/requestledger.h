@@ -22,11 +22,17 @@
 //   answer when none is open is not taken; the connection's newest request is
 //   then asked once more, since its own answer may have been the one taken
 //   for an older request.
-// - Trade requests: a verdict goes to the oldest waiting request it fits, and
-//   to that one alone; its sender gets it by the request's id. A refusal
-//   carries no ticket or symbol, so the type and kind are what usually tell.
-//   Past the bound the oldest is forgotten, but its place is kept a while, so
-//   that its late verdict is told as late and never taken for another's.
+// - Trade requests: the server answers them in the order asked, so a verdict
+//   is for the oldest waiting request, and its sender gets it by the
+//   request's id. A field the verdict repeats (the action, the ticket, a new
+//   order's kind, the symbol) that contradicts that request means the answers
+//   are out of step with the requests: nobody can tell whose verdict it is, so
+//   it goes to no request, every request still waiting is told that its
+//   verdict is unknown, and the ledger waits for none of them any more. A
+//   field the verdict leaves out contradicts nothing: a refusal may name no
+//   ticket, kind or symbol. Past the bound the oldest request is forgotten and
+//   its sender told; the verdicts still owed to forgotten requests are
+//   counted, so that each comes as late, never taken for another request's.
 //
 // A new connection starts empty: nothing asked on an earlier one is answered
 // on it. Used by one thread at a time, the client's.
@@ -38,8 +44,6 @@ public:
     static constexpr int kMaxOpenChartRequests = 1024;
     static constexpr int kMaxOpenTradeHistoryRequests = 64;
     static constexpr int kMaxOpenTradeRequests = 64;
-    // Forgotten trade requests whose late verdict is still recognised.
-    static constexpr int kMaxForgottenTradeRequests = 64;
 
     // A request as the ledger reads it, from the body the client sends.
     struct Request
@@ -71,13 +75,17 @@ public:
         Taken,     // answers an open request
         Duplicate, // answers a repeat that an earlier answer overtook
         Late,      // a verdict on a request the bound forgot
-        Unasked    // answers nothing asked on this connection
+        Unasked,   // answers nothing asked on this connection
+        OutOfStep  // a verdict that contradicts the request it must answer
     };
 
     struct Verdict
     {
         Answer answer = Answer::Unasked;
-        RequestId request = 0; // Taken or Late: the request it answers
+        RequestId request = 0; // Taken: the request it answers
+        // OutOfStep: the requests that waited, oldest first, whose verdicts
+        // can no longer be told apart. None waits any more.
+        QList<RequestId> unknown;
     };
 
     struct TradeHistory
@@ -93,18 +101,22 @@ public:
     // Whether a request may leave now: a chart's repeat only while the
     // chart's request is still open.
     bool mayLeave(const Request &request) const;
-    // The request left on the connection.
-    void sent(const Request &request);
+    // The request left on the connection. Returns the trade request that
+    // the bound no longer waits for, or 0: its sender is to be told.
+    RequestId sent(const Request &request);
 
     Answer takeChartHistory(const QString &symbol, int interval);
     // The answer taken for the chart was dropped before the window saw it.
     void chartAnswerLost(const QString &symbol, int interval);
     TradeHistory takeTradeHistory();
     Verdict takeVerdict(const QJsonObject &verdict);
+    // The connection ended: the trade requests that waited, oldest first,
+    // whose verdicts can no longer come. None waits any more.
+    QList<RequestId> abandonTradeRequests();
 
     int openChartRequests() const;
     int openTradeHistoryRequests() const { return m_openTradeHistories; }
-    int waitingTradeRequests() const;
+    int waitingTradeRequests() const { return m_trades.size(); }
 
 private:
     struct ChartRequest
@@ -114,21 +126,17 @@ private:
         bool repeat = false;
         bool overtaken = false; // a repeat whose chart an earlier answer served
     };
-    struct TradeRequest
-    {
-        Request request;
-        bool forgotten = false;
-    };
-
     static bool fits(const Request &request, const QJsonObject &verdict);
-    void forgetTradeRequestsPastTheBound();
 
     QList<ChartRequest> m_charts;           // oldest first
     // Answers name no request: only how many are open counts.
     int m_openTradeHistories = 0;
     Request m_newestTradeHistory;           // the last one sent, answered or not
     bool m_newestTradeHistoryAskedAgain = false;
-    QList<TradeRequest> m_trades;           // oldest first
+    QList<Request> m_trades;                // waiting for verdicts, oldest first
+    // Verdicts the server still owes to requests the bound forgot: answering
+    // in order, it sends them before any verdict on a waiting request.
+    qint64 m_verdictsOwedToForgotten = 0;
 };
 
 #endif // REQUESTLEDGER_H

@@ -71,6 +71,13 @@ const QString kHistoryAskedAgain = QStringLiteral(
     "Trade history that no request of this connection was waiting for, ignored: the newest request is asked again");
 const QString kLateVerdict =
     QStringLiteral("Trade response to a request too old to wait for, not taken as another request's");
+const QString kTitleTradeResponse = QStringLiteral("Trade Response");
+const QString kOutOfStepVerdict = QStringLiteral(
+    "Trade response that contradicts the oldest request waiting for one, so that no verdict can be told "
+    "apart: given to no request, and every request waiting is told its verdict is unknown: %1");
+// Of a verdict out of step, what the journal shows: far more than a verdict
+// holds, far less than a frame may.
+constexpr int kShownVerdictCharacters = 2000;
 
 // A chart's symbol and period as a diagnostic names them; the symbol is outside text.
 QString chartDetail(const QString &symbol, int interval)
@@ -112,6 +119,7 @@ TradeClient::TradeClient(const Timings &timings, QObject *parent)
     , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
     , m_droppedReplies([](const QString &line) { writeLog(kTitleTerminal, line); }, DiagnosticThrottle::kInLine)
 {
+    qRegisterMetaType<TradeClient::LostVerdict>();
 }
 
 TradeClient::~TradeClient()
@@ -283,8 +291,10 @@ TradeClient::RequestId TradeClient::enqueue(const QJsonObject &body, const QStri
 {
     const Outgoing request = Outgoing::read(body, text, ++m_lastRequestId, repeat);
     if (m_offline) {
-        if (m_ledger.mayLeave(request))
-            m_ledger.sent(request);
+        if (m_ledger.mayLeave(request)) {
+            if (const RequestId forgotten = m_ledger.sent(request))
+                tellUnanswered(forgotten, LostVerdict::TooMany);
+        }
         return request.id;
     }
     // A request must leave on the connection that was up when it was made: a
@@ -465,6 +475,9 @@ void TradeClient::closed()
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     m_connected = false;
+    // The server may have executed them; no later connection tells which.
+    for (const RequestId request : m_ledger.abandonTradeRequests())
+        tellUnanswered(request, LostVerdict::ConnectionEnded);
     scheduleReconnect();
     post(MessageMailbox::Kind::Disconnected);
 }
@@ -713,6 +726,7 @@ void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes
         return;
     case RequestLedger::Answer::Late:
     case RequestLedger::Answer::Unasked:
+    case RequestLedger::Answer::OutOfStep:
         m_diagnostics.write(kUnaskedChartHistory, chartDetail(symbol, interval));
         return;
     }
@@ -739,7 +753,7 @@ void TradeClient::handleTradeHistory(const QJsonObject &reply, qint64 frameBytes
 }
 
 // Whether it answers a trade request of this connection, and which. One that
-// does not still reaches the window, but gives way to answers.
+// does not still reaches the window, for the sound, but gives way to answers.
 void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameBytes)
 {
     const RequestLedger::Verdict verdict = m_ledger.takeVerdict(response);
@@ -749,8 +763,7 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes, QString(), verdict.request, true);
         return;
     case RequestLedger::Answer::Late: {
-        // The window hears it, for the sound, but no request is named: the
-        // trader reads it here.
+        // No request is named: the trader reads it here.
         noteAnswer();
         QString detail = QStringLiteral("status %1").arg(JsonRead::int32(response, QLatin1String("status")));
         const QString message = JsonRead::string(response, QLatin1String("msg"));
@@ -760,6 +773,14 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
         return;
     }
+    case RequestLedger::Answer::OutOfStep:
+        // Once per request sent at most: the ledger then waits for none.
+        writeLog(kTitleTradeResponse,
+                 kOutOfStepVerdict.arg(PrintableText::shortened(compactText(response), kShownVerdictCharacters)));
+        post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
+        for (const RequestId request : verdict.unknown)
+            tellUnanswered(request, LostVerdict::OutOfStep);
+        return;
     case RequestLedger::Answer::Duplicate:
     case RequestLedger::Answer::Unasked:
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
@@ -772,18 +793,32 @@ void TradeClient::forgetOpenRequestsOfTheConnection()
     m_ledger.clear();
 }
 
+void TradeClient::tellUnanswered(RequestId request, LostVerdict why)
+{
+    MessageMailbox::Mail mail;
+    mail.kind = MessageMailbox::Kind::VerdictLost;
+    mail.request = request;
+    mail.lostVerdict = int(why);
+    postMail(std::move(mail));
+}
+
 void TradeClient::post(MessageMailbox::Kind kind, const QJsonObject &message, qint64 frameBytes,
                        const QString &errorText, RequestId answers, bool answer)
 {
-    const quint64 run = m_run;
     MessageMailbox::Mail mail;
     mail.kind = kind;
     mail.message = message;
     mail.errorText = errorText;
-    mail.run = run;
     mail.bytes = frameBytes;
     mail.answer = answer;
     mail.request = answers;
+    postMail(std::move(mail));
+}
+
+void TradeClient::postMail(MessageMailbox::Mail mail)
+{
+    const quint64 run = m_run;
+    mail.run = run;
     const MessageMailbox::Posted posted = m_mailbox.post(std::move(mail));
     for (const MessageMailbox::Mail &dropped : posted.dropped)
         tellDropped(dropped);
@@ -810,6 +845,8 @@ void TradeClient::tellDropped(const MessageMailbox::Mail &mail)
     }
     case Kind::TradeResponse:
         m_droppedReplies.write(mail.answer ? kDroppedTradeResponse : kDroppedUnaskedTradeResponse);
+        if (mail.request != 0)
+            tellUnanswered(mail.request, LostVerdict::TooMany);
         return;
     default:
         return;
@@ -864,6 +901,9 @@ void TradeClient::emitMail(const MessageMailbox::Mail &mail)
     case Kind::SymbolList:
         emit symbolListReceived(mail.message);
         return;
+    case Kind::VerdictLost:
+        emit tradeRequestUnanswered(mail.request, LostVerdict(mail.lostVerdict));
+        return;
     }
 }
 
@@ -893,7 +933,8 @@ void TradeClient::sendNow(const Outgoing &request)
     // No socket: a harness feeds the frames, and what is sent goes nowhere.
     if (m_socket)
         m_socket->sendTextMessage(request.text);
-    m_ledger.sent(request);
+    if (const RequestId forgotten = m_ledger.sent(request))
+        tellUnanswered(forgotten, LostVerdict::TooMany);
 }
 
 void TradeClient::dropQueuedRequests()
@@ -913,5 +954,8 @@ void TradeClient::logDroppedRequests(const QList<Outgoing> &requests)
         // next connection, and the trader asked for nothing new.
         if (!request.repeat)
             logDroppedRequest();
+        // Its sender got an id and waits for a verdict.
+        if (request.kind == Outgoing::Kind::Trade)
+            tellUnanswered(request.id, LostVerdict::NotSent);
     }
 }

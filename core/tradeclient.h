@@ -47,6 +47,16 @@ public:
     static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
     using RequestId = RequestLedger::RequestId;
 
+    // Why the verdict on a trade request will not reach its sender. But for
+    // NotSent, the server may have executed the order: only its trades tell.
+    enum class LostVerdict {
+        NotSent,         // dropped before it left: no connection was up
+        ConnectionEnded, // a later connection answers nothing asked on this one
+        TooMany,         // past the bound of requests or verdicts that wait
+        OutOfStep        // the server's verdicts no longer match the requests
+    };
+    Q_ENUM(LostVerdict)
+
     struct Timings
     {
         int pingAfterSilenceMs = kPingAfterSilenceMs;
@@ -126,6 +136,10 @@ signals:
     // Right after tradeResponseReceived, for a verdict that answers a trade
     // request of the connection: `request` is the id sendRequest returned.
     void tradeRequestAnswered(quint64 request, QJsonObject response);
+    // The verdict on the trade request with that id will not come, or could
+    // not be told from another's: its sender stops waiting and tells the
+    // trader. Once per request, never after tradeRequestAnswered for it.
+    void tradeRequestUnanswered(quint64 request, TradeClient::LostVerdict why);
     void symbolListReceived(QJsonObject symbols);
     void error(QString errorString);
 
@@ -154,6 +168,7 @@ private:
     void handleTradeHistory(const QJsonObject &reply, qint64 frameBytes);
     void handleTradeResponse(const QJsonObject &response, qint64 frameBytes);
     void forgetOpenRequestsOfTheConnection();
+    void tellUnanswered(RequestId request, LostVerdict why);
     // With the account's "login" unless the request names one.
     RequestId sendForAccount(const QJsonObject &request, bool repeat);
     RequestId enqueue(const QJsonObject &body, const QString &text, bool repeat = false);
@@ -161,6 +176,7 @@ private:
     void noteAnswer();
     void post(MessageMailbox::Kind kind, const QJsonObject &message = QJsonObject(), qint64 frameBytes = 0,
               const QString &errorText = QString(), RequestId answers = 0, bool answer = false);
+    void postMail(MessageMailbox::Mail mail);
     void tellDropped(const MessageMailbox::Mail &mail);
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);

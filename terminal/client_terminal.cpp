@@ -119,6 +119,7 @@ Client_Terminal::Client_Terminal(TradeClient *client, QWidget *parent)
     connect(tradeClient, &TradeClient::symbolListReceived, &symbolStorage, &SymbolDataStorage::onSymbolListReceived);
     connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::handleTradeResponse);
     connect(tradeClient, &TradeClient::tradeRequestAnswered, this, &Client_Terminal::onTradeRequestAnswered);
+    connect(tradeClient, &TradeClient::tradeRequestUnanswered, this, &Client_Terminal::onTradeRequestUnanswered);
 
     setUpTables();
 

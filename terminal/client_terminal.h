@@ -189,6 +189,7 @@ public slots:
     void onCloseTrade(qint64 ticket, int type);
     void handleTradeResponse(QJsonObject response);
     void onTradeRequestAnswered(quint64 request, QJsonObject response);
+    void onTradeRequestUnanswered(quint64 request, TradeClient::LostVerdict why);
     void symbolContext(QPoint pos);
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
@@ -275,8 +276,16 @@ private:
     bool refuseInReadOnlyMode();
     // Sends a body of TradeRequests; an empty one (no valid ticket, symbol or
     // account) is not sent, and `what` is logged under `title`.
-    void sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
-                          bool oneClick = false);
+    // Who in the window sent a trade request: the trader reads it in the
+    // journal when its verdict does not come.
+    enum class TradeSender { OneClick, CloseControl, BulkClose };
+    // The trade client's id of the request, 0 when it was not sent.
+    quint64 sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
+    // A request that waits for a verdict, which goes to its sender.
+    void sendAwaitedTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
+                                 TradeSender sender, const QString &description);
+    // The chart of the symbol shows again only what the trade table holds.
+    void redrawTradeLines(const QString &symbol);
     void sendMarketOrder(const QString &symbol, double volume, int orderType);
     static void logUnfulfilledTrade(const QString &line);
 
@@ -287,10 +296,11 @@ private:
     {
         int action = 0; // TradeAction
         QString symbol;
-        bool oneClick = false; // its strip drew a trade line at the click
+        TradeSender sender = TradeSender::OneClick; // a one-click strip drew a trade line at the click
+        QString description; // TradeRequests::describe
     };
     // A server that answers none must not make the list grow.
-    static constexpr int kMaxUnansweredTrades = 256;
+    static constexpr int kMaxUnansweredTrades = 4 * RequestLedger::kMaxOpenTradeRequests;
 
     // Trade and exposure tables, account line (trading/client_terminal_tradetable.cpp).
     // Whether the trade table shows these trades as its last load took them.

@@ -51,19 +51,24 @@ bool Client_Terminal::refuseInReadOnlyMode()
     return true;
 }
 
-void Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
-                                       bool oneClick)
+quint64 Client_Terminal::sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what)
 {
     if (request.isEmpty()) {
         Logger::instance()->log(title, QStringLiteral("%1 not sent: not a valid request").arg(what));
-        return;
+        return 0;
     }
-    const quint64 id = tradeClient->sendRequest(request);
-    // The open trades are answered with the account's state, not a verdict.
-    const int action = JsonRead::int32(request, QLatin1String("type"));
-    if (id == 0 || action == TradeAction::RefreshOpenTrades)
+    return tradeClient->sendRequest(request);
+}
+
+void Client_Terminal::sendAwaitedTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
+                                              TradeSender sender, const QString &description)
+{
+    const quint64 id = sendTradeRequest(request, title, what);
+    if (id == 0)
         return;
-    unansweredTrades.insert(id, SentTradeRequest{ action, JsonRead::string(request, QLatin1String("symbol")), oneClick });
+    const int action = JsonRead::int32(request, QLatin1String("type"));
+    unansweredTrades.insert(id, SentTradeRequest{ action, JsonRead::string(request, QLatin1String("symbol")), sender,
+                                                  description });
     if (unansweredTrades.size() > kMaxUnansweredTrades)
         unansweredTrades.erase(unansweredTrades.begin());
 }
@@ -87,7 +92,8 @@ void Client_Terminal::sendMarketOrder(const QString &symbol, double volume, int 
         Logger::instance()->log(title, tr(kReadOnlyWarning));
         return;
     }
-    sendTradeRequest(TradeRequests::oneClickOrder(symbol, orderType, volume), title, title, true);
+    const QJsonObject request = TradeRequests::oneClickOrder(symbol, orderType, volume);
+    sendAwaitedTradeRequest(request, title, title, TradeSender::OneClick, TradeRequests::describe(request));
 }
 
 void Client_Terminal::requestOpenTrades(qint64 login)
@@ -101,18 +107,32 @@ void Client_Terminal::requestCloseAll(int subType)
     // Through the same logged-in check as every request, and for the account
     // the connection is logged in with, never a previous one.
     const qint64 login = tradeClient->login();
-    sendTradeRequest(TradeRequests::closeAll(login, subType), kOrderRequestTitle,
-                     QStringLiteral("Close all (%1) of account %2").arg(subType).arg(login));
+    const QJsonObject request = TradeRequests::closeAll(login, subType);
+    sendAwaitedTradeRequest(request, kOrderRequestTitle,
+                            QStringLiteral("Close all (%1) of account %2").arg(subType).arg(login),
+                            TradeSender::BulkClose, TradeRequests::describe(request));
 }
 
 void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 {
     if (refuseInReadOnlyMode())
         return;
-    const QJsonObject request = type == TradeViews::ClosePositionKind ? TradeRequests::closePosition(ticket)
-                                : type == TradeViews::DeleteOrderKind ? TradeRequests::deleteOrder(ticket)
-                                                                      : QJsonObject();
-    sendTradeRequest(request, kOrderRequestTitle, QStringLiteral("Close (kind %1) of #%2").arg(type).arg(ticket));
+    QJsonObject request;
+    QString symbol;
+    double lots = 0;
+    if (type == TradeViews::ClosePositionKind) {
+        request = TradeRequests::closePosition(ticket);
+        const Position position = positionStore.position(ticket);
+        symbol = position.symbol;
+        lots = position.volume;
+    } else if (type == TradeViews::DeleteOrderKind) {
+        request = TradeRequests::deleteOrder(ticket);
+        const PendingOrder order = positionStore.pendingOrder(ticket);
+        symbol = order.symbol;
+        lots = order.volume;
+    }
+    sendAwaitedTradeRequest(request, kOrderRequestTitle, QStringLiteral("Close (kind %1) of #%2").arg(type).arg(ticket),
+                            TradeSender::CloseControl, TradeRequests::describe(request, symbol, lots));
 }
 
 void Client_Terminal::handleTradeResponse(QJsonObject response)
@@ -135,14 +155,9 @@ void Client_Terminal::onTradeRequestAnswered(quint64 request, QJsonObject respon
     const TradeResponse verdict = TradeResponse::fromJson(response);
     if (verdict.fulfilled())
         return;
-    // The strip drew the order's line at the click: the chart shows again
-    // only what the trade table holds.
-    if (answered.oneClick) {
-        for (SymbolChartWidget *chart : chartWindows()) {
-            if (chart->symbol() == answered.symbol)
-                chart->loadTradeLines();
-        }
-    }
+    // The strip drew the order's line at the click.
+    if (answered.sender == TradeSender::OneClick)
+        redrawTradeLines(answered.symbol);
     // Without a sound device the sound is all there would be: a refused close
     // or bulk close, which shows no dialog, would leave no trace. The reason
     // is what the trader needs ("no profitable position to close").
@@ -151,6 +166,33 @@ void Client_Terminal::onTradeRequestAnswered(quint64 request, QJsonObject respon
     if (!verdict.failReason.isEmpty())
         detail += QStringLiteral(" - ") + PrintableText::shortened(verdict.failReason, PrintableText::kShownServerCharacters);
     unfulfilledTrades.write(unfulfilledKind(answered.action), detail);
+}
+
+void Client_Terminal::onTradeRequestUnanswered(quint64 request, TradeClient::LostVerdict why)
+{
+    const auto sent = unansweredTrades.find(request);
+    if (sent == unansweredTrades.end())
+        return;
+    const SentTradeRequest lost = sent.value();
+    unansweredTrades.erase(sent);
+    if (lost.sender == TradeSender::OneClick)
+        redrawTradeLines(lost.symbol);
+    // The client journals a request it could not send; the others may have
+    // been executed, and the trader must hear of each before sending again.
+    if (why == TradeClient::LostVerdict::NotSent)
+        return;
+    const QString sender = lost.sender == TradeSender::OneClick       ? QStringLiteral("a one-click order")
+                           : lost.sender == TradeSender::CloseControl ? QStringLiteral("a close control of the trade table")
+                                                                      : QStringLiteral("the bulk close");
+    Logger::instance()->log(kTradeResponseTitle, TradeResponse::lostVerdictLine(sender, lost.description, why));
+}
+
+void Client_Terminal::redrawTradeLines(const QString &symbol)
+{
+    for (SymbolChartWidget *chart : chartWindows()) {
+        if (chart->symbol() == symbol)
+            chart->loadTradeLines();
+    }
 }
 
 void Client_Terminal::logUnfulfilledTrade(const QString &line)

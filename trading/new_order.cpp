@@ -94,6 +94,7 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     showExpiryZone();
     if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeRequestAnswered, this, &New_Order::handleTradeResponse);
+        connect(tradeClient, &TradeClient::tradeRequestUnanswered, this, &New_Order::handleLostVerdict);
         // Nothing sent on a lost connection is answered on the next one.
         connect(tradeClient, &TradeClient::websocketDisconnected, this, [this] { unanswered.clear(); });
     }
@@ -133,6 +134,9 @@ void New_Order::forgetAccount()
     orderMode = TradeAction::NewOrder;
     orderTicket = 0;
     recordSymbol.clear();
+    // The account's connection has ended: none of them gets a verdict now.
+    for (const SentRequest &request : qAsConst(unanswered))
+        logLostVerdict(request, TradeClient::LostVerdict::ConnectionEnded);
     unanswered.clear();
     clearRequest();
     resetForm();

@@ -78,6 +78,8 @@ public slots:
     void on_placeButton_clicked();
     // A verdict the trade client matched to the request it answers.
     void handleTradeResponse(quint64 request, QJsonObject response);
+    // The verdict on a request will not come, or cannot be told apart.
+    void handleLostVerdict(quint64 request, TradeClient::LostVerdict why);
     void appendTickGraph(TickData tick);
     void drawTickGraph();
 
@@ -93,13 +95,16 @@ private:
     {
         quint64 id = 0;
         QString symbol;
+        QString description; // TradeRequests::describe, for the journal
     };
     // The expiration box's index while it shows no choice.
     static constexpr int kNoExpiryChosen = -1;
 
     // Unanswered requests kept for their verdicts; a server that answers
-    // none must not make the list grow.
-    static constexpr int kMaxUnansweredRequests = 32;
+    // none must not make the list grow. Well above what the client waits
+    // for: it tells of each request it stops waiting for, which the dialog
+    // then journals, and that must not find the request gone already.
+    static constexpr int kMaxUnansweredRequests = 4 * RequestLedger::kMaxOpenTradeRequests;
 
     // One symbol's last ticks for the chart, oldest first. Ticks older than
     // the window are dropped from the front as new ones come; `head` counts
@@ -155,6 +160,7 @@ private:
     void showVerdict(const QString &text);
     void fitResponseText();
     void clearRequest();
+    void logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why);
     // Hook for the chart trade lines: marks the answered trade on the chart
     // of its symbol once SymbolChartWidget::addTradeLine exists.
     void addTradeLineToChart(const QString &symbol, bool buy, double price);

@@ -211,7 +211,8 @@ void New_Order::sendRequest(const QJsonObject &request)
     }
     // A request still awaited stays in the list: its verdict is logged when
     // it comes, but no longer shown.
-    unanswered.append(SentRequest{ id, requestSymbol() });
+    unanswered.append(
+        SentRequest{ id, requestSymbol(), TradeRequests::describe(request, requestSymbol(), ui->volumeSpinBox->value()) });
     while (unanswered.size() > kMaxUnansweredRequests)
         unanswered.removeFirst();
 }
@@ -290,6 +291,30 @@ void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
         if (!refresh.isEmpty())
             tradeClient->sendRequest(refresh);
     }
+}
+
+void New_Order::handleLostVerdict(quint64 requestId, TradeClient::LostVerdict why)
+{
+    int index = 0;
+    while (index < unanswered.size() && unanswered.at(index).id != requestId)
+        ++index;
+    if (index == unanswered.size())
+        return;
+    const SentRequest request = unanswered.takeAt(index);
+    // The client journals a request it could not send.
+    if (why != TradeClient::LostVerdict::NotSent)
+        logLostVerdict(request, why);
+    if (requestState != RequestState::Waiting || request.id != awaitedRequest)
+        return;
+    // As after any verdict: the trader reads it and presses OK.
+    requestState = RequestState::Answered;
+    showVerdict(why == TradeClient::LostVerdict::NotSent ? tr(kNoConnection) : TradeResponse::lostVerdictText(why));
+}
+
+void New_Order::logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why)
+{
+    Logger::instance()->log(kTradeResponseTitle,
+                            TradeResponse::lostVerdictLine(QStringLiteral("the New Order dialog"), request.description, why));
 }
 
 void New_Order::addTradeLineToChart(const QString &symbol, bool buy, double price)

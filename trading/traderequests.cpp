@@ -1,7 +1,11 @@
 #include "traderequests.h"
 
+#include "jsonread.h"
 #include "numberformat.h"
+#include "printabletext.h"
 #include "protocol.h"
+#include "symboldatastorage.h"
+#include "tradeviews.h"
 
 #include <limits>
 
@@ -143,6 +147,62 @@ QJsonObject closeAll(qint64 login, int mode)
     body.insert(QStringLiteral("dealer"), kCloseAllDealer);
     body.insert(QStringLiteral("sub_type"), mode);
     return body;
+}
+
+QString describe(const QJsonObject &request, const QString &symbol, double lots)
+{
+    const int action = JsonRead::int32(request, QLatin1String("type"));
+    QStringList words;
+    switch (action) {
+    case TradeAction::NewOrder:
+        words << QStringLiteral("new order");
+        break;
+    case TradeAction::ModifyOrder:
+        words << QStringLiteral("modify order");
+        break;
+    case TradeAction::ModifyPosition:
+        words << QStringLiteral("modify position");
+        break;
+    case TradeAction::DeleteOrder:
+        words << QStringLiteral("delete order");
+        break;
+    case TradeAction::ClosePosition:
+        words << QStringLiteral("close position");
+        break;
+    case TradeAction::CloseAll: {
+        const int mode = JsonRead::int32(request, QLatin1String("sub_type"));
+        words << (mode == CloseAllMode::Profitable ? QStringLiteral("close all profitable positions")
+                  : mode == CloseAllMode::Losing   ? QStringLiteral("close all losing positions")
+                                                   : QStringLiteral("close all positions"));
+        return words.join(QLatin1Char(' '));
+    }
+    case TradeAction::CloseBy:
+        words << QStringLiteral("close by");
+        break;
+    default:
+        return QStringLiteral("trade request of type %1").arg(action);
+    }
+    if (action == TradeAction::NewOrder || action == TradeAction::ModifyOrder) {
+        const QJsonValue kind = request.value(QLatin1String("order_type"));
+        if (kind.isDouble())
+            words << TradeViews::orderTypeName(JsonRead::int32(kind));
+    }
+    const qint64 ticket = JsonRead::int64(request, QLatin1String("order_id"));
+    if (ticket > 0)
+        words << QStringLiteral("#%1").arg(ticket);
+    const qint64 opposite = JsonRead::int64(request, QLatin1String("position_by_id"));
+    if (opposite > 0)
+        words << QStringLiteral("by #%1").arg(opposite);
+    const qint64 volume = JsonRead::int64(request, QLatin1String("volume"));
+    const double shownLots = volume > 0 ? volume / kVolumeScale : lots;
+    if (shownLots > 0)
+        words << NumberFormat::volume(shownLots) + QStringLiteral(" lots");
+    QString named = JsonRead::string(request, QLatin1String("symbol"));
+    if (named.isEmpty())
+        named = symbol;
+    if (!named.isEmpty())
+        words << PrintableText::shortened(named, SymbolDataStorage::kMaxSymbolLength);
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace TradeRequests

@@ -60,6 +60,13 @@ QJsonObject refreshOpenTrades(qint64 login);
 // Bulk close of the account's positions, `mode` a CloseAllMode.
 QJsonObject closeAll(qint64 login, int mode);
 
+// What a request asks, as the journal names it: the action, then the
+// order's kind, ticket, volume and symbol where the body names them ("new
+// order buy 0.01 lots EURUSD", "close all profitable positions"). A close or
+// delete names only its ticket: `symbol` and `lots` (0: not known) name the
+// trade it acts on.
+QString describe(const QJsonObject &request, const QString &symbol = QString(), double lots = 0);
+
 } // namespace TradeRequests
 
 #endif // TRADEREQUESTS_H

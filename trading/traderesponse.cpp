@@ -3,6 +3,27 @@
 #include "jsonread.h"
 #include "protocol.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+const char *const kConnectionEnded = QT_TRANSLATE_NOOP(
+    "TradeResponse", "The connection to the trade server ended before the verdict came: no later connection brings it.");
+const char *const kTooMany = QT_TRANSLATE_NOOP(
+    "TradeResponse", "Too many trade requests or verdicts were waiting: the verdict is no longer waited for.");
+const char *const kOutOfStep = QT_TRANSLATE_NOOP(
+    "TradeResponse",
+    "The trade server's verdicts are out of step with the requests: the verdict cannot be told from another's.");
+const char *const kMayBeExecuted = QT_TRANSLATE_NOOP(
+    "TradeResponse", "The order may have been executed: look at the Trade tab before sending it again.");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("TradeResponse", text);
+}
+
+} // namespace
+
 bool TradeResponse::fulfilled() const
 {
     return status == kTradeStatusDone;
@@ -81,4 +102,27 @@ QString TradeResponse::statusText(int status)
             return QString::fromLatin1(entry.text);
     }
     return QStringLiteral("Unknown status code: %1").arg(status);
+}
+
+QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why)
+{
+    const char *reason = kConnectionEnded;
+    switch (why) {
+    case TradeClient::LostVerdict::NotSent:
+    case TradeClient::LostVerdict::ConnectionEnded:
+        reason = kConnectionEnded;
+        break;
+    case TradeClient::LostVerdict::TooMany:
+        reason = kTooMany;
+        break;
+    case TradeClient::LostVerdict::OutOfStep:
+        reason = kOutOfStep;
+        break;
+    }
+    return translated(reason) + QLatin1Char(' ') + translated(kMayBeExecuted);
+}
+
+QString TradeResponse::lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why)
+{
+    return QStringLiteral("No verdict for %1 (%2). %3").arg(sender, request, lostVerdictText(why));
 }

@@ -1,6 +1,8 @@
 #ifndef TRADERESPONSE_H
 #define TRADERESPONSE_H
 
+#include "tradeclient.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -22,6 +24,13 @@ struct TradeResponse
     static QString statusText(int status);
 
     static TradeResponse fromJson(const QJsonObject &response);
+
+    // Why a verdict will not come (any reason but NotSent), and that the
+    // order may have been executed, as the New Order dialog shows it.
+    static QString lostVerdictText(TradeClient::LostVerdict why);
+    // The journal's line for a request whose verdict will not come: who sent
+    // it ("a one-click order") and what it asked (TradeRequests::describe).
+    static QString lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why);
 };
 
 #endif // TRADERESPONSE_H

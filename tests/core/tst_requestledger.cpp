@@ -1,6 +1,7 @@
 #include "requestledger.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -18,6 +19,8 @@ QString answerName(Answer answer)
         return QStringLiteral("late");
     case Answer::Unasked:
         return QStringLiteral("unasked");
+    case Answer::OutOfStep:
+        return QStringLiteral("out of step:");
     }
     return QString();
 }
@@ -39,8 +42,14 @@ QJsonObject object(const QString &json)
 //                              again, which then leaves)
 //   trade A {json}             a trade request named A; `trades N` sends N
 //                              new orders named T1 and on
-//   verdict {json} = A         the request it answers; "late A"; "unasked"
+//   told = T1 T2               the trade requests the bound stopped waiting
+//                              for since the last "told", or "none"
+//   verdict {json} = A         the request it answers; "late"; "unasked";
+//                              "out of step: A B", the requests that waited
+//   verdicts N {json} = late   N verdicts, each answered so; "T5..T9":
+//                              T5, then T6 and on
 //   clear                      a new connection
+//   abandon = A B              the connection ended with these waiting
 class Script
 {
 public:
@@ -92,25 +101,59 @@ private:
             }
             return compare(again ? QStringLiteral("again") : answerName(taken.answer), expected);
         } else if (verb == QLatin1String("trade")) {
-            names.insert(send(object(action.section(QLatin1Char(' '), 2))), words.value(1));
+            pendingName = words.value(1);
+            send(object(action.section(QLatin1Char(' '), 2)));
         } else if (verb == QLatin1String("trades")) {
-            for (int i = 1; i <= words.value(1).toInt(); ++i)
-                names.insert(send(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 } }),
-                             QStringLiteral("T%1").arg(i));
+            for (int i = 1; i <= words.value(1).toInt(); ++i) {
+                pendingName = QStringLiteral("T%1").arg(i);
+                send(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 } });
+            }
+        } else if (verb == QLatin1String("told")) {
+            const QString told = forgotten.isEmpty() ? QStringLiteral("none") : forgotten.join(QLatin1Char(' '));
+            forgotten.clear();
+            return compare(told, expected);
         } else if (verb == QLatin1String("verdict")) {
-            const RequestLedger::Verdict verdict = ledger.takeVerdict(object(action.section(QLatin1Char(' '), 1)));
-            QString outcome = answerName(verdict.answer);
-            if (verdict.answer == Answer::Taken)
-                outcome = names.value(verdict.request, QStringLiteral("an unknown request"));
-            else if (verdict.answer == Answer::Late)
-                outcome += QLatin1Char(' ') + names.value(verdict.request, QStringLiteral("an unknown request"));
-            return compare(outcome, expected);
+            return compare(verdict(object(action.section(QLatin1Char(' '), 1))), expected);
+        } else if (verb == QLatin1String("verdicts")) {
+            const QJsonObject body = object(action.section(QLatin1Char(' '), 2));
+            // "T5..T9": each verdict answers the next of these in turn.
+            const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("^T(\\d+)\\.\\.T\\d+$")).match(expected);
+            for (int i = 1; i <= words.value(1).toInt(); ++i) {
+                const QString each =
+                    range.hasMatch() ? QStringLiteral("T%1").arg(range.captured(1).toInt() + i - 1) : expected;
+                const QString fault = compare(verdict(body), each);
+                if (!fault.isEmpty())
+                    return QStringLiteral("verdict %1: %2").arg(i).arg(fault);
+            }
         } else if (verb == QLatin1String("clear")) {
             ledger.clear();
+        } else if (verb == QLatin1String("abandon")) {
+            return compare(namesOf(ledger.abandonTradeRequests()), expected);
         } else {
             return QStringLiteral("no such step");
         }
         return QString();
+    }
+
+    QString verdict(const QJsonObject &body)
+    {
+        const RequestLedger::Verdict verdict = ledger.takeVerdict(body);
+        switch (verdict.answer) {
+        case Answer::Taken:
+            return names.value(verdict.request, QStringLiteral("an unknown request"));
+        case Answer::OutOfStep:
+            return answerName(verdict.answer) + QLatin1Char(' ') + namesOf(verdict.unknown);
+        default:
+            return answerName(verdict.answer);
+        }
+    }
+
+    QString namesOf(const QList<RequestLedger::RequestId> &requests) const
+    {
+        QStringList named;
+        for (const RequestLedger::RequestId id : requests)
+            named.append(names.value(id, QStringLiteral("an unknown request")));
+        return named.isEmpty() ? QStringLiteral("none") : named.join(QLatin1Char(' '));
     }
 
     static QJsonObject chartBody(const QString &symbol, int interval)
@@ -124,7 +167,11 @@ private:
         const auto request = RequestLedger::Request::read(body, text, ++lastId);
         if (!ledger.mayLeave(request))
             return 0;
-        ledger.sent(request);
+        // Named before the ledger answers: the request it forgets may be this one.
+        if (request.kind == RequestLedger::Request::Kind::Trade)
+            names.insert(request.id, pendingName);
+        if (const RequestLedger::RequestId dropped = ledger.sent(request))
+            forgotten.append(names.value(dropped));
         return request.id;
     }
 
@@ -136,6 +183,8 @@ private:
     RequestLedger ledger;
     RequestLedger::RequestId lastId = 0;
     QHash<RequestLedger::RequestId, QString> names;
+    QString pendingName;   // of the trade request being sent
+    QStringList forgotten; // told since the last "told" step
 };
 
 const char *const kOneClickBuy = R"({"req_code":4,"type":0,"order_type":0,"volume":400000,"symbol":"AUDUSD"})";
@@ -232,49 +281,106 @@ private slots:
             << QStringList{ QStringLiteral("trade buy %1").arg(kDialogBuy),
                             QStringLiteral("verdict %1 = buy").arg(kFilledBuy),
                             QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
-        QTest::newRow("the action tells: a close's verdict passes a new order")
+        // The server answers in the order asked: a verdict is the oldest's,
+        // and one that contradicts it is nobody's that can be told.
+        QTest::newRow("a verdict that contradicts the oldest request's action is given to none")
             << QStringList{ R"(trade close {"req_code":4,"type":4,"order_id":5})", QStringLiteral("trade buy %1").arg(kDialogBuy),
-                            QStringLiteral("verdict %1 = buy").arg(kRefusedBuy),
-                            R"(verdict {"res_code":7,"status":10036,"type":4} = close)" };
-        QTest::newRow("the ticket tells, when the verdict names one")
+                            QStringLiteral("verdict %1 = out of step: close buy").arg(kRefusedBuy),
+                            R"(verdict {"res_code":7,"status":10036,"type":4} = unasked)",
+                            QStringLiteral("trade next %1").arg(kDialogBuy),
+                            QStringLiteral("verdict %1 = next").arg(kFilledBuy) };
+        QTest::newRow("a ticket the verdict names must be the oldest request's")
             << QStringList{ R"(trade first {"req_code":4,"type":4,"order_id":5})",
                             R"(trade second {"req_code":4,"type":4,"order_id":6})",
-                            R"(verdict {"res_code":7,"status":10009,"type":4,"ticket":6} = second)",
-                            R"(verdict {"res_code":7,"status":10036,"type":4} = first)" };
+                            R"(verdict {"res_code":7,"status":10009,"type":4,"ticket":6} = out of step: first second)" };
+        QTest::newRow("verdicts naming their tickets, in order")
+            << QStringList{ R"(trade first {"req_code":4,"type":4,"order_id":5})",
+                            R"(trade second {"req_code":4,"type":4,"order_id":6})",
+                            R"(verdict {"res_code":7,"status":10009,"type":4,"ticket":5} = first)",
+                            R"(verdict {"res_code":7,"status":10036,"type":4,"ticket":6} = second)" };
         QTest::newRow("a close by names the opposite position")
             << QStringList{ R"(trade closeby {"req_code":4,"type":10,"order_id":5,"position_by_id":7})",
                             R"(verdict {"res_code":7,"status":10009,"type":10,"ticket":7} = closeby)" };
         QTest::newRow("a delete is not a close")
             << QStringList{ R"(trade delete {"req_code":4,"type":3,"order_id":5})",
-                            R"(verdict {"res_code":7,"status":10036,"type":4} = unasked)",
-                            R"(verdict {"res_code":7,"status":10013,"type":3} = delete)" };
-        QTest::newRow("a new order's kind and symbol tell")
+                            R"(verdict {"res_code":7,"status":10036,"type":4} = out of step: delete)",
+                            R"(verdict {"res_code":7,"status":10013,"type":3} = unasked)" };
+        QTest::newRow("new orders answered in order, their kind and symbol repeated or not")
             << QStringList{ R"(trade buy {"req_code":4,"type":0,"order_type":0,"symbol":"EURUSD"})",
                             R"(trade sell {"req_code":4,"type":0,"order_type":1,"symbol":"EURUSD"})",
                             R"(trade gbp {"req_code":4,"type":0,"order_type":1,"symbol":"GBPUSD"})",
-                            R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":1,"symbol":"GBPUSD"} = gbp)",
+                            R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":0,"symbol":"EURUSD"} = buy)",
                             R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":1} = sell)",
-                            R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":0} = buy)" };
+                            R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":1,"symbol":"GBPUSD"} = gbp)" };
+        QTest::newRow("another symbol than the oldest order's is out of step")
+            << QStringList{ R"(trade eur {"req_code":4,"type":0,"order_type":1,"symbol":"EURUSD"})",
+                            R"(trade gbp {"req_code":4,"type":0,"order_type":1,"symbol":"GBPUSD"})",
+                            R"(verdict {"res_code":7,"status":10009,"type":0,"order_type":1,"symbol":"GBPUSD"} = out of step: eur gbp)" };
+        // A refusal of a request the server could not read may carry the
+        // field's default: taken by the dialog's order after it, it would
+        // show its refusal on an order the server then fills.
+        QTest::newRow("a one-click sell refused with order_type 0, then the dialog's buy filled")
+            << QStringList{ R"(trade oneclick {"req_code":4,"type":0,"order_type":1,"volume":100,"symbol":"EURUSD"})",
+                            QStringLiteral("trade dialog %1").arg(kDialogBuy),
+                            R"(verdict {"res_code":7,"status":10013,"type":0,"order_type":0,"msg":"Invalid request"} = out of step: oneclick dialog)",
+                            QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
+        QTest::newRow("a one-click sell refused with order_type 1, then the dialog's buy filled")
+            << QStringList{ R"(trade oneclick {"req_code":4,"type":0,"order_type":1,"volume":100,"symbol":"EURUSD"})",
+                            QStringLiteral("trade dialog %1").arg(kDialogBuy),
+                            R"(verdict {"res_code":7,"status":10013,"type":0,"order_type":1,"msg":"Invalid request"} = oneclick)",
+                            QStringLiteral("verdict %1 = dialog").arg(kFilledBuy) };
+        // Fields a verdict leaves out contradict nothing.
+        QTest::newRow("a sell's refusal without order_type")
+            << QStringList{ R"(trade sell {"req_code":4,"type":0,"order_type":1,"volume":100,"symbol":"EURUSD"})",
+                            R"(verdict {"res_code":7,"status":10019,"type":0,"msg":"Not enough money"} = sell)" };
+        QTest::newRow("a verdict without type, ticket, kind or symbol")
+            << QStringList{ R"(trade close {"req_code":4,"type":4,"order_id":5})",
+                            R"(verdict {"res_code":7,"status":10013} = close)" };
+        // Requests that name no symbol: a verdict's symbol says nothing.
+        QTest::newRow("a close's verdict naming its position's symbol")
+            << QStringList{ R"(trade close {"req_code":4,"type":4,"order_id":5})",
+                            R"(verdict {"res_code":7,"status":10009,"type":4,"ticket":5,"symbol":"EURUSD"} = close)" };
+        QTest::newRow("a delete's verdict naming its order's symbol")
+            << QStringList{ R"(trade delete {"req_code":4,"type":3,"order_id":5})",
+                            R"(verdict {"res_code":7,"status":10009,"type":3,"symbol":"EURUSD"} = delete)" };
+        QTest::newRow("a bulk close's verdict naming a symbol")
+            << QStringList{ R"(trade bulk {"req_code":4,"type":9,"sub_type":0,"dealer":1000})",
+                            R"(verdict {"res_code":7,"status":10009,"type":9,"symbol":"EURUSD"} = bulk)" };
         QTest::newRow("a refresh of the open trades waits for no verdict")
             << QStringList{ R"(trade refresh {"req_code":4,"type":5,"login":1001})",
                             R"(verdict {"res_code":7,"status":10009,"type":5} = unasked)" };
         QTest::newRow("a bulk close is answered")
             << QStringList{ R"(trade bulk {"req_code":4,"type":9,"sub_type":1,"dealer":1000})",
                             R"(verdict {"res_code":7,"status":10036,"type":9} = bulk)" };
+        QTest::newRow("a verdict when none waits")
+            << QStringList{ QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
         QTest::newRow("a verdict on a new connection")
             << QStringList{ QStringLiteral("trade buy %1").arg(kDialogBuy), "clear",
                             QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
-        QTest::newRow("64 trade requests waiting: the oldest still gets its verdict")
-            << QStringList{ "trades 64", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),
+        QTest::newRow("a connection that ends gives up every waiting request")
+            << QStringList{ QStringLiteral("trade a %1").arg(kDialogBuy), QStringLiteral("trade b %1").arg(kOneClickBuy),
+                            QStringLiteral("verdict %1 = a").arg(kFilledBuy), "abandon = b", "abandon = none",
+                            QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
+        QTest::newRow("64 trade requests waiting: none forgotten, each gets its verdict")
+            << QStringList{ "trades 64", "told = none", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),
                             QStringLiteral("verdict %1 = T2").arg(kFilledBuy) };
-        // Its late verdict is told as late, never taken for the next one's.
-        QTest::newRow("65 waiting: the oldest is forgotten")
-            << QStringList{ "trades 65", QStringLiteral("verdict %1 = late T1").arg(kFilledBuy),
+        // Its verdict, still owed, is told as late, never taken for the next one's.
+        QTest::newRow("65 waiting: the oldest is forgotten and told")
+            << QStringList{ "trades 65", "told = T1", QStringLiteral("verdict %1 = late").arg(kFilledBuy),
                             QStringLiteral("verdict %1 = T2").arg(kFilledBuy) };
-        QTest::newRow("128 waiting: 64 forgotten are still known")
-            << QStringList{ "trades 128", QStringLiteral("verdict %1 = late T1").arg(kFilledBuy) };
-        QTest::newRow("129 waiting: the oldest forgotten is gone")
-            << QStringList{ "trades 129", QStringLiteral("verdict %1 = late T2").arg(kFilledBuy) };
+        QTest::newRow("129 waiting: 65 verdicts are owed to forgotten requests")
+            << QStringList{ "trades 129", QStringLiteral("verdicts 65 %1 = late").arg(kFilledBuy),
+                            QStringLiteral("verdict %1 = T66").arg(kFilledBuy) };
+        // The server answers in order, only late: the dialog's order after
+        // 200 unanswered one-click orders gets its own verdict.
+        QTest::newRow("200 one-click orders waiting, then the dialog's, answered in order")
+            << QStringList{ "trades 200", QStringLiteral("trade dialog %1").arg(kDialogBuy),
+                            QStringLiteral("verdicts 137 %1 = late").arg(kRefusedBuy),
+                            QStringLiteral("verdicts 63 %1 = T138..T200").arg(kRefusedBuy),
+                            QStringLiteral("verdict %1 = dialog").arg(kFilledBuy) };
+        QTest::newRow("10000 waiting: every owed verdict is late")
+            << QStringList{ "trades 10000", QStringLiteral("verdicts 9936 %1 = late").arg(kRefusedBuy),
+                            QStringLiteral("verdict %1 = T9937").arg(kRefusedBuy) };
     }
 
     void answersAreTakenForTheRequestsTheyAnswer()

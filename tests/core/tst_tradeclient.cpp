@@ -998,6 +998,80 @@ private slots:
         QCOMPARE(s.received(QStringLiteral("tradeResponseReceived")).mid(0, 2), (QList<QJsonObject>{ refused, filled }));
     }
 
+    // However a verdict is lost, its sender hears of it once, by the id it
+    // got, with why: it must not wait for good, nor tell a trader who may
+    // hold a position that nothing happened.
+    void eachSenderIsToldOfAVerdictThatCannotCome_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("drainMs");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QList<int>>("told");   // indexes of the requests told, in order
+        QTest::addColumn<int>("why");
+        const int bound = RequestLedger::kMaxOpenTradeRequests;
+        const int ended = int(TradeClient::LostVerdict::ConnectionEnded);
+        QTest::newRow("waiting when the line drops") << "drop" << 5 << 2 << QList<int>{ 0, 1 } << ended;
+        QTest::newRow("queued when the line drops: never sent")
+            << "drop" << 10 * 60 * 1000 << 2 << QList<int>{ 0, 1 } << int(TradeClient::LostVerdict::NotSent);
+        QTest::newRow("as many waiting as the bound") << "none" << 5 << bound << QList<int>{} << 0;
+        QTest::newRow("one past the bound: the oldest no longer waited for")
+            << "none" << 5 << bound + 1 << QList<int>{ 0 } << int(TradeClient::LostVerdict::TooMany);
+        QTest::newRow("a verdict out of step: every waiting one")
+            << "out of step" << 5 << 3 << QList<int>{ 0, 1, 2 } << int(TradeClient::LostVerdict::OutOfStep);
+    }
+    void eachSenderIsToldOfAVerdictThatCannotCome()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, drainMs);
+        QFETCH(int, requests);
+        QFETCH(QList<int>, told);
+        QFETCH(int, why);
+        TradeClient::Timings timings = shortTimings();
+        timings.sendDrainMs = drainMs;
+        Session s(timings);
+        QVERIFY(s.logIn());
+        QSignalSpy unanswered(&s.client, &TradeClient::tradeRequestUnanswered);
+        // What else the window hears, in order: the disconnect comes last.
+        QStringList heard;
+        QObject::connect(&s.client, &TradeClient::tradeRequestUnanswered, &s.client,
+                         [&heard] { heard.append(QStringLiteral("unanswered")); });
+        QObject::connect(&s.client, &TradeClient::websocketDisconnected, &s.client,
+                         [&heard] { heard.append(QStringLiteral("disconnected")); });
+        QList<quint64> ids;
+        for (int n = 0; n < requests; ++n) {
+            ids.append(s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 1 },
+                                                         { "symbol", "EURUSD" }, { "volume", 100 + n } }));
+        }
+        if (drainMs < 1000)
+            QVERIFY(s.framesArrived(1 + requests));
+        if (how == QLatin1String("drop")) {
+            s.server.dropConnections();
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
+        } else if (how == QLatin1String("out of step")) {
+            // A buy's verdict while sells wait.
+            s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 } });
+        }
+        QVERIFY(s.framesRead());
+        QTRY_COMPARE(unanswered.size(), told.size());
+        for (int i = 0; i < told.size(); ++i) {
+            QCOMPARE(unanswered.at(i).at(0).value<quint64>(), ids.at(told.at(i)));
+            QCOMPARE(int(unanswered.at(i).at(1).value<TradeClient::LostVerdict>()), why);
+        }
+        if (how == QLatin1String("drop") && drainMs < 1000) {
+            QCOMPARE(heard.mid(0, told.size() + 1),
+                     QVector<QString>(told.size(), QStringLiteral("unanswered")).toList() + QStringList{ "disconnected" });
+        }
+        // Nobody's verdict is taken afterwards for a request already told.
+        QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
+        s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 1 } });
+        QVERIFY(s.framesRead());
+        for (const QList<QVariant> &answer : answered) {
+            for (int index : told)
+                QVERIFY(answer.at(0).value<quint64>() != ids.at(index));
+        }
+        QCOMPARE(unanswered.size(), told.size());
+    }
+
     // Two charts ask, and the second is answered first: each answer is taken
     // for its own request.
     void answersInAnotherOrderThanAskedEachReachTheWindow()

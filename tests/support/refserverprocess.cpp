@@ -51,9 +51,15 @@ bool RefServerProcess::stop()
         process.waitForFinished(kWaitMs);
         return false;
     }
-    errors = process.readAllStandardError();
+    errors = m_stderrSoFar + process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
         && !errors.contains("Sanitizer") && !errors.contains("runtime error");
+}
+
+QByteArray RefServerProcess::standardErrorSoFar()
+{
+    m_stderrSoFar += process.readAllStandardError();
+    return m_stderrSoFar;
 }
 
 void RefServerProcess::parse(const QString &line)

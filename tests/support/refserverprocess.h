@@ -20,6 +20,9 @@ public:
     // Ends the process the way a person does (SIGTERM) and tells whether it
     // went down cleanly, without a sanitizer report.
     bool stop();
+    // Everything it wrote to stderr so far (a line per connection, login and
+    // trade); stop() still judges all of it.
+    QByteArray standardErrorSoFar();
 
     QProcess process;
     QUrl brokerUrl;
@@ -32,6 +35,8 @@ public:
 
 private:
     void parse(const QString &line);
+
+    QByteArray m_stderrSoFar;
 };
 
 #endif // REFSERVERPROCESS_H

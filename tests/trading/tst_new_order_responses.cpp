@@ -1,5 +1,8 @@
 #include "new_order.h"
 
+#include "client_terminal.h"
+#include "oneclicktradingbuttons.h"
+
 #include "orderdialogfixture.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
@@ -39,6 +42,24 @@ QJsonObject fulfilled(int type, qint64 ticket, const QString &msg)
 }
 
 const QString kWaiting = QStringLiteral("Please wait while request sending...");
+
+// The trader's click on a button of the EURUSD chart's one-click strip; true
+// once the order has reached the server.
+bool clickOneClick(TestSupport::OrderDialogFixture &t, const QString &button)
+{
+    SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+    if (!chart)
+        return false;
+    if (!chart->oneClickStrip()->isHighlighted()) {
+        chart->setOneClickTradingEnabled(true);
+        t.server.sendJson(TestSupport::OrderDialogFixture::tick(QStringLiteral("EURUSD"), 1.10012, 1.10025));
+        if (!QTest::qWaitFor([&] { return chart->oneClickStrip()->isHighlighted(); }, 5000))
+            return false;
+    }
+    const int before = t.tradeRequests().size();
+    QTest::mouseClick(chart->oneClickStrip()->findChild<QPushButton *>(button), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return t.tradeRequests().size() == before + 1; }, 5000);
+}
 
 } // namespace
 
@@ -227,33 +248,35 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("no changes"));
     }
 
+    // The trade table's close control asks first: its verdict comes first and
+    // is not the dialog's; the dialog's comes next, and a verdict after it
+    // answers nothing.
     void onlyTheAnswerToItsOwnRequestIsTaken()
     {
         OrderDialogFixture t;
-        QVERIFY(t.setUp());
-        QVERIFY(t.sendTrades(kPositions, kOrders));
+        QVERIFY(t.setUpOnScreenWithTrades());
         New_Order *dialog = t.dialog();
-        dialog->setCurrentSymbol(QStringLiteral("EURUSD"));
+        QTableWidget *trades = TestSupport::tradeTable(t.window.get());
+        TestSupport::clickAt(trades->viewport(), TestSupport::closeIconPoint(trades, TestSupport::rowOfTicket(trades, 502)));
+        QVERIFY(t.openFromTradeTable(501));
         dialog->setMode(2, 501);
-        dialog->show();
-        QTest::mouseClick(t.widget<QPushButton>("placeButton"), Qt::LeftButton);
-        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 2);
         auto *label = t.widget<QLabel>("responseLabel");
 
         TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
-        // A one-click order's and a table close's verdicts come first.
-        QVERIFY(t.sendResponse(response(10009, 0, QStringLiteral("one-click"))));
         QVERIFY(t.sendResponse(response(10036, 4, QStringLiteral("table close"))));
-        QCOMPARE(label->text(), QStringLiteral("Please wait while request sending..."));
+        QCOMPARE(label->text(), kWaiting);
         QVERIFY(t.sendResponse(response(10016, 2, QStringLiteral("stops"), QStringLiteral("too close"))));
         QCOMPARE(label->text(), QStringLiteral("stops - too close"));
         QVERIFY(dialog->isVisible());
         // The failure stays on screen until the trader has seen it.
         QVERIFY(t.sendResponse(response(10009, 2, QStringLiteral("another modify"))));
-        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        QCOMPARE(t.requestsSentSoFar().size(), 2);
         QCOMPARE(label->text(), QStringLiteral("stops - too close"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(responses.lines().size(), 1);
+        // The window's line of the close, the dialog's of its own.
+        QCOMPARE(responses.lines().size(), 2);
     }
 
     // With a server that answers late, the trader modifies order 602, closes
@@ -314,8 +337,10 @@ private slots:
     }
 
     // While the dialog closes one position, the trade table's close control
-    // closes another: that verdict names its own ticket and is not taken.
-    void aVerdictOnAnotherTicketIsNotTaken()
+    // closes another. The server answers in the order asked, so a verdict
+    // naming the later close's ticket first cannot be told apart: it is
+    // shown on neither, and each sender says its verdict is unknown.
+    void aVerdictAheadOfItsTurnIsShownOnNeitherRequest()
     {
         OrderDialogFixture t;
         QVERIFY(t.setUpOnScreenWithTrades());
@@ -328,22 +353,37 @@ private slots:
         QCOMPARE(t.requestsSentSoFar(), (QStringList{ R"({"login":1001,"order_id":501,"req_code":4,"type":4})",
                                                       R"({"login":1001,"order_id":502,"req_code":4,"type":4})" }));
 
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
         QVERIFY(t.sendResponse(fulfilled(4, 502, QStringLiteral("position #502 closed at 1.1"))));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kWaiting);
-        QVERIFY(t.sendResponse(fulfilled(4, 501, QStringLiteral("position #501 closed at 1.1"))));
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(),
+                 TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        const QStringList lines = responses.lines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Trade response that contradicts")), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("No verdict for the New Order dialog (close position #501")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("No verdict for a close control of the trade table (close position #502")),
+                 qPrintable(lines.at(2)));
+        // Read, the dialog goes; the next verdict is nobody's.
+        t.click("placeButton");
         QVERIFY(!dialog->isVisible());
+        QVERIFY(t.sendResponse(fulfilled(4, 501, QStringLiteral("position #501 closed at 1.1"))));
+        QCOMPARE(responses.lines().size(), 3);
     }
 
-    // A server that answers nothing must not make the dialog keep every
-    // request: past the bound the oldest is forgotten, and the one the
-    // trader waits for is still answered.
+    // A server that answers late must not make the terminal wait for every
+    // request: past the bound the oldest is no longer waited for, and the
+    // dialog says so in the journal at once; its verdict, when it comes in
+    // turn, is late and nobody's, and the one the trader waits for is still
+    // answered.
     void theOldestUnansweredRequestIsForgottenPastTheBound_data()
     {
         QTest::addColumn<int>("requests");
         QTest::addColumn<bool>("oldestForgotten");
-        QTest::newRow("at the bound") << 32 << false;
-        QTest::newRow("one past it") << 33 << true;
+        QTest::newRow("at the bound") << RequestLedger::kMaxOpenTradeRequests << false;
+        QTest::newRow("one past it") << RequestLedger::kMaxOpenTradeRequests + 1 << true;
     }
     void theOldestUnansweredRequestIsForgottenPastTheBound()
     {
@@ -360,6 +400,7 @@ private slots:
         QVERIFY(t.showOnScreen());
         New_Order *dialog = t.dialog();
 
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
         // Each position closed from its row; the dialog is closed while it
         // waits, until the last.
         for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket) {
@@ -369,23 +410,131 @@ private slots:
                 QTest::keyClick(dialog, Qt::Key_Escape);
         }
         QCOMPARE(t.requestsSentSoFar().size(), requests);
+        const QString forgotten =
+            QStringLiteral("No verdict for the New Order dialog (close position #%1 0.10 lots EURUSD). %2")
+                .arg(kFirstTicket)
+                .arg(TradeResponse::lostVerdictText(TradeClient::LostVerdict::TooMany));
+        QTRY_COMPARE(responses.lines(), oldestForgotten ? QStringList{ forgotten } : QStringList());
 
-        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        // Answered in order.
         const auto closed = [](qint64 ticket) {
             return fulfilled(4, ticket, QStringLiteral("position #%1 closed at 1.1").arg(ticket));
         };
-        QVERIFY(t.sendResponse(closed(kFirstTicket)));
-        QCOMPARE(responses.lines().size(), oldestForgotten ? 0 : 1);
-        QVERIFY(t.sendResponse(closed(kFirstTicket + 1)));
-        QCOMPARE(responses.lines().size(), oldestForgotten ? 1 : 2);
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kWaiting);
+        for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket)
+            t.server.sendJson(closed(ticket));
+        QTRY_VERIFY(!dialog->isVisible());
+        // Every verdict the dialog took is logged; the forgotten one's is not.
+        QTRY_COMPARE(responses.lines().size(), requests);
+        const QStringList lines = responses.lines();
+        QCOMPARE(lines.first().startsWith(QStringLiteral("No verdict")), oldestForgotten);
+        QCOMPARE(lines.last(), QStringLiteral("Response received: Request fulfilled Type is: close position, "
+                                              "Message: position #%1 closed at 1.1")
+                                   .arg(newest));
+    }
 
-        QVERIFY(t.sendResponse(closed(newest)));
-        QVERIFY(!dialog->isVisible());
-        QCOMPARE(responses.lines().last(), QStringLiteral("Response received: Request fulfilled Type is: close position, "
-                                                          "Message: position #%1 closed at 1.1")
-                                               .arg(newest));
+    // A one-click sell waits, then the dialog's buy. The server refuses the
+    // sell first, as it answers in order; a refusal of a request it could not
+    // read may carry "order_type" 0, the field's default, and then nothing
+    // tells whose it is: the dialog must not show it as its own and invite a
+    // second buy. Repeating the sell's kind, each takes its own.
+    void aRefusalThatContradictsTheOldestOrderIsShownOnNone_data()
+    {
+        QTest::addColumn<int>("refusedKind");
+        QTest::addColumn<bool>("outOfStep");
+        QTest::newRow("the refusal says order_type 0") << 0 << true;
+        QTest::newRow("the refusal says order_type 1") << 1 << false;
+    }
+    void aRefusalThatContradictsTheOldestOrderIsShownOnNone()
+    {
+        QFETCH(int, refusedKind);
+        QFETCH(bool, outOfStep);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        QVERIFY(clickOneClick(t, QStringLiteral("sellButton")));
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 2);
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        auto *label = t.widget<QLabel>("responseLabel");
+        QVERIFY(t.sendResponse(response(10013, 0, QStringLiteral("Invalid request"), QStringLiteral("unreadable"),
+                                        refusedKind)));
+        if (outOfStep) {
+            QCOMPARE(label->text(), TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
+            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        } else {
+            QCOMPARE(label->text(), kWaiting);
+            QCOMPARE(responses.lines(), QStringList{ "New order not fulfilled: Invalid request - unreadable" });
+        }
+        // The server fills the dialog's buy.
+        QVERIFY(t.sendResponse(fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025"))));
+        if (outOfStep) {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(label->text(), TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
+            const QStringList lines = responses.lines();
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines.at(1).startsWith(QStringLiteral("No verdict for a one-click order (new order sell ")), qPrintable(lines.at(1)));
+            QVERIFY2(lines.at(2).startsWith(QStringLiteral("No verdict for the New Order dialog (new order buy ")), qPrintable(lines.at(2)));
+            // Read, the trader can send again.
+            t.click("placeButton");
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+            t.click("buyButton");
+            QCOMPARE(t.requestsSentSoFar().size(), 3);
+            QCOMPARE(label->text(), kWaiting);
+        } else {
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(responses.lines().size(), 2);
+            QVERIFY(responses.lines().at(1).startsWith(QStringLiteral("Response received: Request fulfilled")));
+        }
+    }
+
+    // A refusal that leaves out the order's kind contradicts no sell: the
+    // dialog shows it as its own.
+    void aSellsRefusalWithoutItsKindIsShown()
+    {
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("sellButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        QJsonObject refusal = response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("margin"));
+        refusal.remove(QStringLiteral("order_type"));
+        QVERIFY(t.sendResponse(refusal));
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), QStringLiteral("Not enough money - margin"));
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+    }
+
+    // The server answers in order, only late: 200 one-click orders wait,
+    // then the dialog's. Past the bound the oldest are no longer waited for;
+    // their verdicts, when they come, are late and nobody's, and the dialog
+    // shows its own verdict, never a one-click order's refusal.
+    void theDialogsVerdictAfterManyWaitingOneClickOrdersIsItsOwn()
+    {
+        constexpr int kOneClickOrders = 200;
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        for (int i = 0; i < kOneClickOrders; ++i)
+            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        QCOMPARE(t.requestsSentSoFar().size(), kOneClickOrders + 1);
+
+        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        for (int i = 0; i < kOneClickOrders; ++i)
+            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("order %1").arg(i + 1)));
+        t.server.sendJson(fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025")));
+        auto *label = t.widget<QLabel>("responseLabel");
+        QTRY_VERIFY2(!dialog->isVisible(), qPrintable(label->text()));
+        QCOMPARE(label->text(), QString());
+        QVERIFY(std::none_of(responses.lines().cbegin(), responses.lines().cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("Response received: Not enough money"));
+        }));
     }
 
     void aFulfilledOrderLeavesTheNextOneWhole()

@@ -172,6 +172,49 @@ private slots:
         QFETCH(int, minutes);
         QCOMPARE(TradeRequests::expirationMinutes(secondsAhead), minutes);
     }
+
+    // How the journal names a request whose verdict will not come: what it
+    // asked, the kind, ticket, volume and symbol it names, and for a close
+    // or delete, which name only a ticket, those of the trade it acts on.
+    void aRequestIsNamedForTheJournal_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("lots");
+        QTest::addColumn<QString>("named");
+        TradeRequests::OrderForm modify = pendingForm();
+        modify.action = TradeAction::ModifyOrder;
+        modify.ticket = 602;
+        TradeRequests::OrderForm closeBy = pendingForm();
+        closeBy.action = TradeAction::CloseBy;
+        closeBy.ticket = 501;
+        closeBy.oppositeTicket = 502;
+        QTest::newRow("one-click sell") << TradeRequests::oneClickOrder(QStringLiteral("EURUSD"), OrderType::Sell, 0.29)
+                                        << QString() << 0.0 << "new order sell 0.29 lots EURUSD";
+        QTest::newRow("modify of a buy limit") << TradeRequests::placeOrder(modify) << QString() << 0.0
+                                               << "modify order buy limit #602 0.57 lots EURUSD";
+        QTest::newRow("close by") << TradeRequests::placeOrder(closeBy) << QString() << 0.0
+                                  << "close by #501 by #502 0.57 lots EURUSD";
+        QTest::newRow("close, its position known") << TradeRequests::closePosition(3000000001LL) << "GBPUSD" << 1.5
+                                                   << "close position #3000000001 1.50 lots GBPUSD";
+        QTest::newRow("delete, its order unknown") << TradeRequests::deleteOrder(7) << QString() << 0.0
+                                                   << "delete order #7";
+        QTest::newRow("close all losing") << TradeRequests::closeAll(1001, CloseAllMode::Losing) << QString() << 0.0
+                                          << "close all losing positions";
+        QTest::newRow("an action of no name") << QJsonObject{ { "req_code", 4 }, { "type", 77 } } << QString() << 0.0
+                                              << "trade request of type 77";
+        QTest::newRow("a symbol that would break the line")
+            << TradeRequests::oneClickOrder(QStringLiteral("EUR\nUSD\u202e"), OrderType::Buy, 0.01) << QString() << 0.0
+            << "new order buy 0.01 lots EUR\\nUSD\\u202e";
+    }
+    void aRequestIsNamedForTheJournal()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(QString, symbol);
+        QFETCH(double, lots);
+        QFETCH(QString, named);
+        QCOMPARE(TradeRequests::describe(request, symbol, lots), named);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_TradeRequests)

@@ -323,6 +323,23 @@ private slots:
         QTest::newRow("a status of no known text, a message of no text")
             << int(TradeAction::CloseAll) << verdict(10999, TradeAction::CloseAll, 42, QJsonValue::Undefined)
             << QStringLiteral("Close all not fulfilled: Unknown status code: 10999");
+        // A broker may name the symbol of what it refuses, although these
+        // requests name none: it says nothing against them.
+        const auto naming = [](QJsonObject response) {
+            response.insert(QStringLiteral("symbol"), QStringLiteral("EURUSD"));
+            return response;
+        };
+        QTest::newRow("a close's refusal naming its symbol")
+            << int(TradeAction::ClosePosition)
+            << naming(verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("closed elsewhere")))
+            << QStringLiteral("Close position not fulfilled: Position is already closed - closed elsewhere");
+        QTest::newRow("a delete's refusal naming its symbol")
+            << int(TradeAction::DeleteOrder)
+            << naming(verdict(10013, TradeAction::DeleteOrder, QStringLiteral("Invalid request"), QStringLiteral("filled")))
+            << QStringLiteral("Delete order not fulfilled: Invalid request - filled");
+        QTest::newRow("a bulk close's refusal naming a symbol")
+            << int(TradeAction::CloseAll) << naming(verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable))
+            << QStringLiteral("Close all not fulfilled: Position is already closed - no profitable position to close");
     }
     void aRefusedTradeActionIsTold()
     {
@@ -387,23 +404,48 @@ private slots:
         QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
     }
 
-    // A verdict on none of the window's requests (the order dialog's, or one
-    // nobody asked for) is not the window's to tell: only its sound plays.
+    // A verdict on none of the window's requests (one nobody asked for, or
+    // a repeat) is not the window's to tell: only its sound plays.
     void aVerdictOnNoRequestOfTheWindowIsNotTold()
     {
         RefusingServer t;
         QVERIFY(t.load());
         QVERIFY(t.clickCloseIcon());
-        // Another kind of request than the one the window sent.
-        t.server.sendJson(verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable));
         const QJsonObject closeRefused = verdict(10036, TradeAction::ClosePosition, kAlreadyClosed,
                                                  QStringLiteral("position #3000000001 is not open"));
         t.server.sendJson(closeRefused);
-        // The close is answered once: a repeat answers nothing.
+        // Nothing waits any more: another kind, or the same again, answers nothing.
+        t.server.sendJson(verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable));
         t.server.sendJson(closeRefused);
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 3);
         QCOMPARE(t.journal(kTradeResponse),
                  QStringList{ "Close position not fulfilled: Position is already closed - position #3000000001 is not open" });
+    }
+
+    // The server answers in the order asked: a bulk close's verdict while
+    // the close control's request is the oldest waiting answers neither. The
+    // trader is told that the close's verdict is unknown, never shown the
+    // bulk close's refusal as the close's, and the later verdicts are nobody's.
+    void aVerdictOutOfStepIsGivenToNoRequestAndTheWaitingAreTold()
+    {
+        RefusingServer t;
+        QVERIFY(t.load());
+        QVERIFY(t.clickCloseIcon());
+        const QJsonObject outOfStep = verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable);
+        t.server.sendJson(outOfStep);
+        QTRY_COMPARE(t.journal(kTradeResponse).size(), 2);
+        const QStringList lines = t.journal(kTradeResponse);
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Trade response that contradicts the oldest request")), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(0).endsWith(QString::fromUtf8(QJsonDocument(outOfStep).toJson(QJsonDocument::Compact))),
+                 qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), QStringLiteral("No verdict for a close control of the trade table (close position #3000000001 "
+                                             "1.00 lots EURUSD). The trade server's verdicts are out of step with the "
+                                             "requests: the verdict cannot be told from another's. The order may have "
+                                             "been executed: look at the Trade tab before sending it again."));
+        // The close's own verdict, when it comes, answers no request now.
+        t.server.sendJson(verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("late")));
+        QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 2);
+        QCOMPARE(t.journal(kTradeResponse).size(), 2);
     }
 
     // The order dialog's own request refused: the dialog shows and logs the

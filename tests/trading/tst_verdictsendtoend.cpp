@@ -12,6 +12,7 @@
 #include "orderdialogfixture.h"
 #include "refserverprocess.h"
 #include "symbolchartwidget.h"
+#include "tcprelay.h"
 #include "terminalfixture.h"
 #include "testsupport.h"
 #include "tradeviewsfixture.h"
@@ -64,10 +65,14 @@ private slots:
         qputenv("QUOLBIN_BROKER_HOST", "127.0.0.151");
         QVERIFY(broker.start({ QStringLiteral("--tick-rate"), QStringLiteral("200"), QStringLiteral("--delay-ms"),
                                QString::number(kDelayMs) }));
+        // The trade connection runs through a relay, which can drop it.
+        relay.reset(new TcpRelay(QHostAddress(broker.tradeUrl.host()), quint16(broker.tradeUrl.port())));
+        QVERIFY(relay->listen());
         t.reset(new TerminalFixture);
         QVERIFY(t->showWindow());
         QSignalSpy tradesArrived(&t->window->positions(), &PositionDataStore::openPositionChanged);
-        t->client->connectToServer(broker.tradeUrl.toString(), broker.demoLogin, broker.demoPassword, kServerName);
+        t->client->connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(relay->port()), broker.demoLogin,
+                                   broker.demoPassword, kServerName);
         QTRY_COMPARE_WITH_TIMEOUT(t->window->loggedInAccount(), broker.demoLogin, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(tradesArrived.count() > 0, kWaitMs);
         dialog = t->window->findChild<New_Order *>();
@@ -88,6 +93,7 @@ private slots:
         if (t)
             t->window->close();
         t.reset();
+        relay.reset();
         QVERIFY2(broker.stop(), broker.errors.constData());
     }
 
@@ -210,7 +216,60 @@ private slots:
                                   .arg(first) });
     }
 
+    // The dialog's buy and a one-click order wait for the broker's verdicts,
+    // which it holds back three seconds; the line drops after one. The
+    // broker executed both: a new connection answers nothing asked on the
+    // old one, so the trader is told at once that the verdicts will not come
+    // and that the Trade tab shows what happened, and can send again after
+    // reading it.
+    void aVerdictLostWithTheConnectionIsTold()
+    {
+        LoggedLines journal(kTradeResponse);
+        verdicts->clear();
+        const int positionsBefore = t->window->positions().openPositions().size();
+        const int newOrdersBefore = brokerNewOrders();
+        QSignalSpy reconnected(t->client.get(), &TradeClient::loginSuccess);
+        QVERIFY(openNewOrderFor(kFilledSymbol));
+        widget<QDoubleSpinBox>("volumeSpinBox")->setValue(kFilledLots);
+        QTest::mouseClick(widget<QPushButton>("buyButton"), Qt::LeftButton);
+        clickOneClickBuy(kFilledSymbol, kFilledLots);
+        // Both reached the broker before the line drops.
+        QTRY_COMPARE_WITH_TIMEOUT(brokerNewOrders(), newOrdersBefore + 2, kWaitMs);
+        relay->dropConnections();
+
+        auto *label = widget<QLabel>("responseLabel");
+        const QString lost = QStringLiteral("The connection to the trade server ended before the verdict came: no later "
+                                            "connection brings it. The order may have been executed: look at the Trade "
+                                            "tab before sending it again.");
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), lost, kWaitMs);
+        QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        QCOMPARE(verdicts->count(), 0);
+        QCOMPARE(startingWith(journal.lines(), QStringLiteral("No verdict for ")),
+                 (QStringList{ QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ") + lost,
+                               QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ") + lost }));
+
+        // Logged in again, the message stays until read, and the Trade tab
+        // shows both orders filled.
+        QTRY_VERIFY_WITH_TIMEOUT(reconnected.count() > 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t->window->positions().openPositions().size(), positionsBefore + 2, kWaitMs);
+        QCOMPARE(label->text(), lost);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(widget<QPushButton>("placeButton"), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+
+        // The trader may send again, and gets its verdict.
+        QVERIFY(openNewOrderFor(kFilledSymbol));
+        widget<QDoubleSpinBox>("volumeSpinBox")->setValue(kFilledLots);
+        QTest::mouseClick(widget<QPushButton>("buyButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(verdicts->count(), 1, kWaitMs);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(t->window->positions().openPositions().size(), positionsBefore + 3, kWaitMs);
+    }
+
 private:
+    // The new orders the broker has taken so far: its stderr has a line per trade.
+    int brokerNewOrders() { return broker.standardErrorSoFar().count(" trade 0 -> "); }
+
     template<class T>
     T *widget(const char *name) const
     {
@@ -259,6 +318,7 @@ private:
     }
 
     RefServerProcess broker;
+    std::unique_ptr<TcpRelay> relay;
     std::unique_ptr<TerminalFixture> t;
     std::unique_ptr<QSignalSpy> verdicts;
     New_Order *dialog = nullptr;
