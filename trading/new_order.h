@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class AxisTag;
 class Client_Terminal;
@@ -160,6 +161,8 @@ private:
     void showVerdict(const QString &text);
     void fitResponseText();
     void clearRequest();
+    // The request of that id, no longer unanswered; none when it is not the dialog's.
+    std::optional<SentRequest> takeUnanswered(quint64 requestId);
     void logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why);
     // Hook for the chart trade lines: marks the answered trade on the chart
     // of its symbol once SymbolChartWidget::addTradeLine exists.

@@ -254,12 +254,10 @@ void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
 {
     // A verdict on another request (a one-click order, a close from the
     // trade table) is the main window's.
-    int index = 0;
-    while (index < unanswered.size() && unanswered.at(index).id != requestId)
-        ++index;
-    if (index == unanswered.size())
+    const std::optional<SentRequest> taken = takeUnanswered(requestId);
+    if (!taken)
         return;
-    const SentRequest request = unanswered.takeAt(index);
+    const SentRequest request = *taken;
     const bool awaited = requestState == RequestState::Waiting && request.id == awaitedRequest;
     const TradeResponse response = TradeResponse::fromJson(json);
 
@@ -293,14 +291,21 @@ void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
     }
 }
 
+std::optional<New_Order::SentRequest> New_Order::takeUnanswered(quint64 requestId)
+{
+    for (int i = 0; i < unanswered.size(); ++i) {
+        if (unanswered.at(i).id == requestId)
+            return unanswered.takeAt(i);
+    }
+    return std::nullopt;
+}
+
 void New_Order::handleLostVerdict(quint64 requestId, TradeClient::LostVerdict why)
 {
-    int index = 0;
-    while (index < unanswered.size() && unanswered.at(index).id != requestId)
-        ++index;
-    if (index == unanswered.size())
+    const std::optional<SentRequest> taken = takeUnanswered(requestId);
+    if (!taken)
         return;
-    const SentRequest request = unanswered.takeAt(index);
+    const SentRequest request = *taken;
     // The client journals a request it could not send.
     if (why != TradeClient::LostVerdict::NotSent)
         logLostVerdict(request, why);

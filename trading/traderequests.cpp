@@ -7,6 +7,9 @@
 #include "symboldatastorage.h"
 #include "tradeviews.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <limits>
 
 namespace TradeRequests {
@@ -152,36 +155,24 @@ QJsonObject closeAll(qint64 login, int mode)
 QString describe(const QJsonObject &request, const QString &symbol, double lots)
 {
     const int action = JsonRead::int32(request, QLatin1String("type"));
-    QStringList words;
-    switch (action) {
-    case TradeAction::NewOrder:
-        words << QStringLiteral("new order");
-        break;
-    case TradeAction::ModifyOrder:
-        words << QStringLiteral("modify order");
-        break;
-    case TradeAction::ModifyPosition:
-        words << QStringLiteral("modify position");
-        break;
-    case TradeAction::DeleteOrder:
-        words << QStringLiteral("delete order");
-        break;
-    case TradeAction::ClosePosition:
-        words << QStringLiteral("close position");
-        break;
-    case TradeAction::CloseAll: {
+    if (action == TradeAction::CloseAll) {
         const int mode = JsonRead::int32(request, QLatin1String("sub_type"));
-        words << (mode == CloseAllMode::Profitable ? QStringLiteral("close all profitable positions")
-                  : mode == CloseAllMode::Losing   ? QStringLiteral("close all losing positions")
-                                                   : QStringLiteral("close all positions"));
-        return words.join(QLatin1Char(' '));
+        return mode == CloseAllMode::Profitable ? QStringLiteral("close all profitable positions")
+               : mode == CloseAllMode::Losing   ? QStringLiteral("close all losing positions")
+                                                : QStringLiteral("close all positions");
     }
-    case TradeAction::CloseBy:
-        words << QStringLiteral("close by");
-        break;
-    default:
+    static const QHash<int, QString> kActionNames{
+        { TradeAction::NewOrder, QStringLiteral("new order") },
+        { TradeAction::ModifyOrder, QStringLiteral("modify order") },
+        { TradeAction::ModifyPosition, QStringLiteral("modify position") },
+        { TradeAction::DeleteOrder, QStringLiteral("delete order") },
+        { TradeAction::ClosePosition, QStringLiteral("close position") },
+        { TradeAction::CloseBy, QStringLiteral("close by") },
+    };
+    const auto name = kActionNames.constFind(action);
+    if (name == kActionNames.constEnd())
         return QStringLiteral("trade request of type %1").arg(action);
-    }
+    QStringList words{ *name };
     if (action == TradeAction::NewOrder || action == TradeAction::ModifyOrder) {
         const QJsonValue kind = request.value(QLatin1String("order_type"));
         if (kind.isDouble())
