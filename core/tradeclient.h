@@ -41,7 +41,8 @@ public:
     // Keep-alive: a ping after this long without a byte from the server, and
     // the line dropped when neither its pong nor any other byte came in time.
     // A large message on a slow line is bytes all along, and the pong waits
-    // behind it.
+    // behind it. Together under the 5 s after which QWebSocket itself gives
+    // up on a frame whose bytes stopped: either way the line is dropped.
     static constexpr int kPingAfterSilenceMs = 3000;
     static constexpr int kPongTimeoutMs = 1500;
     static constexpr int kReconnectDelayMs = 3000;

@@ -226,10 +226,10 @@ private slots:
         QTest::addColumn<TradeClient::Timings>("timings");
         QTest::addColumn<qint64>("bytesPerSecond");
         QTest::addColumn<bool>("answerAsThePingPasses");
-        // The answer begins at once: it keeps the line busy for 10 s.
+        // The answer begins at once and takes 10 s, as at about 140 kbit/s.
         QTest::newRow("10 s answer at the real timings") << TradeClient::Timings() << qint64(18000) << false;
-        // Done, and the pong behind it, before the pong's deadline: a line
-        // taken as dead only when its whole frames stop passed too.
+        // A control: the answer and the pong behind it come before the
+        // pong's deadline, in time even where only whole frames count.
         QTest::newRow("answer within a ping and its deadline") << TradeClient::Timings() << qint64(50000) << false;
         // The server answers as the client pings after a silence: the pong
         // is sent behind the whole answer.
@@ -302,8 +302,8 @@ private slots:
         QCOMPARE(s.server.acceptedConnections(), 2);
     }
 
-    // The one test at the real timings: a 3 s silence brings a ping, its pong
-    // keeps the line, and a peer that stops answering is dropped 1.5 s later.
+    // At the real timings a 3 s silence brings a ping, its pong keeps the
+    // line, and a peer that stops answering is dropped 1.5 s later.
     void realTimingsKeepAHealthyLineAndDropASilentOne()
     {
         RelayedSession s{TradeClient::Timings()};
