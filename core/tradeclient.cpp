@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -409,6 +410,7 @@ void TradeClient::run()
         closed();
     dropQueuedRequests();
     QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+    QObject::disconnect(m_byteWatch);
 
     m_socket = nullptr;
     m_sendTimer = nullptr;
@@ -421,12 +423,31 @@ void TradeClient::openSocket()
 {
     m_attemptActive = true;
     m_waitingPong = false;
+    QObject::disconnect(m_byteWatch);
+    // The socket an earlier open made lives on until deleted later: the new
+    // one is the child that was not there before.
+    const QList<QTcpSocket *> earlier = m_socket->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
     m_socket->open(url());
+    const QList<QTcpSocket *> lines = m_socket->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *line : lines) {
+        if (earlier.contains(line))
+            continue;
+        // Any byte is life: a message still arriving holds back the pong
+        // queued behind it, and on a slow line that takes longer than a pong
+        // may.
+        m_byteWatch = connect(line, &QIODevice::readyRead, line, [this] {
+            m_sinceLastByte.restart();
+            if (m_waitingPong) {
+                m_waitingPong = false;
+                m_pongTimer->stop();
+            }
+        });
+    }
 }
 
 void TradeClient::onConnected()
 {
-    m_sinceLastFrame.start();
+    m_sinceLastByte.start();
     m_pingTimer->start(m_timings.pingAfterSilenceMs);
     qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
                            << "current thread: " << QThread::currentThread()
@@ -528,7 +549,7 @@ void TradeClient::checkSilence()
 {
     if (!m_connected)
         return; // the next connection arms the timer again
-    const qint64 quietMs = m_sinceLastFrame.elapsed();
+    const qint64 quietMs = m_sinceLastByte.elapsed();
     if (quietMs < m_timings.pingAfterSilenceMs) {
         m_pingTimer->start(int(m_timings.pingAfterSilenceMs - quietMs));
         return;
@@ -567,8 +588,9 @@ void TradeClient::forceDisconnect()
 
 void TradeClient::onMessageReceived(const QString &msg)
 {
-    // Any text frame is traffic, even one that cannot be read.
-    m_sinceLastFrame.restart();
+    // Its bytes were traffic already; this also covers a socket whose bytes
+    // could not be watched.
+    m_sinceLastByte.restart();
     handleTextFrame(msg);
 }
 

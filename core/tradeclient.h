@@ -38,6 +38,11 @@ class TradeClient : public QThread
     Q_OBJECT
 
 public:
+    // Keep-alive: a ping after this long without a byte from the server, and
+    // the line dropped when neither its pong nor any other byte came in time.
+    // A large message on a slow line is bytes all along, and the pong waits
+    // behind it. Together under the 5 s after which QWebSocket itself gives
+    // up on a frame whose bytes stopped: either way the line is dropped.
     static constexpr int kPingAfterSilenceMs = 3000;
     static constexpr int kPongTimeoutMs = 1500;
     static constexpr int kReconnectDelayMs = 3000;
@@ -234,9 +239,12 @@ private:
     // What this connection asked and which answer is whose.
     RequestLedger m_ledger;
     QWebSocket *m_socket = nullptr;
-    // Restarting a timer per frame costs more than reading a clock: one
-    // single-shot timer compares against the time of the last frame instead.
-    QElapsedTimer m_sinceLastFrame;
+    // Restarting a timer per read costs more than reading a clock: one
+    // single-shot timer compares against the time of the last byte instead.
+    QElapsedTimer m_sinceLastByte;
+    // Watches the bytes of the socket QWebSocket reads from: a new one, its
+    // child, per open.
+    QMetaObject::Connection m_byteWatch;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
     QTimer *m_pongTimer = nullptr;

@@ -5,16 +5,25 @@
 #include "tradeclientrecorder.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+
+Q_DECLARE_METATYPE(TradeClient::Timings)
 
 namespace {
 
 constexpr qint64 kLogin = 1001;
 // A ping with no payload, as a client sends it: two header bytes and the mask.
 constexpr qint64 kPingFrameBytes = 6;
+// A chart whose history comes as one large frame.
+const QString kSymbol = QStringLiteral("EURUSD");
+constexpr int kPeriod = 1;
+// The history of a day of minute bars and more, as a chart's first request brings.
+constexpr int kLargeAnswerBytes = 180 * 1000;
 
 TradeClient::Timings timings(int silenceMs, int pongMs, int reconnectMs)
 {
@@ -23,6 +32,25 @@ TradeClient::Timings timings(int silenceMs, int pongMs, int reconnectMs)
     t.pongTimeoutMs = pongMs;
     t.reconnectDelayMs = reconnectMs;
     return t;
+}
+
+QJsonObject chartRequest()
+{
+    return QJsonObject{{"req_code", 3}, {"symbol", kSymbol}, {"interval", kPeriod}, {"from", 0}, {"to", -1}};
+}
+
+// The answer to chartRequest in one frame of at least `bytes` bytes.
+QJsonObject chartAnswer(int bytes)
+{
+    QJsonArray bars;
+    int size = 0;
+    for (int i = 0; size < bytes; ++i) {
+        const QJsonObject bar{{"datetime", 1700000000 + 60 * i}, {"open", 1.08512}, {"high", 1.08544},
+                              {"low", 1.08497}, {"close", 1.08531}, {"volume", 1200 + i}};
+        size += QJsonDocument(bar).toJson(QJsonDocument::Compact).size() + 1;
+        bars.append(bar);
+    }
+    return QJsonObject{{"res_code", 3}, {"symbol", kSymbol}, {"interval", kPeriod}, {"array", bars}};
 }
 
 quint16 listening(LocalTradeServer &server)
@@ -56,6 +84,22 @@ struct RelayedSession
     {
         const int before = recorder.disconnects;
         return QTest::qWaitFor([&] { return recorder.disconnects > before; }, ms);
+    }
+
+    // The chart asks on the connection of the login-th login, and the server has it.
+    bool askChart(int login = 1)
+    {
+        client.sendRequest(chartRequest());
+        return QTest::qWaitFor([&] { return server.chartHistoryRequests(kSymbol, kPeriod, login).size() == 1; },
+                               5000);
+    }
+
+    int answers() const
+    {
+        int count = 0;
+        for (const auto &message : recorder.messages)
+            count += message.first == QLatin1String("chartHistoryReceived") ? 1 : 0;
+        return count;
     }
 
     LocalTradeServer server;
@@ -175,8 +219,91 @@ private slots:
         QVERIFY(s.client.connected());
     }
 
-    // The one test at the real timings: a 3 s silence brings a ping, its pong
-    // keeps the line, and a peer that stops answering is dropped 1.5 s later.
+    // A line that is still bringing a message is alive, however long the
+    // message takes and whatever waits behind it, such as the pong.
+    void aLargeAnswerOnASlowLineKeepsTheConnection_data()
+    {
+        QTest::addColumn<TradeClient::Timings>("timings");
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<bool>("answerAsThePingPasses");
+        // The answer begins at once and takes 10 s, as at about 140 kbit/s.
+        QTest::newRow("10 s answer at the real timings") << TradeClient::Timings() << qint64(18000) << false;
+        // A control: the answer and the pong behind it come before the
+        // pong's deadline, in time even where only whole frames count.
+        QTest::newRow("answer within a ping and its deadline") << TradeClient::Timings() << qint64(50000) << false;
+        // The server answers as the client pings after a silence: the pong
+        // is sent behind the whole answer.
+        QTest::newRow("pong behind the answer") << timings(400, 200, 60000) << qint64(72000) << true;
+    }
+
+    void aLargeAnswerOnASlowLineKeepsTheConnection()
+    {
+        QFETCH(TradeClient::Timings, timings);
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(bool, answerAsThePingPasses);
+        // Before the session, which may still relay while it goes.
+        const QJsonObject answer = chartAnswer(kLargeAnswerBytes);
+        qint64 pingedAt = -1;
+        RelayedSession s(timings);
+        s.relay.setTargetBytesPerSecond(bytesPerSecond);
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        const qint64 asked = s.relay.bytesFromClients();
+        if (answerAsThePingPasses) {
+            // Sent before the server reads the ping, so the pong follows the answer.
+            QObject::connect(&s.relay, &TcpRelay::bytesPassed, &s.relay, [&](bool fromClient, qint64) {
+                if (fromClient && pingedAt < 0) {
+                    pingedAt = s.relay.bytesFromClients();
+                    s.server.sendJson(answer);
+                }
+            });
+        } else {
+            s.server.sendJson(answer);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(s.answers() > 0 || s.recorder.disconnects > 0, 30000);
+        QCOMPARE(s.recorder.disconnects, 0);
+        if (answerAsThePingPasses)
+            QCOMPARE(pingedAt, asked + kPingFrameBytes);
+        QCOMPARE(s.answers(), 1);
+        QCOMPARE(s.recorder.messages.last().second, answer);
+        QCOMPARE(s.server.acceptedConnections(), 1);
+        QVERIFY(s.client.connected());
+    }
+
+    // A line that stops in the middle of a message is dead all the same, and
+    // the next connection's bytes count, not those of the one that ended.
+    void aLineThatStopsMidAnswerIsDroppedAndTheNextOneKeptAlive()
+    {
+        constexpr qint64 kBytesPerSecond = 90000; // 2 s for the answer
+        RelayedSession s(timings(600, 300, 200));
+        s.relay.setTargetBytesPerSecond(kBytesPerSecond);
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        const QJsonObject answer = chartAnswer(kLargeAnswerBytes);
+        const qint64 half = s.relay.bytesToClients() + kLargeAnswerBytes / 2;
+        s.server.sendJson(answer);
+        QTRY_VERIFY(s.relay.bytesToClients() >= half || s.recorder.disconnects > 0);
+        QCOMPARE(s.recorder.disconnects, 0);
+
+        s.relay.setBlackHole(true);
+        // Well before the socket's own reader gives up on the frame (5 s).
+        QVERIFY(s.dropsWithin(4000));
+        QCOMPARE(s.answers(), 0);
+        s.relay.setBlackHole(false);
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.server.acceptedConnections(), 2);
+
+        // The chart asks again on the new connection, and its answer comes as slowly.
+        QVERIFY(s.askChart(2));
+        s.server.sendJson(answer);
+        QTRY_VERIFY_WITH_TIMEOUT(s.answers() > 0 || s.recorder.disconnects > 1, 30000);
+        QCOMPARE(s.recorder.disconnects, 1);
+        QCOMPARE(s.recorder.messages.last().second, answer);
+        QCOMPARE(s.server.acceptedConnections(), 2);
+    }
+
+    // At the real timings a 3 s silence brings a ping, its pong keeps the
+    // line, and a peer that stops answering is dropped 1.5 s later.
     void realTimingsKeepAHealthyLineAndDropASilentOne()
     {
         RelayedSession s{TradeClient::Timings()};

@@ -3,6 +3,14 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// How often a slow line passes its next piece.
+constexpr int kPaceIntervalMs = 10;
+
+} // namespace
 
 TcpRelay::TcpRelay(quint16 targetPort, QObject *parent)
     : TcpRelay(QHostAddress(QHostAddress::LocalHost), targetPort, parent)
@@ -14,8 +22,11 @@ TcpRelay::TcpRelay(const QHostAddress &targetAddress, quint16 targetPort, QObjec
     , m_server(new QTcpServer(this))
     , m_targetAddress(targetAddress)
     , m_targetPort(targetPort)
+    , m_pacer(new QTimer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TcpRelay::onNewConnection);
+    m_pacer->setInterval(kPaceIntervalMs);
+    connect(m_pacer, &QTimer::timeout, this, &TcpRelay::pace);
 }
 
 TcpRelay::~TcpRelay()
@@ -33,6 +44,11 @@ quint16 TcpRelay::port() const
     return m_server->serverPort();
 }
 
+void TcpRelay::setTargetBytesPerSecond(qint64 rate)
+{
+    m_targetRate = qMax<qint64>(0, rate);
+}
+
 void TcpRelay::dropConnections()
 {
     const QList<Pair *> pairs = m_pairs;
@@ -43,7 +59,9 @@ void TcpRelay::dropConnections()
 void TcpRelay::onNewConnection()
 {
     while (QTcpSocket *client = m_server->nextPendingConnection()) {
-        auto *pair = new Pair{client, new QTcpSocket(this), QByteArray(), QByteArray(), false};
+        auto *pair = new Pair;
+        pair->client = client;
+        pair->target = new QTcpSocket(this);
         m_pairs.append(pair);
         connect(client, &QTcpSocket::readyRead, this, [this, pair] { forward(pair, true); });
         connect(pair->target, &QTcpSocket::readyRead, this, [this, pair] { forward(pair, false); });
@@ -72,21 +90,67 @@ void TcpRelay::forward(Pair *pair, bool fromClient)
         return;
     }
     if (!fromClient) {
-        pair->client->write(bytes);
-        if (!m_silenceMarker.isEmpty()) {
-            const QByteArray seen = pair->targetTail + bytes;
-            if (seen.contains(m_silenceMarker)) {
-                m_silenceMarker.clear();
-                pair->silent = true;
-            } else {
-                pair->targetTail = seen.right(m_silenceMarker.size() - 1);
+        if (m_targetRate > 0 || !pair->pacedToClient.isEmpty()) {
+            if (pair->pacedToClient.isEmpty()) {
+                pair->pacing.start();
+                pair->pacedSent = 0;
             }
+            pair->pacedToClient += bytes;
+            m_pacer->start();
+        } else {
+            sendToClient(pair, bytes);
         }
     } else if (pair->target->state() == QAbstractSocket::ConnectedState) {
         pair->target->write(bytes);
     } else {
         pair->pendingToTarget += bytes;
     }
+    emit bytesPassed(fromClient, bytes.size());
+}
+
+void TcpRelay::sendToClient(Pair *pair, const QByteArray &bytes)
+{
+    pair->client->write(bytes);
+    m_bytesToClients += bytes.size();
+    if (m_silenceMarker.isEmpty())
+        return;
+    const QByteArray seen = pair->targetTail + bytes;
+    if (seen.contains(m_silenceMarker)) {
+        m_silenceMarker.clear();
+        pair->silent = true;
+    } else {
+        pair->targetTail = seen.right(m_silenceMarker.size() - 1);
+    }
+}
+
+// Each piece is what the rate allows since the line began passing, less what
+// it passed: a late timer makes a larger piece, not a slower line.
+void TcpRelay::pace()
+{
+    bool waiting = false;
+    const QList<Pair *> pairs = m_pairs;
+    for (Pair *pair : pairs) {
+        if (pair->pacedToClient.isEmpty())
+            continue;
+        waiting = true;
+        if (m_blackHole || pair->silent) {
+            // Held, and passed at the line's pace again once the line is back.
+            pair->pacing.start();
+            pair->pacedSent = 0;
+            continue;
+        }
+        const qint64 due = m_targetRate > 0 ? m_targetRate * pair->pacing.elapsed() / 1000 - pair->pacedSent
+                                            : pair->pacedToClient.size();
+        const int piece = int(qMin<qint64>(due, pair->pacedToClient.size()));
+        if (piece <= 0)
+            continue;
+        pair->pacedSent += piece;
+        const QByteArray bytes = pair->pacedToClient.left(piece);
+        pair->pacedToClient.remove(0, piece);
+        sendToClient(pair, bytes);
+    }
+    if (!waiting)
+        m_pacer->stop();
 }
 
 void TcpRelay::closePair(Pair *pair)

@@ -2,16 +2,19 @@
 #define TCPRELAY_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // A byte relay on loopback between a client and a target port (127.0.0.1
 // unless told otherwise). It can turn into a black hole (connections stay
 // open, nothing passes either way), which is how a peer that stopped
-// answering looks to the client.
+// answering looks to the client, and it can pass the target's bytes at the
+// pace of a slow line.
 class TcpRelay : public QObject
 {
     Q_OBJECT
@@ -25,7 +28,12 @@ public:
     bool listen(const QHostAddress &address = QHostAddress::LocalHost);
     quint16 port() const;
 
+    // A black hole also holds back what a slow line has not passed yet.
     void setBlackHole(bool swallow) { m_blackHole = swallow; }
+    // Passes the target's bytes to each client at this many bytes a second,
+    // in small pieces, in the order they came: a message sent behind a
+    // large one waits for it, as on a slow line. 0: at once (the default).
+    void setTargetBytesPerSecond(qint64 rate);
     // The next connection on which the target sends `marker` goes silent
     // right after the read that holds it: the client is sure to have that
     // message and nothing after it, however late this thread runs. Later
@@ -36,6 +44,8 @@ public:
     // Bytes read from each side, forwarded or swallowed.
     qint64 bytesFromClients() const { return m_bytesFromClients; }
     qint64 bytesFromTarget() const { return m_bytesFromTarget; }
+    // Of the target's bytes, the ones passed on to the clients.
+    qint64 bytesToClients() const { return m_bytesToClients; }
     // Of those, the ones the black hole or a silenced connection swallowed.
     qint64 bytesSwallowedFromClients() const { return m_swallowedFromClients; }
     qint64 bytesSwallowedFromTarget() const { return m_swallowedFromTarget; }
@@ -44,19 +54,27 @@ public:
 signals:
     // Right after the read whose bytes were swallowed.
     void bytesSwallowed(bool fromClient, qint64 count);
+    // Right after a read whose bytes go on, before the other side can have
+    // read them.
+    void bytesPassed(bool fromClient, qint64 count);
 
 private:
     struct Pair
     {
-        QTcpSocket *client;
-        QTcpSocket *target;
+        QTcpSocket *client = nullptr;
+        QTcpSocket *target = nullptr;
         QByteArray pendingToTarget; // until the target connection is up
         QByteArray targetTail;      // the end of the last read, for a marker split between reads
         bool silent = false;
+        QByteArray pacedToClient;   // read from the target, not yet passed by the slow line
+        QElapsedTimer pacing;       // since the slow line last had nothing to pass
+        qint64 pacedSent = 0;       // passed since then
     };
 
     void onNewConnection();
     void forward(Pair *pair, bool fromClient);
+    void sendToClient(Pair *pair, const QByteArray &bytes);
+    void pace();
     void closePair(Pair *pair);
 
     QTcpServer *m_server;
@@ -64,8 +82,11 @@ private:
     quint16 m_targetPort;
     bool m_blackHole = false;
     QByteArray m_silenceMarker;
+    qint64 m_targetRate = 0;
+    QTimer *m_pacer;
     qint64 m_bytesFromClients = 0;
     qint64 m_bytesFromTarget = 0;
+    qint64 m_bytesToClients = 0;
     qint64 m_swallowedFromClients = 0;
     qint64 m_swallowedFromTarget = 0;
     QList<Pair *> m_pairs;
