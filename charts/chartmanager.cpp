@@ -343,6 +343,9 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 void ChartManager::appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high,
                                      double low, double close)
 {
+    // Its answer brings the bar, and whatever lies between it and the cache.
+    if (m_waiting.contains(ChartKey(symbol, period)))
+        return;
     const auto bySymbol = m_candleCache.find(symbol);
     if (bySymbol == m_candleCache.end())
         return;

@@ -147,7 +147,8 @@ private slots:
     void aServerThatNeverAnswersIsAskedAFewTimesOnly();
     void aServerStillAnsweringIsNotAskedAgain();
     void theWaitBeforeAskingAgainDoublesWithEachAsk();
-    void aRepeatAsksOnlyFromTheNewestCachedBar();
+    void aBarFinishedWhileTheChartWaitsLeavesNoGap_data();
+    void aBarFinishedWhileTheChartWaitsLeavesNoGap();
     void anAnswerThatOvertookTheRepeatComesOnce();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
@@ -680,27 +681,82 @@ void tst_ChartManager::theWaitBeforeAskingAgainDoublesWithEachAsk()
     QVERIFY2(nthAsk(gbpusd, 3) < nthAsk(eurusd, 4), qPrintable(order.join(QLatin1Char(' '))));
 }
 
-// A repeat asks only for what the chart lacks by then, so that an answer that
-// does come twice costs little.
-void tst_ChartManager::aRepeatAsksOnlyFromTheNewestCachedBar()
+void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap_data()
 {
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("liveBar");
+    QTest::newRow("the repeat, after a live bar") << false << true;
+    QTest::newRow("the repeat, no live bar") << false << false;
+    QTest::newRow("the request after a reconnect, after a live bar") << true << true;
+    QTest::newRow("the request after a reconnect, no live bar") << true << false;
+}
+
+// An M1 chart whose file ends two hours ago asks from the file's newest bar
+// and gets no answer; meanwhile its ticks open a new minute, and the live
+// candle hands the bars it finishes to the manager. Asked again, the chart
+// still asks from the file's newest bar, and no file ends with a live bar
+// after a gap that nothing would ask for.
+void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
+{
+    QFETCH(bool, reconnect);
+    QFETCH(bool, liveBar);
     const QString eurusd = QStringLiteral("EURUSD");
-    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_60"),
-                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
-    WiredManager w;
+    constexpr qint64 kFileNewest = 1699999980; // a minute's start
+    constexpr qint64 kLive = kFileNewest + 7200;
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(kFileNewest - 120, 1.1), bar(kFileNewest - 60, 1.2),
+                                       bar(kFileNewest, 1.3) }));
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    // Reconnecting, the chart is not to ask again on the first connection.
+    WiredManager w(reconnect ? ChartManager::kAnswerTimeoutMs : WiredManager::kAnswerTimeoutMs);
     QVERIFY(w.session.loggedIn());
     w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
-    w.openChart(eurusd, 60, 1000);
-    QTRY_COMPARE(w.asks(eurusd), 1);
-    QCOMPARE(w.asksOf(eurusd).at(0).value("from").toInt(), 7200);
+    settle(w.manager);
+    w.openChart(eurusd, 1, kFileNewest);
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(kFileNewest));
 
-    // Meanwhile the live chart finishes a bar.
-    w.manager.appendCandleStick(eurusd, 60, 10800, 1.2, 1.3, 1.1, 1.25);
-    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 2, 10000);
-    QCOMPARE(w.asksOf(eurusd).at(1).value("from").toInt(), 10800);
-    QJsonObject same = w.asksOf(eurusd).at(1);
-    same.insert("from", 7200);
-    QCOMPARE(same, w.asksOf(eurusd).at(0));
+    if (liveBar) {
+        // The first tick finishes the file's newest bar, the next one the
+        // live bar two hours later.
+        w.manager.appendCandleStick(eurusd, 1, kFileNewest, 1.299, 1.302, 1.298, 1.3);
+        w.manager.appendCandleStick(eurusd, 1, kLive, 1.31, 1.32, 1.30, 1.315);
+    }
+    QJsonObject asked;
+    if (reconnect) {
+        QSignalSpy loggedIn(&w.session.client, &TradeClient::loginSuccess);
+        w.session.server.dropConnections();
+        QVERIFY(loggedIn.wait(10000));
+        QTRY_COMPARE(w.asks(eurusd, 1, 2), 1);
+        asked = w.asksOf(eurusd, 1, 2).at(0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd, 1), 2, 10000);
+        asked = w.asksOf(eurusd, 1).at(1);
+    }
+    QCOMPARE(asked.value("from").toDouble(), double(kFileNewest));
+    QCOMPARE(asked, w.asksOf(eurusd, 1).at(0));
+    w.manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(file)), QVector<qint64>({ kFileNewest - 120, kFileNewest - 60, kFileNewest }));
+    QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 1)).constLast(), kFileNewest);
+
+    // The answer, up to now, fills the gap in the cache and on disk.
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    QVector<CandleStick> answer;
+    for (qint64 time = kFileNewest; time <= kLive + 60; time += 60)
+        answer.append(bar(time, 1.3));
+    w.session.server.sendJson(reply(eurusd, 1, answer));
+    QTRY_COMPARE(ready.count(), 1);
+    w.manager.waitForFileJobs();
+    const QVector<qint64> written = timesOf(HistoryFile::read(file));
+    QCOMPARE(written.size(), 2 + answer.size() - 1);
+    QCOMPARE(written.constLast(), kLive);
+
+    // Answered, the chart takes the bars it finishes and asks from them.
+    w.manager.appendCandleStick(eurusd, 1, kLive + 60, 1.31, 1.32, 1.30, 1.315);
+    w.manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(file)).constLast(), kLive + 60);
+    w.openChart(eurusd, 1, kLive + 60);
+    QTRY_COMPARE(w.asksOf(eurusd, 1).constLast().value("from").toDouble(), double(kLive + 60));
 }
 
 // The answer came after the repeat had left: the server answers both, the
