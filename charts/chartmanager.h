@@ -55,8 +55,11 @@ public:
     //   plausibly lost: the wait counts from the later of the chart's last ask
     //   and the connection's last answer to any request, so that a server
     //   still answering, however slowly, is left to it; and it doubles with
-    //   each ask: kAnswerTimeoutMs, twice that, four times. One the answer
-    //   overtook never brings a second copy (the client drops it).
+    //   each ask: kAnswerTimeoutMs, twice that, four times. A connection that
+    //   keeps answering other requests holds a repeat back for at most
+    //   kBusyConnectionTimeouts answer timeouts after the chart's last ask.
+    //   One the answer overtook never brings a second copy (the client drops
+    //   it).
     // - After kMaxAsks asks on one connection without an answer the chart is
     //   given up, with a line in the journal: a late answer is still taken,
     //   but it is asked for again only when a chart asks once more (reopened,
@@ -69,6 +72,9 @@ public:
     //   taken while its connection lasts.
     static constexpr int kAnswerTimeoutMs = 15000;
     static constexpr int kMaxAsks = 4;
+    // Two minutes with the real timeout: a trader whose orders keep the
+    // connection answering still gets a lost chart answer asked again.
+    static constexpr int kBusyConnectionTimeouts = 8;
 
     explicit ChartManager(TradeClient *client, QObject *parent = nullptr);
     ChartManager(TradeClient *client, int answerTimeoutMs, QObject *parent = nullptr);

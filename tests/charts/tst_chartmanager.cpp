@@ -149,6 +149,7 @@ private slots:
     void theWaitBeforeAskingAgainDoublesWithEachAsk();
     void aBarFinishedWhileTheChartWaitsLeavesNoGap_data();
     void aBarFinishedWhileTheChartWaitsLeavesNoGap();
+    void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
     void anAnswerThatOvertookTheRepeatComesOnce();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
@@ -757,6 +758,39 @@ void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
     QCOMPARE(timesOf(HistoryFile::read(file)).constLast(), kLive + 60);
     w.openChart(eurusd, 1, kLive + 60);
     QTRY_COMPARE(w.asksOf(eurusd, 1).constLast().value("from").toDouble(), double(kLive + 60));
+}
+
+// A trader whose orders or history tab keep the connection answering: a chart
+// whose answer was lost is asked again all the same, within a bound.
+void tst_ChartManager::aConnectionBusyAnsweringOthersStillAsksALostChartAgain()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr int kTimeoutMs = 500;
+    WiredManager w(kTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy histories(&w.session.client, &TradeClient::tradeHistoryReceived);
+    w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+
+    // The server answers a trade history about every quarter of the wait,
+    // far longer than the bound.
+    const QJsonObject history{ { "res_code", 5 }, { "positions", QJsonArray() }, { "orders", QJsonArray() },
+                               { "deals", QJsonArray() } };
+    QElapsedTimer busy;
+    busy.start();
+    int answered = 0;
+    while (!QTest::qWaitFor([&] { return w.asks(eurusd) >= 2; }, kTimeoutMs / 4)
+           && busy.elapsed() < 30 * kTimeoutMs) {
+        w.session.client.requestTradeHistory(-1);
+        QTRY_COMPARE(w.session.requests(5).size(), answered + 1);
+        w.session.server.sendJson(history);
+        ++answered;
+        QTRY_COMPARE(histories.size(), answered);
+    }
+    QVERIFY2(w.asks(eurusd) >= 2, qPrintable(QStringLiteral("not asked again while %1 answers came in %2 ms")
+                                                 .arg(answered)
+                                                 .arg(busy.elapsed())));
+    QCOMPARE(w.asksOf(eurusd).at(1), w.asksOf(eurusd).at(0));
 }
 
 // The answer came after the repeat had left: the server answers both, the
