@@ -9,6 +9,8 @@
 #include "historyfile.h"
 #include "loggedinclient.h"
 #include "loggedlines.h"
+#include "messagemailbox.h"
+#include "pricedatabuffer.h"
 #include "testsupport.h"
 #include "workspacefiles.h"
 
@@ -150,6 +152,8 @@ private slots:
     void aBarFinishedWhileTheChartWaitsLeavesNoGap_data();
     void aBarFinishedWhileTheChartWaitsLeavesNoGap();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
+    void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
+    void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
     void anAnswerThatOvertookTheRepeatComesOnce();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
@@ -791,6 +795,80 @@ void tst_ChartManager::aConnectionBusyAnsweringOthersStillAsksALostChartAgain()
                                                  .arg(answered)
                                                  .arg(busy.elapsed())));
     QCOMPARE(w.asksOf(eurusd).at(1), w.asksOf(eurusd).at(0));
+}
+
+// The first repeat leaves once the answer is overdue: never before the
+// timeout, and before a request the trader makes half a timeout after it
+// (the manager looks every quarter of the timeout). Both leave through the
+// same queue in the order they were made, so no clock is compared.
+void tst_ChartManager::theFirstRepeatLeavesOnceTheAnswerIsOverdue()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString marker = QStringLiteral("MARKER");
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QTimer trader;
+    trader.setSingleShot(true);
+    trader.setTimerType(Qt::PreciseTimer);
+    trader.setInterval(WiredManager::kAnswerTimeoutMs * 3 / 2);
+    QObject::connect(&trader, &QTimer::timeout, &w.session.client, [&] {
+        w.session.client.sendRequest(QJsonObject{ { "req_code", 3 }, { "symbol", marker }, { "interval", 60 },
+                                                  { "from", 0 }, { "to", -1 } });
+    });
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    w.openChart(eurusd);
+    trader.start();
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 2, 10000);
+    QVERIFY2(sinceAsked.elapsed() >= WiredManager::kAnswerTimeoutMs, qPrintable(QString::number(sinceAsked.elapsed())));
+    QTRY_COMPARE(w.asks(marker), 1);
+    QStringList order;
+    for (const QJsonObject &request : w.session.requests(3))
+        order.append(request.value("symbol").toString());
+    QCOMPARE(order.mid(0, 3).join(QLatin1Char(' ')), QStringLiteral("EURUSD EURUSD MARKER"));
+}
+
+// More chart answers than may wait for a busy window: the oldest, the
+// chart's, is dropped on its way. Its repeat leaves and brings its bars.
+void tst_ChartManager::aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr int kOthers = MessageMailbox::kMaxWaitingChartHistories;
+    // Outlives the client, which hands it ticks.
+    PriceDataBuffer buffer;
+    // Long enough that the chart is not asked again before its answer comes.
+    WiredManager w(1000);
+    QVERIFY(w.session.loggedIn());
+    buffer.beginTimer();
+    w.session.client.setBuffer(&buffer);
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    const QString warmUp = QStringLiteral("GBPUSD");
+    w.manager.requestChartHistory(warmUp, 60, 1000, -1);
+    for (int i = 0; i < kOthers; ++i)
+        w.manager.requestChartHistory(QStringLiteral("SYM%1").arg(i), 60, 1000, -1);
+    QTRY_COMPARE(w.session.requests(3).size(), kOthers + 1);
+    w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+    // Heard from just before: the client sends no ping that the busy server
+    // would leave unanswered.
+    w.session.server.sendJson(reply(warmUp, 60, { bar(3600, 1.3) }));
+    QTRY_COMPARE(ready.count(), 1);
+
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1) }));
+    for (int i = 0; i < kOthers; ++i)
+        w.session.server.sendJson(reply(QStringLiteral("SYM%1").arg(i), 60, { bar(3600, 1.0) }));
+    // The window takes nothing until the client has read them all: a tick
+    // sent last waits in the buffer then.
+    w.session.server.sendJson(QJsonObject{ { "res_code", 2 }, { "symbol", "FENCE" }, { "bid", 1.0 },
+                                           { "ask", 1.1 }, { "digits", 5 }, { "timestamp", 1700000000 } });
+    QVERIFY(w.session.server.writeUntil([&] { return buffer.waitingTicks() > 0; }, 60000));
+    QTRY_COMPARE(ready.count(), 1 + kOthers);
+    QVERIFY(!emitted(ready).contains(QStringLiteral("EURUSD/60")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 2, 10000);
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    QTRY_COMPARE(ready.count(), 1 + kOthers + 1);
+    QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 60)), QVector<qint64>({ 3600, 7200 }));
 }
 
 // The answer came after the repeat had left: the server answers both, the
