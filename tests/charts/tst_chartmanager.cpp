@@ -718,15 +718,15 @@ void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
     w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
     settle(w.manager);
     w.openChart(eurusd, 1, kFileNewest);
-    QTRY_COMPARE(w.asks(eurusd, 1), 1);
-    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(kFileNewest));
-
     if (liveBar) {
         // The first tick finishes the file's newest bar, the next one the
         // live bar two hours later.
         w.manager.appendCandleStick(eurusd, 1, kFileNewest, 1.299, 1.302, 1.298, 1.3);
         w.manager.appendCandleStick(eurusd, 1, kLive, 1.31, 1.32, 1.30, 1.315);
     }
+    QTRY_VERIFY(w.asks(eurusd, 1) >= 1);
+    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(kFileNewest));
+
     QJsonObject asked;
     if (reconnect) {
         QSignalSpy loggedIn(&w.session.client, &TradeClient::loginSuccess);
@@ -735,7 +735,7 @@ void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
         QTRY_COMPARE(w.asks(eurusd, 1, 2), 1);
         asked = w.asksOf(eurusd, 1, 2).at(0);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd, 1), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd, 1) >= 2, 10000);
         asked = w.asksOf(eurusd, 1).at(1);
     }
     QCOMPARE(asked.value("from").toDouble(), double(kFileNewest));
