@@ -248,7 +248,12 @@ void ChartManager::askAgain()
         if (waiting.givenUp || waiting.connection != m_connection || !m_shown.contains(it.key()))
             continue;
         waitingHere = true;
-        if (sinceAnswer < 0 || qMin(waiting.sinceAsked.elapsed(), sinceAnswer) < waitBeforeAsking(waiting.asks))
+        if (sinceAnswer < 0)
+            continue;
+        const qint64 wait = waitBeforeAsking(waiting.asks);
+        const qint64 sinceAsked = waiting.sinceAsked.elapsed();
+        const qint64 busyWait = qMax(wait, qint64(m_answerTimeoutMs) * kBusyConnectionTimeouts);
+        if (sinceAsked < wait || (sinceAnswer < wait && sinceAsked < busyWait))
             continue;
         if (waiting.asks >= kMaxAsks) {
             waiting.givenUp = true;
@@ -343,6 +348,9 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 void ChartManager::appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high,
                                      double low, double close)
 {
+    // Its answer brings the bar, and whatever lies between it and the cache.
+    if (m_waiting.contains(ChartKey(symbol, period)))
+        return;
     const auto bySymbol = m_candleCache.find(symbol);
     if (bySymbol == m_candleCache.end())
         return;

@@ -44,14 +44,22 @@ public:
     //   at a login, a period switched back): the later ones wait with the
     //   first. A chart asks from its newest cached bar or from a start that
     //   only moves on, so the open request brings what a later one would.
+    // - While a chart waits, the bars its live candle finishes are neither
+    //   cached nor written: they may lie after a gap that only the answer
+    //   fills, and a cache or file ending with them would have every later
+    //   ask start after the gap. The answer, asked up to now, brings them.
+    //   So a repeat, and the ask after a reconnect, start no later than the
+    //   newest bar the server or the files gave.
     // - An open request is asked again (TradeClient::askAgain) only while an
     //   open chart shows its symbol and period, and only when its answer is
     //   plausibly lost: the wait counts from the later of the chart's last ask
     //   and the connection's last answer to any request, so that a server
     //   still answering, however slowly, is left to it; and it doubles with
-    //   each ask: kAnswerTimeoutMs, twice that, four times. A repeat asks only
-    //   from the newest bar the cache holds then, and one the answer overtook
-    //   never brings a second copy (the client drops it).
+    //   each ask: kAnswerTimeoutMs, twice that, four times. A connection that
+    //   keeps answering other requests holds a repeat back for at most
+    //   kBusyConnectionTimeouts answer timeouts after the chart's last ask.
+    //   One the answer overtook never brings a second copy (the client drops
+    //   it).
     // - After kMaxAsks asks on one connection without an answer the chart is
     //   given up, with a line in the journal: a late answer is still taken,
     //   but it is asked for again only when a chart asks once more (reopened,
@@ -64,6 +72,9 @@ public:
     //   taken while its connection lasts.
     static constexpr int kAnswerTimeoutMs = 15000;
     static constexpr int kMaxAsks = 4;
+    // Two minutes with the real timeout: a trader whose orders keep the
+    // connection answering still gets a lost chart answer asked again.
+    static constexpr int kBusyConnectionTimeouts = 8;
 
     explicit ChartManager(TradeClient *client, QObject *parent = nullptr);
     ChartManager(TradeClient *client, int answerTimeoutMs, QObject *parent = nullptr);
@@ -123,7 +134,8 @@ signals:
 
 public slots:
     void updateChartHistoryFromServer(QJsonObject chart_object);
-    // A bar that a live chart has just finished.
+    // A bar that a live chart has just finished; taken only for a chart that
+    // is not waiting for its history.
     void appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high, double low,
                            double close);
 

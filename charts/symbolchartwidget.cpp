@@ -314,6 +314,9 @@ void SymbolChartWidget::setupChart()
 
     m_priceTag = new AxisTag(yAxis2);
     m_priceTag->setPen(QPen(Qt::white));
+    // Until the first price: the label's own text over a made-up axis
+    // otherwise.
+    m_priceTag->setVisible(false);
 
     for (const LineSpec &spec : overlays()) {
         QCPAbstractPlottable *line = makeLine(spec, xAxis, yAxis2);
@@ -400,6 +403,9 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
         xAxis->setRange(view);
         for (QCPAxisRect *pane : qAsConst(m_paneOrder))
             pane->axis(QCPAxis::atBottom)->setRange(view);
+        showPriceTag(m_liveClose, m_liveClose < m_liveOpen);
+    } else {
+        m_priceTag->setVisible(false);
     }
     // The view may not have moved while the prices did.
     rescaleYAxis(xAxis->range());

@@ -208,6 +208,11 @@ private:
     QString titleText(const QString &periodLabel) const;
     QString captionStyleSheet() const;
 
+    // symbolchartwidget_live.cpp
+    // The live price's tag at the price, red when it is below the newest
+    // bar's open; shown from the chart's first price on.
+    void showPriceTag(double price, bool falling);
+
     // symbolchartwidget_objects.cpp
     // The nearest bar index of a key, halves upwards, also left of bar 0;
     // held within the int range.

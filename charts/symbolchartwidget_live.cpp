@@ -39,6 +39,20 @@ struct Extent
     bool isRange() const { return lower < upper; }
 };
 
+// The fewest decimals, up to the most a price is shown with, that print
+// the price as it is.
+QString withItsDecimals(double price)
+{
+    QString text = NumberFormat::price(price, NumberFormat::kMaxDigits);
+    if (!text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')))
+        return text;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 void SymbolChartWidget::onTick(const TickData &tick)
@@ -67,7 +81,6 @@ void SymbolChartWidget::onTick(const TickData &tick)
     if (tickSlot < barSlot)
         return;
 
-    QColor tagColor = kRisingTag;
     if (tickSlot == barSlot) {
         // Keys stay as they are, so the data point may be changed in place.
         QCPFinancialData &live = *(m_candles->data()->end() - 1);
@@ -76,8 +89,6 @@ void SymbolChartWidget::onTick(const TickData &tick)
         if (price < m_liveLow)
             live.low = m_liveLow = price;
         live.close = m_liveClose = price;
-        if (price < m_liveOpen)
-            tagColor = kFallingTag;
     } else {
         // The finished bar's final prices, for the indicators and the cache.
         m_open.last() = m_liveOpen;
@@ -109,13 +120,8 @@ void SymbolChartWidget::onTick(const TickData &tick)
         }
     }
 
-    // A pen made per tick was a third of a tick's cost; the colour seldom turns.
-    if (tagColor != m_priceTagColor) {
-        m_priceTagColor = tagColor;
-        m_priceTag->setPen(QPen(tagColor));
-    }
-    m_priceTag->updatePosition(price);
-    m_priceTag->setText(NumberFormat::price(price, m_digits));
+    // A new bar opens at the price: its tag is green.
+    showPriceTag(price, price < m_liveOpen);
 
     const double margin = kWidenPoints * std::pow(0.1, m_digits);
     const QCPRange range = yAxis2->range();
@@ -125,6 +131,21 @@ void SymbolChartWidget::onTick(const TickData &tick)
         yAxis2->setRange(price - margin, range.upper);
 
     m_needsReplot = true;
+}
+
+void SymbolChartWidget::showPriceTag(double price, bool falling)
+{
+    const QColor &color = falling ? kFallingTag : kRisingTag;
+    // A pen made per tick was a third of a tick's cost; the colour seldom turns.
+    if (color != m_priceTagColor) {
+        m_priceTagColor = color;
+        m_priceTag->setPen(QPen(color));
+    }
+    m_priceTag->updatePosition(price);
+    // A history that comes before the first tick is shown with the decimals
+    // its price has; the tick's digits take over with it.
+    m_priceTag->setText(m_lastTick.timestamp != 0 ? NumberFormat::price(price, m_digits) : withItsDecimals(price));
+    m_priceTag->setVisible(true);
 }
 
 void SymbolChartWidget::onDrawTimer()

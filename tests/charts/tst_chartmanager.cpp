@@ -9,6 +9,8 @@
 #include "historyfile.h"
 #include "loggedinclient.h"
 #include "loggedlines.h"
+#include "messagemailbox.h"
+#include "pricedatabuffer.h"
 #include "testsupport.h"
 #include "workspacefiles.h"
 
@@ -147,7 +149,11 @@ private slots:
     void aServerThatNeverAnswersIsAskedAFewTimesOnly();
     void aServerStillAnsweringIsNotAskedAgain();
     void theWaitBeforeAskingAgainDoublesWithEachAsk();
-    void aRepeatAsksOnlyFromTheNewestCachedBar();
+    void aBarFinishedWhileTheChartWaitsLeavesNoGap_data();
+    void aBarFinishedWhileTheChartWaitsLeavesNoGap();
+    void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
+    void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
+    void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
     void anAnswerThatOvertookTheRepeatComesOnce();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
@@ -680,27 +686,189 @@ void tst_ChartManager::theWaitBeforeAskingAgainDoublesWithEachAsk()
     QVERIFY2(nthAsk(gbpusd, 3) < nthAsk(eurusd, 4), qPrintable(order.join(QLatin1Char(' '))));
 }
 
-// A repeat asks only for what the chart lacks by then, so that an answer that
-// does come twice costs little.
-void tst_ChartManager::aRepeatAsksOnlyFromTheNewestCachedBar()
+void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap_data()
 {
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("liveBar");
+    QTest::newRow("the repeat, after a live bar") << false << true;
+    QTest::newRow("the repeat, no live bar") << false << false;
+    QTest::newRow("the request after a reconnect, after a live bar") << true << true;
+    QTest::newRow("the request after a reconnect, no live bar") << true << false;
+}
+
+// An M1 chart whose file ends two hours ago asks from the file's newest bar
+// and gets no answer; meanwhile its ticks open a new minute, and the live
+// candle hands the bars it finishes to the manager. Asked again, the chart
+// still asks from the file's newest bar, and no file ends with a live bar
+// after a gap that nothing would ask for.
+void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
+{
+    QFETCH(bool, reconnect);
+    QFETCH(bool, liveBar);
     const QString eurusd = QStringLiteral("EURUSD");
-    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_60"),
-                 HistoryFile::encode({ bar(3600, 1.1), bar(7200, 1.2) }));
-    WiredManager w;
+    constexpr qint64 kFileNewest = 1699999980; // a minute's start
+    constexpr qint64 kLive = kFileNewest + 7200;
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(kFileNewest - 120, 1.1), bar(kFileNewest - 60, 1.2),
+                                       bar(kFileNewest, 1.3) }));
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    // Reconnecting, the chart is not to ask again on the first connection.
+    WiredManager w(reconnect ? ChartManager::kAnswerTimeoutMs : WiredManager::kAnswerTimeoutMs);
     QVERIFY(w.session.loggedIn());
     w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
-    w.openChart(eurusd, 60, 1000);
-    QTRY_COMPARE(w.asks(eurusd), 1);
-    QCOMPARE(w.asksOf(eurusd).at(0).value("from").toInt(), 7200);
+    settle(w.manager);
+    w.openChart(eurusd, 1, kFileNewest);
+    if (liveBar) {
+        // The first tick finishes the file's newest bar, the next one the
+        // live bar two hours later.
+        w.manager.appendCandleStick(eurusd, 1, kFileNewest, 1.299, 1.302, 1.298, 1.3);
+        w.manager.appendCandleStick(eurusd, 1, kLive, 1.31, 1.32, 1.30, 1.315);
+    }
+    QTRY_VERIFY(w.asks(eurusd, 1) >= 1);
+    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(kFileNewest));
 
-    // Meanwhile the live chart finishes a bar.
-    w.manager.appendCandleStick(eurusd, 60, 10800, 1.2, 1.3, 1.1, 1.25);
-    QTRY_COMPARE_WITH_TIMEOUT(w.asks(eurusd), 2, 10000);
-    QCOMPARE(w.asksOf(eurusd).at(1).value("from").toInt(), 10800);
-    QJsonObject same = w.asksOf(eurusd).at(1);
-    same.insert("from", 7200);
-    QCOMPARE(same, w.asksOf(eurusd).at(0));
+    QJsonObject asked;
+    if (reconnect) {
+        QSignalSpy loggedIn(&w.session.client, &TradeClient::loginSuccess);
+        w.session.server.dropConnections();
+        QVERIFY(loggedIn.wait(10000));
+        QTRY_COMPARE(w.asks(eurusd, 1, 2), 1);
+        asked = w.asksOf(eurusd, 1, 2).at(0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd, 1) >= 2, 10000);
+        asked = w.asksOf(eurusd, 1).at(1);
+    }
+    QCOMPARE(asked.value("from").toDouble(), double(kFileNewest));
+    QCOMPARE(asked, w.asksOf(eurusd, 1).at(0));
+    w.manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(file)), QVector<qint64>({ kFileNewest - 120, kFileNewest - 60, kFileNewest }));
+    QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 1)).constLast(), kFileNewest);
+
+    // The answer, up to now, fills the gap in the cache and on disk.
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    QVector<CandleStick> answer;
+    for (qint64 time = kFileNewest; time <= kLive + 60; time += 60)
+        answer.append(bar(time, 1.3));
+    w.session.server.sendJson(reply(eurusd, 1, answer));
+    QTRY_COMPARE(ready.count(), 1);
+    w.manager.waitForFileJobs();
+    const QVector<qint64> written = timesOf(HistoryFile::read(file));
+    QCOMPARE(written.size(), 2 + answer.size() - 1);
+    QCOMPARE(written.constLast(), kLive);
+
+    // Answered, the chart takes the bars it finishes and asks from them.
+    w.manager.appendCandleStick(eurusd, 1, kLive + 60, 1.31, 1.32, 1.30, 1.315);
+    w.manager.waitForFileJobs();
+    QCOMPARE(timesOf(HistoryFile::read(file)).constLast(), kLive + 60);
+    w.openChart(eurusd, 1, kLive + 60);
+    QTRY_COMPARE(w.asksOf(eurusd, 1).constLast().value("from").toDouble(), double(kLive + 60));
+}
+
+// A trader whose orders or history tab keep the connection answering: a chart
+// whose answer was lost is asked again all the same, within a bound.
+void tst_ChartManager::aConnectionBusyAnsweringOthersStillAsksALostChartAgain()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr int kTimeoutMs = 500;
+    WiredManager w(kTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    QSignalSpy histories(&w.session.client, &TradeClient::tradeHistoryReceived);
+    w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+
+    // The server answers a trade history about every quarter of the wait,
+    // far longer than the bound.
+    const QJsonObject history{ { "res_code", 5 }, { "positions", QJsonArray() }, { "orders", QJsonArray() },
+                               { "deals", QJsonArray() } };
+    QElapsedTimer busy;
+    busy.start();
+    int answered = 0;
+    while (!QTest::qWaitFor([&] { return w.asks(eurusd) >= 2; }, kTimeoutMs / 4)
+           && busy.elapsed() < 30 * kTimeoutMs) {
+        w.session.client.requestTradeHistory(-1);
+        QTRY_COMPARE(w.session.requests(5).size(), answered + 1);
+        w.session.server.sendJson(history);
+        ++answered;
+        QTRY_COMPARE(histories.size(), answered);
+    }
+    QVERIFY2(w.asks(eurusd) >= 2, qPrintable(QStringLiteral("not asked again while %1 answers came in %2 ms")
+                                                 .arg(answered)
+                                                 .arg(busy.elapsed())));
+    QCOMPARE(w.asksOf(eurusd).at(1), w.asksOf(eurusd).at(0));
+}
+
+// The first repeat leaves once the answer is overdue: never before the
+// timeout, and before a request the trader makes half a timeout after it
+// (the manager looks every quarter of the timeout). Both leave through the
+// same queue in the order they were made, so no clock is compared.
+void tst_ChartManager::theFirstRepeatLeavesOnceTheAnswerIsOverdue()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString marker = QStringLiteral("MARKER");
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    QTimer trader;
+    trader.setSingleShot(true);
+    trader.setTimerType(Qt::PreciseTimer);
+    trader.setInterval(WiredManager::kAnswerTimeoutMs * 3 / 2);
+    QObject::connect(&trader, &QTimer::timeout, &w.session.client, [&] {
+        w.session.client.sendRequest(QJsonObject{ { "req_code", 3 }, { "symbol", marker }, { "interval", 60 },
+                                                  { "from", 0 }, { "to", -1 } });
+    });
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    w.openChart(eurusd);
+    trader.start();
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 2, 10000);
+    QVERIFY2(sinceAsked.elapsed() >= WiredManager::kAnswerTimeoutMs, qPrintable(QString::number(sinceAsked.elapsed())));
+    QTRY_COMPARE(w.asks(marker), 1);
+    QStringList order;
+    for (const QJsonObject &request : w.session.requests(3))
+        order.append(request.value("symbol").toString());
+    QCOMPARE(order.mid(0, 3).join(QLatin1Char(' ')), QStringLiteral("EURUSD EURUSD MARKER"));
+}
+
+// More chart answers than may wait for a busy window: the oldest, the
+// chart's, is dropped on its way. Its repeat leaves and brings its bars.
+void tst_ChartManager::aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr int kOthers = MessageMailbox::kMaxWaitingChartHistories;
+    // Outlives the client, which hands it ticks.
+    PriceDataBuffer buffer;
+    // Long enough that the chart is not asked again before its answer comes.
+    WiredManager w(1000);
+    QVERIFY(w.session.loggedIn());
+    buffer.beginTimer();
+    w.session.client.setBuffer(&buffer);
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    const QString warmUp = QStringLiteral("GBPUSD");
+    w.manager.requestChartHistory(warmUp, 60, 1000, -1);
+    for (int i = 0; i < kOthers; ++i)
+        w.manager.requestChartHistory(QStringLiteral("SYM%1").arg(i), 60, 1000, -1);
+    QTRY_COMPARE(w.session.requests(3).size(), kOthers + 1);
+    w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+    // Heard from just before: the client sends no ping that the busy server
+    // would leave unanswered.
+    w.session.server.sendJson(reply(warmUp, 60, { bar(3600, 1.3) }));
+    QTRY_COMPARE(ready.count(), 1);
+
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1) }));
+    for (int i = 0; i < kOthers; ++i)
+        w.session.server.sendJson(reply(QStringLiteral("SYM%1").arg(i), 60, { bar(3600, 1.0) }));
+    // The window takes nothing until the client has read them all: a tick
+    // sent last waits in the buffer then.
+    w.session.server.sendJson(QJsonObject{ { "res_code", 2 }, { "symbol", "FENCE" }, { "bid", 1.0 },
+                                           { "ask", 1.1 }, { "digits", 5 }, { "timestamp", 1700000000 } });
+    QVERIFY(w.session.server.writeUntil([&] { return buffer.waitingTicks() > 0; }, 60000));
+    QTRY_COMPARE(ready.count(), 1 + kOthers);
+    QVERIFY(!emitted(ready).contains(QStringLiteral("EURUSD/60")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 2, 10000);
+    w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.2) }));
+    QTRY_COMPARE(ready.count(), 1 + kOthers + 1);
+    QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 60)), QVector<qint64>({ 3600, 7200 }));
 }
 
 // The answer came after the repeat had left: the server answers both, the

@@ -110,6 +110,8 @@ private slots:
     void aFinishedBarReachesTheBarVectorsAndTheCacheWithItsFinalPrices();
     void ticksWithoutSymbolOrTimeOrWithoutCandlesChangeNoCandle();
     void thePriceTagShowsTheBidInTheColourOfTheBar();
+    void thePriceTagAppearsWithTheFirstPrice_data();
+    void thePriceTagAppearsWithTheFirstPrice();
     void aPriceOutsideThePriceAxisWidensIt();
     void aNewBarScrollsBackToTheNewest125Bars_data();
     void aNewBarScrollsBackToTheNewest125Bars();
@@ -266,6 +268,57 @@ void tst_LiveCandle::thePriceTagShowsTheBidInTheColourOfTheBar()
     QCOMPARE(label->pen().color(), QColor(Qt::green));
     live.chart->onTick(tick(newest + 3601, 1.0800, 5));
     QCOMPARE(label->pen().color(), QColor(Qt::red));
+}
+
+void tst_LiveCandle::thePriceTagAppearsWithTheFirstPrice_data()
+{
+    QTest::addColumn<bool>("tickFirst");
+    QTest::addColumn<QString>("loaded");
+    // The newest bar closes at 1.103.
+    QTest::newRow("the history, then a tick") << false << "1.103";
+    QTest::newRow("a tick, then the history") << true << "1.10300";
+}
+
+// A chart waiting for its history has no price: no tag stands on its axis
+// until the history or a tick on it brings one.
+void tst_LiveCandle::thePriceTagAppearsWithTheFirstPrice()
+{
+    QFETCH(bool, tickFirst);
+    QFETCH(QString, loaded);
+    const qlonglong first = 1709510400;
+    const qlonglong newest = first + 2 * 3600;
+    // What stands on the plot: texts, and the kinds of the other items.
+    const auto shown = [](const SymbolChartWidget &chart) {
+        QStringList texts;
+        for (int i = 0; i < chart.itemCount(); ++i) {
+            const QCPAbstractItem *item = chart.item(i);
+            if (!item->visible())
+                continue;
+            if (const auto *text = qobject_cast<const QCPItemText *>(item))
+                texts.append(text->text());
+            else
+                texts.append(QString::fromLatin1(item->metaObject()->className()));
+        }
+        return texts.join(QLatin1String(" | "));
+    };
+    ChartManager manager(nullptr);
+    manager.setAccount(1001, QStringLiteral("Main"));
+    SymbolChartWidget chart(&manager, kSymbol, 60);
+    chart.resize(800, 600);
+    chart.replot();
+    QCOMPARE(shown(chart), QString());
+    if (tickFirst) {
+        // Without candles the tick has nothing to go on.
+        chart.onTick(tick(newest + 1, 1.1012, 5));
+        QCOMPARE(shown(chart), QString());
+    }
+
+    manager.updateChartHistoryFromServer(reply(60, hourly(first, 3)));
+    QTRY_COMPARE(chart.candles()->dataCount(), 3);
+    QCOMPARE(shown(chart), QStringLiteral("QCPItemLine | ") + loaded);
+    QCOMPARE(chart.priceTag()->value(), 1.103);
+    chart.onTick(tick(newest + 2, 1.1012, 5));
+    QCOMPARE(shown(chart), QStringLiteral("QCPItemLine | 1.10120"));
 }
 
 void tst_LiveCandle::aPriceOutsideThePriceAxisWidensIt()

@@ -7,6 +7,7 @@
 #include "chartfixture.h"
 #include "chartmanager.h"
 #include "chartsettingsfile.h"
+#include "historyfile.h"
 #include "loggedinclient.h"
 #include "mydatetimeticker.h"
 #include "testsupport.h"
@@ -125,6 +126,7 @@ private slots:
     void aTimeframeChangeSavesTheOldPeriodAndLoadsTheNew();
     void aChartNoLongerShownIsNotAskedForAgain_data();
     void aChartNoLongerShownIsNotAskedForAgain();
+    void barsMadeWhileTheChartWaitsStayOnThePlotAndLeaveNoHole();
     void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
     void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
     void aChartOfAnAccountThatLoggedOutSavesNothing();
@@ -357,6 +359,59 @@ void tst_SymbolChartWidget::aChartNoLongerShownIsNotAskedForAgain()
         QVERIFY(asks(kSymbol, 60) >= 2);
     else
         QCOMPARE(asks(kSymbol, 60), 1);
+}
+
+// An M1 chart whose history file ends two hours ago goes on with the market
+// while the server leaves its request unanswered. The bars its ticks make
+// stay on its plot, but a second chart of it and the repeat start from the
+// file's newest bar, and the file never ends with a bar after a gap: the
+// answer fills it, on the plots and on disk.
+void tst_SymbolChartWidget::barsMadeWhileTheChartWaitsStayOnThePlotAndLeaveNoHole()
+{
+    constexpr qint64 kFileNewest = 1699999980; // a minute's start
+    constexpr qint64 kLive = kFileNewest + 7200;
+    const auto minuteBar = [](qint64 time) { return CandleStick{ time, 1.1, 1.102, 1.098, 1.101 }; };
+    const QVector<CandleStick> onDisk = { minuteBar(kFileNewest - 120), minuteBar(kFileNewest - 60),
+                                          minuteBar(kFileNewest) };
+    const QString file = accountFolderPath(kServer, kLogin) + QStringLiteral("/ChartHistory/EURUSD_1");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(TestSupport::writeFile(file, HistoryFile::encode(onDisk)));
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client, 300);
+    QObject::connect(&session.client, &TradeClient::chartHistoryReceived, &manager,
+                     &ChartManager::updateChartHistoryFromServer);
+    manager.setAccount(kLogin, kServer);
+    QTRY_VERIFY(!manager.isLoadingHistory());
+    const auto asks = [&] { return session.server.chartHistoryRequests(kSymbol, 1); };
+
+    SymbolChartWidget chart(&manager, kSymbol, 1);
+    QCOMPARE(chart.candles()->dataCount(), onDisk.size());
+    // Two ticks two hours on: the first opens a bar, the second finishes it.
+    chart.onTick(TestSupport::chartTick(kSymbol, kLive + 5, 1.11));
+    chart.onTick(TestSupport::chartTick(kSymbol, kLive + 65, 1.12));
+    QCOMPARE(chart.candles()->dataCount(), onDisk.size() + 2);
+    SymbolChartWidget second(&manager, kSymbol, 1);
+    QCOMPARE(second.candles()->dataCount(), onDisk.size());
+
+    QTRY_VERIFY_WITH_TIMEOUT(asks().size() >= 2, 10000);
+    QCOMPARE(asks().at(0).value("from").toDouble(), double(kFileNewest));
+    QCOMPARE(asks().at(1), asks().at(0));
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file), onDisk);
+    QCOMPARE(chart.candles()->dataCount(), onDisk.size() + 2);
+
+    QVector<CandleStick> answer;
+    for (qint64 time = kFileNewest; time <= kLive + 60; time += 60)
+        answer.append(minuteBar(time));
+    session.server.sendJson(reply(1, answer));
+    QTRY_COMPARE(chart.candles()->dataCount(), 2 + answer.size());
+    QTRY_COMPARE(second.candles()->dataCount(), 2 + answer.size());
+    manager.waitForFileJobs();
+    const QVector<CandleStick> written = HistoryFile::read(file);
+    QCOMPARE(written.size(), 2 + answer.size() - 1);
+    for (int i = 1; i < written.size(); ++i)
+        QCOMPARE(written.at(i).timestamp - written.at(i - 1).timestamp, qint64(60));
 }
 
 void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()
