@@ -5,6 +5,7 @@
 #include "jsonread.h"
 #include "logger.h"
 #include "servername.h"
+#include "startup.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -97,7 +98,11 @@ void LoginDialog::fitToScreen(const QScreen *screen)
     // A start without any screen keeps the form's size.
     if (!screen)
         return;
-    setFixedSize(fixedSizeForScreenWidth(screen->size().width()));
+    // The sizes hold the texts at the forms' own font only: a larger one (a
+    // desktop at 150 %) gets a dialog as much larger, or "Save Password" is
+    // cut short, though never larger than the screen has room for.
+    const QSize size = fixedSizeForScreenWidth(screen->size().width()) * fontScale(this);
+    setFixedSize(size.boundedTo(screen->availableSize()));
 }
 
 qint64 LoginDialog::login() const

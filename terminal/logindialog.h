@@ -47,7 +47,9 @@ public:
     // no saved login of that server and number is known.
     bool removeAccountFolder(const QString &serverName, qint64 login);
 
-    // The fixed size on a screen of this width; nothing is fitted without a screen.
+    // The fixed size on a screen of this width at the forms' 10-point font at
+    // 96 DPI; a larger font makes the dialog as much larger, within the
+    // screen. Nothing is fitted without a screen.
     static QSize fixedSizeForScreenWidth(int width);
     void fitToScreen(const QScreen *screen);
 

@@ -12,6 +12,7 @@
 namespace {
 constexpr qreal kBaseDpi = 96.0;
 constexpr qreal kPointSize = 10.0;
+constexpr qreal kPointsPerInch = 72.0;
 
 void scaleOne(QWidget *widget, qreal scale)
 {
@@ -53,4 +54,12 @@ void scaleWidgetFonts(QWidget *widget, qreal scale)
     scaleOne(widget, scale);
     for (QWidget *child : widget->findChildren<QWidget *>())
         scaleOne(child, scale);
+}
+
+qreal fontScale(const QWidget *widget)
+{
+    const QFont font = widget->font();
+    const qreal pixels =
+        font.pointSizeF() > 0 ? font.pointSizeF() * widget->logicalDpiY() / kPointsPerInch : font.pixelSize();
+    return qMax<qreal>(1.0, pixels / (kPointSize * kBaseDpi / kPointsPerInch));
 }

@@ -19,4 +19,8 @@ qreal prepareApplication();
 // their present sizes by the scale.
 void scaleWidgetFonts(QWidget *widget, qreal scale);
 
+// How many times the widget's font is as high as the 10-point font at 96 DPI
+// that the forms are laid out for; never less than 1.
+qreal fontScale(const QWidget *widget);
+
 #endif // STARTUP_H

@@ -8,6 +8,7 @@
 #include "client_terminal.h"
 #include "numberformat.h"
 #include "protocol.h"
+#include "startup.h"
 #include "tradeclient.h"
 #include "traderequests.h"
 
@@ -36,8 +37,6 @@ const char *const kSellStyle = "background-color: red; color: white; font-size: 
 const char *const kBuyStyle = "background-color: blue; color: white; font-size: 7pt;";
 const char *const kExpiryFormat = "dd.MM.yy hh:mm";
 const char *const kExpiryDateFormat = "dd.MM.yy";
-// The form is laid out for a 10-point font at 96 DPI, 13.33 pixels high.
-constexpr qreal kFormFontPixels = 10.0 * 96.0 / 72.0;
 // How far ahead a "Specified" expiry starts.
 constexpr int kExpiryLeadSeconds = 60 * 60;
 
@@ -111,9 +110,7 @@ void New_Order::fitToFont()
     // one (a desktop at 150 %) gets a dialog as much larger, or the boxes
     // cut their prices short. The start-up scaling of the window's sizes
     // leaves a fixed size as it is.
-    const QFont font = this->font();
-    const qreal pixels = font.pointSizeF() > 0 ? font.pointSizeF() * logicalDpiY() / 72.0 : font.pixelSize();
-    const qreal factor = qMax<qreal>(1.0, pixels / kFormFontPixels);
+    const qreal factor = fontScale(this);
     setFixedSize(qRound(width() * factor), qRound(height() * factor));
 }
 

@@ -72,6 +72,10 @@ struct RelayedSession
         client.setBuffer(&buffer);
     }
 
+    // The client thread logs into the recorder, which goes first: the thread
+    // ends before anything of the session does.
+    ~RelayedSession() { client.stop(); }
+
     bool logIn()
     {
         const int before = recorder.logins.size();

@@ -71,6 +71,10 @@ struct Session
         client.setBuffer(&buffer);
     }
 
+    // The client thread logs into the recorder, which goes first: the thread
+    // ends before anything of the session does.
+    ~Session() { client.stop(); }
+
     bool logIn(qint64 login = kLogin)
     {
         const int before = recorder.logins.size();

@@ -6,11 +6,19 @@ namespace TestSupport {
 
 LoggedLines::LoggedLines(const QString &title)
 {
-    QObject::connect(Logger::instance(), &Logger::logMessage, &receiver,
-                     [this, title](const QDateTime &, const QString &lineTitle, const QString &message) {
-                         if (lineTitle == title)
-                             found.append(message);
-                     });
+    logged = QObject::connect(Logger::instance(), &Logger::logMessage, &receiver,
+                              [this, title](const QDateTime &, const QString &lineTitle, const QString &message) {
+                                  if (lineTitle == title)
+                                      found.append(message);
+                              });
+}
+
+LoggedLines::~LoggedLines()
+{
+    // Taken off before the receiver goes, as TradeClientRecorder does: the
+    // receiver's own sweep leaks the slot of a line another thread is
+    // logging at that moment.
+    QObject::disconnect(logged);
 }
 
 } // namespace TestSupport

@@ -9,16 +9,19 @@ namespace TestSupport {
 
 // The log lines of one title written while it lives. A line logged in this
 // thread is there at once; one logged in another thread (the trade client,
-// the chart files' worker) arrives through this thread's event loop.
+// the chart files' worker) arrives through this thread's event loop. It may
+// go while another thread still logs.
 class LoggedLines
 {
 public:
     explicit LoggedLines(const QString &title);
+    ~LoggedLines();
     QStringList lines() const { return found; }
 
 private:
     QObject receiver;
     QStringList found;
+    QMetaObject::Connection logged;
 };
 
 } // namespace TestSupport

@@ -26,10 +26,21 @@ TradeClientRecorder::TradeClientRecorder(TradeClient *client, PriceDataBuffer *b
         connect(buffer, &PriceDataBuffer::tickUpdated, this,
                 [this](const QList<TickData> &ticks) { tickLists.append(ticks); });
     }
-    connect(Logger::instance(), &Logger::logMessage, this,
-            [this](const QDateTime &, const QString &title, const QString &message) {
-                journal.append(title + QLatin1Char('|') + message);
-            }, queued);
+    journalLines = connect(Logger::instance(), &Logger::logMessage, this,
+                           [this](const QDateTime &, const QString &title, const QString &message) {
+                               journal.append(title + QLatin1Char('|') + message);
+                           }, queued);
+}
+
+TradeClientRecorder::~TradeClientRecorder()
+{
+    // Any thread logs. Left to ~QObject, whose sweep takes the slot off the
+    // connection, a line being logged at that moment keeps a reference to the
+    // slot that is never dropped (24 bytes leaked). Disconnected here, the
+    // slot stays with the connection until its last reference goes, and that
+    // line is either posted before, then removed with this object's events,
+    // or not at all.
+    disconnect(journalLines);
 }
 
 QStringList TradeClientRecorder::connectionJournal() const

@@ -14,7 +14,8 @@ class TradeClient;
 
 // Records, in the test's thread, what a trade client signals and what the
 // journal receives. Every signal arrives queued, in the order it was raised,
-// so that a test reads plain members with QTRY_* and no data race.
+// so that a test reads plain members with QTRY_* and no data race. It may go
+// while another thread still logs.
 class TradeClientRecorder : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ class TradeClientRecorder : public QObject
 public:
     explicit TradeClientRecorder(TradeClient *client, PriceDataBuffer *buffer = nullptr,
                                  QObject *parent = nullptr);
+    ~TradeClientRecorder() override;
 
     int connects = 0;
     int disconnects = 0;
@@ -38,6 +40,9 @@ public:
 
     // The newest tick seen per symbol, over every list.
     TickData lastTick(const QString &symbol) const;
+
+private:
+    QMetaObject::Connection journalLines;
 };
 
 #endif // TRADECLIENTRECORDER_H

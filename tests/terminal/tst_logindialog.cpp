@@ -2,6 +2,7 @@
 
 #include "accountsfile.h"
 #include "configroot.h"
+#include "terminalfixture.h"
 #include "testsupport.h"
 #include "tradeclient.h"
 
@@ -97,6 +98,7 @@ class TestLoginDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void formShowsItsFieldsTextsAndTitle();
@@ -128,6 +130,12 @@ private slots:
     void deletingASavedLoginRemovesTheFolderItWasFoundIn();
     void deletingAnUnknownLoginTouchesNothing();
 };
+
+void TestLoginDialog::initTestCase()
+{
+    // The program's font, for which the dialog's sizes are given.
+    TestSupport::prepareApplicationInPlace();
+}
 
 void TestLoginDialog::init()
 {

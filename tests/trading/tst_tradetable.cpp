@@ -1,7 +1,7 @@
 #include "client_terminal.h"
 
 #include "loggedinterminal.h"
-#include "logger.h"
+#include "loggedlines.h"
 #include "modalboxcloser.h"
 #include "new_order.h"
 #include "popupmenuchooser.h"
@@ -296,7 +296,9 @@ private slots:
     {
         LoggedInTerminal t;
         QVERIFY(t.logIn(kAccount));
-        QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+        // Taken in this thread: a spy on the logger records in the thread
+        // that logs, the client's too, and may go while that one logs.
+        LoggedLines tradeInfo(QStringLiteral("Trade Info"));
         QSignalSpy reloads(&t.window->positions(), &PositionDataStore::openPositionChanged);
         t.server.sendJson(ordersMessage({}));
         QVERIFY(reloads.wait());
@@ -304,12 +306,7 @@ private slots:
         QVERIFY(reloads.wait());
         t.server.sendJson(positionsMessage({ positionJson(5, "EURUSD", "buy", 1, 1.1, 5) }));
         QVERIFY(reloads.wait());
-        QStringList counts;
-        for (const QList<QVariant> &line : qAsConst(journal)) {
-            if (line.at(1).toString() == QLatin1String("Trade Info"))
-                counts.append(line.at(2).toString());
-        }
-        QCOMPARE(counts, (QStringList{ "Number of open trades: 0", "Number of open trades: 1" }));
+        QCOMPARE(tradeInfo.lines(), (QStringList{ "Number of open trades: 0", "Number of open trades: 1" }));
     }
 
     void aMessageThatRepeatsTheTableChangesNothing_data()

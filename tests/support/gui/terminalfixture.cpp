@@ -2,9 +2,11 @@
 
 #include "logindialog.h"
 #include "sound.h"
+#include "startup.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,6 +25,14 @@ constexpr int kTestReconnectDelayMs = 100;
 // waits longer than any test does.
 constexpr int kPatientPongTimeoutMs = 120000;
 } // namespace
+
+qreal prepareApplicationInPlace()
+{
+    const QString ownFolder = QDir::currentPath();
+    const qreal scale = prepareApplication();
+    QDir::setCurrent(ownFolder);
+    return scale;
+}
 
 Sound *soundOf(QWidget *window, const QString &resource)
 {

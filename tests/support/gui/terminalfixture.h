@@ -17,6 +17,10 @@ Sound *soundOf(QWidget *window, const QString &resource);
 // How often that sound played; -1 when the window has no such sound.
 int playsOf(QWidget *window, const QString &resource);
 
+// What the program does before it builds the window (its 10-point font
+// above all), but in the test's own folder. Returns the screen's scale.
+qreal prepareApplicationInPlace();
+
 // One run of the terminal as a test drives it: a client with a short
 // reconnection delay and a patient heartbeat, and the main window around it. Build it after the
 // broker host is set, since the window asks for the server list at once.
