@@ -18,10 +18,16 @@ const QString kFolderName = QStringLiteral("Logs");
 const QString kTitle = QStringLiteral("Terminal");
 Logger *theLogger = nullptr;
 
+// Runs as the application object goes: the thread is ended first, since a
+// thread still starting its event loop while the process exits reaches into
+// what is being torn down; what it had not written is written here.
 void flushAtExit()
 {
-    if (theLogger)
-        theLogger->flush();
+    if (!theLogger)
+        return;
+    theLogger->quit();
+    theLogger->wait();
+    theLogger->flush();
 }
 
 // A folder exists that the files can be added to. An existing one may still

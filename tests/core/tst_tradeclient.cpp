@@ -105,6 +105,10 @@ struct Session
     // answers no ping meanwhile: a session that uses it has patient timings.
     bool busyUntilRead()
     {
+        // An earlier fence may still wait for the flush, which this thread
+        // runs on its timer: flushed now, it cannot pass for this one.
+        if (!QMetaObject::invokeMethod(&buffer, "onTimerTriggered", Qt::DirectConnection))
+            return false;
         server.sendJson(tick(QStringLiteral("FENCE"), 1.0, 1.1));
         return server.writeUntil([&] { return buffer.waitingTicks() > 0; }, 60000);
     }

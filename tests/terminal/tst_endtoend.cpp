@@ -143,6 +143,8 @@ private slots:
 
         auto *demo = window.findChild<OpenDemoDlg *>();
         QVERIFY(demo);
+        // A loaded machine may take longer than the trader's wait.
+        demo->setRequestTimeout(kWaitMs);
         demo->prepare(window.servers());
         demo->findChild<QLineEdit *>(QStringLiteral("txtFirstName"))->setText(QStringLiteral("Ada"));
         demo->findChild<QLineEdit *>(QStringLiteral("txtLastName"))->setText(QStringLiteral("Trader"));
@@ -243,6 +245,9 @@ private slots:
         QVERIFY(FormTestHelpers::clickToolBarButton(window, QStringLiteral("actionChangePassword")));
         auto *dialog = window->findChild<ChangePasswordDlg *>();
         QTRY_VERIFY(dialog->isVisible());
+        // A loaded machine may take longer than the trader's wait: what is
+        // tried here is what the answer changes, not how long it may take.
+        dialog->setRequestTimeout(kWaitMs);
         dialog->findChild<QLineEdit *>(QStringLiteral("txtMain"))->setText(oldPassword);
         dialog->findChild<QLineEdit *>(QStringLiteral("txtNew1"))->setText(newPassword);
         dialog->findChild<QLineEdit *>(QStringLiteral("txtNew2"))->setText(newPassword);
