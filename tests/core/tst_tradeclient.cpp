@@ -1036,11 +1036,12 @@ private slots:
         QFETCH(int, why);
         TradeClient::Timings timings = shortTimings();
         timings.sendDrainMs = drainMs;
+        // What the window hears, in order: the disconnect comes last. It
+        // outlives the session, whose client records into it.
+        QStringList heard;
         Session s(timings);
         QVERIFY(s.logIn());
         QSignalSpy unanswered(&s.client, &TradeClient::tradeRequestUnanswered);
-        // What else the window hears, in order: the disconnect comes last.
-        QStringList heard;
         QObject::connect(&s.client, &TradeClient::tradeRequestUnanswered, &s.client,
                          [&heard] { heard.append(QStringLiteral("unanswered")); });
         QObject::connect(&s.client, &TradeClient::websocketDisconnected, &s.client,

@@ -12,5 +12,7 @@ namespace JsonFields {
 std::optional<qint64> whole(const QJsonValue &value);
 // A finite JSON number.
 std::optional<double> number(const QJsonValue &value);
+// A whole number that an int holds, or none.
+std::optional<int> narrowed(std::optional<qint64> value);
 
 } // namespace JsonFields

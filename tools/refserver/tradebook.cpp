@@ -1,5 +1,6 @@
 #include "tradebook.h"
 
+#include "jsonfields.h"
 #include "marketwalk.h"
 #include "symbolcatalogue.h"
 #include "traderequest.h"
@@ -9,7 +10,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -31,8 +31,7 @@ TradeResult rejected(const TradeRequest &request, int status, const QString &rea
     TradeResult result;
     result.status = status;
     result.action = request.action;
-    if (request.orderType && *request.orderType >= INT_MIN && *request.orderType <= INT_MAX)
-        result.orderType = static_cast<int>(*request.orderType);
+    result.orderType = JsonFields::narrowed(request.orderType);
     result.price = request.price.value_or(0.0);
     result.message = TradeStatus::text(status);
     result.failReason = reason;

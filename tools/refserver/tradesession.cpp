@@ -215,17 +215,12 @@ void TradeSession::handleTrade(const QJsonObject &object)
         const std::optional<qint64> action = JsonFields::whole(object.value(QStringLiteral("type")));
         // Whatever of the request could be read is repeated: the terminal
         // tells by it which request a verdict answers.
-        const std::optional<qint64> kind = JsonFields::whole(object.value(QStringLiteral("order_type")));
         refuseTrade(action && *action >= 0 && *action <= INT_MAX ? static_cast<int>(*action) : kUnknownAction,
                     TradeStatus::InvalidRequest, problem,
-                    kind && *kind >= INT_MIN && *kind <= INT_MAX ? std::optional<int>(static_cast<int>(*kind))
-                                                                 : std::nullopt);
+                    JsonFields::narrowed(JsonFields::whole(object.value(QStringLiteral("order_type")))));
         return;
     }
-    const std::optional<int> orderType =
-        request.orderType && *request.orderType >= INT_MIN && *request.orderType <= INT_MAX
-            ? std::optional<int>(static_cast<int>(*request.orderType))
-            : std::nullopt;
+    const std::optional<int> orderType = JsonFields::narrowed(request.orderType);
     if (!loginMatches(object, &problem)) {
         refuseTrade(request.action, TradeStatus::InvalidRequest, problem, orderType);
         return;
