@@ -11,10 +11,22 @@ DiagnosticThrottle::DiagnosticThrottle(Sink sink, DetailPlacement placement, qin
 
 DiagnosticThrottle::~DiagnosticThrottle()
 {
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
-        if (it->leftOut > 0)
-            sink(leftOutLine(it.key(), it->leftOut));
+    flush();
+}
+
+void DiagnosticThrottle::flush()
+{
+    QStringList lines;
+    {
+        QMutexLocker locker(&mutex);
+        for (auto it = kinds.begin(); it != kinds.end(); ++it) {
+            if (it->leftOut > 0)
+                lines.append(leftOutLine(it.key(), it->leftOut));
+            it->leftOut = 0;
+        }
     }
+    for (const QString &line : qAsConst(lines))
+        sink(line);
 }
 
 QString DiagnosticThrottle::leftOutLine(const QString &kind, qint64 count)

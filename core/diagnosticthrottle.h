@@ -11,8 +11,8 @@
 // Lets one diagnostic of a kind through per interval and counts the rest, so
 // that a peer repeating a fault (a flood of unreadable frames) writes a line
 // a second instead of a line a frame. How many were left out is told in a
-// line of its own before the next one of that kind, and when the throttle
-// goes. Any thread may write.
+// line of its own before the next one of that kind, at a flush and when the
+// throttle goes. Any thread may write.
 class DiagnosticThrottle
 {
 public:
@@ -34,6 +34,9 @@ public:
     // keeps an entry for good); it starts the line. detail follows it where
     // the placement says; outside text in it must be made printable first.
     void write(const QString &kind, const QString &detail = QString());
+    // Tells now how many of each kind were left out: at the end of what they
+    // came from (a connection), when no next line of the kind may follow.
+    void flush();
 
     // The line that tells how many of a kind were left out.
     static QString leftOutLine(const QString &kind, qint64 count);

@@ -12,6 +12,11 @@ bool MessageMailbox::isServerMessage(Kind kind)
            && kind != Kind::VerdictLost;
 }
 
+bool MessageMailbox::outlivesItsRun(const Mail &mail)
+{
+    return !isServerMessage(mail.kind) || (mail.kind == Kind::TradeResponse && mail.request != 0);
+}
+
 bool MessageMailbox::isWholeList(Kind kind, const QJsonObject &message)
 {
     if (!replacesItsKind(kind))
@@ -170,7 +175,7 @@ void MessageMailbox::dropServerMessages(quint64 run)
 {
     QMutexLocker locker(&m_mutex);
     for (int i = 0; i < m_mail.size();) {
-        if (m_mail.at(i).run <= run && isServerMessage(m_mail.at(i).kind))
+        if (m_mail.at(i).run <= run && !outlivesItsRun(m_mail.at(i)))
             removeAt(i);
         else
             ++i;

@@ -25,7 +25,8 @@
 // - the connection's own events (connected, disconnected, an error, the
 //   answer to its login) always wait: a connection attempt brings a few at
 //   most, and attempts are seconds apart. So does the notice that a trade
-//   request's verdict will not come: one per request the window sent.
+//   request's verdict will not come: one per request the window sent, told
+//   before the end of the connection it was sent on.
 // Everything is taken in the order it was posted. Any thread posts; the
 // window thread takes.
 class MessageMailbox
@@ -88,10 +89,13 @@ public:
     // Window thread: everything waiting that the runs up to `run` posted.
     QList<Mail> take(quint64 run);
     // Window thread: what the server sent in the runs up to `run` is for
-    // nobody once the window has ended them; their connection events stay.
+    // nobody once the window has ended them; their connection events stay,
+    // and so do verdicts on the window's requests, which name their sender.
     void dropServerMessages(quint64 run);
 
     static bool isServerMessage(Kind kind);
+    // What is still delivered once its run has ended.
+    static bool outlivesItsRun(const Mail &mail);
     // Whether the window would apply the message as the whole list of its
     // kind, as its readers do: positions only from a message whose "is_last"
     // is not 0, the other lists only from an "array", and every trade

@@ -48,7 +48,7 @@ void RequestLedger::clear()
     m_newestTradeHistory = Request();
     m_newestTradeHistoryAskedAgain = false;
     m_trades.clear();
-    m_verdictsOwedToForgotten = 0;
+    m_verdictsOutOfStep = false;
 }
 
 bool RequestLedger::mayLeave(const Request &request) const
@@ -62,14 +62,20 @@ bool RequestLedger::mayLeave(const Request &request) const
     return false;
 }
 
-RequestLedger::RequestId RequestLedger::sent(const Request &request)
+bool RequestLedger::hasNoRoomFor(const Request &request) const
+{
+    return request.kind == Request::Kind::Trade
+           && (m_verdictsOutOfStep || m_trades.size() >= kMaxOpenTradeRequests);
+}
+
+void RequestLedger::sent(const Request &request)
 {
     switch (request.kind) {
     case Request::Kind::ChartHistory:
         m_charts.append(ChartRequest{ request.symbol, request.interval, request.repeat, false });
         if (m_charts.size() > kMaxOpenChartRequests)
             m_charts.removeFirst();
-        return 0;
+        return;
     case Request::Kind::TradeHistory:
         // Past the bound the oldest is forgotten: the count stays.
         m_openTradeHistories = qMin(m_openTradeHistories + 1, kMaxOpenTradeHistoryRequests);
@@ -78,17 +84,13 @@ RequestLedger::RequestId RequestLedger::sent(const Request &request)
             m_newestTradeHistory = request;
             m_newestTradeHistoryAskedAgain = false;
         }
-        return 0;
+        return;
     case Request::Kind::Trade:
         m_trades.append(request);
-        if (m_trades.size() <= kMaxOpenTradeRequests)
-            return 0;
-        ++m_verdictsOwedToForgotten;
-        return m_trades.takeFirst().id;
+        return;
     case Request::Kind::Other:
-        return 0;
+        return;
     }
-    return 0;
 }
 
 RequestLedger::Answer RequestLedger::takeChartHistory(const QString &symbol, int interval)
@@ -175,12 +177,7 @@ bool RequestLedger::fits(const Request &request, const QJsonObject &verdict)
 RequestLedger::Verdict RequestLedger::takeVerdict(const QJsonObject &verdict)
 {
     Verdict result;
-    if (m_verdictsOwedToForgotten > 0) {
-        --m_verdictsOwedToForgotten;
-        result.answer = Answer::Late;
-        return result;
-    }
-    if (m_trades.isEmpty())
+    if (m_trades.isEmpty() || m_verdictsOutOfStep)
         return result;
     // Never a younger request that happens to fit: the server answers in
     // order, so a verdict passing the oldest would be another's.
@@ -191,6 +188,7 @@ RequestLedger::Verdict RequestLedger::takeVerdict(const QJsonObject &verdict)
     }
     result.answer = Answer::OutOfStep;
     result.unknown = abandonTradeRequests();
+    m_verdictsOutOfStep = true;
     return result;
 }
 
@@ -201,7 +199,6 @@ QList<RequestLedger::RequestId> RequestLedger::abandonTradeRequests()
     for (const Request &request : qAsConst(m_trades))
         abandoned.append(request.id);
     m_trades.clear();
-    m_verdictsOwedToForgotten = 0;
     return abandoned;
 }
 

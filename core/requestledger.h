@@ -26,13 +26,13 @@
 //   is for the oldest waiting request, and its sender gets it by the
 //   request's id. A field the verdict repeats (the action, the ticket, a new
 //   order's kind, the symbol) that contradicts that request means the answers
-//   are out of step with the requests: nobody can tell whose verdict it is, so
-//   it goes to no request, every request still waiting is told that its
-//   verdict is unknown, and the ledger waits for none of them any more. A
-//   field the verdict leaves out contradicts nothing: a refusal may name no
-//   ticket, kind or symbol. Past the bound the oldest request is forgotten and
-//   its sender told; the verdicts still owed to forgotten requests are
-//   counted, so that each comes as late, never taken for another request's.
+//   are out of step with the requests: nobody can tell whose verdict it is,
+//   nor whose later verdicts will be, so it goes to no request and every
+//   request still waiting is given up. A field the verdict leaves out
+//   contradicts nothing: a refusal may name no ticket, kind or symbol. At the
+//   bound no further trade request leaves: a verdict the ledger no longer
+//   waited for would be taken for the next request's. Either way only a new
+//   connection, which answers nothing asked on this one, matches again.
 //
 // A new connection starts empty: nothing asked on an earlier one is answered
 // on it. Used by one thread at a time, the client's.
@@ -74,7 +74,6 @@ public:
     enum class Answer {
         Taken,     // answers an open request
         Duplicate, // answers a repeat that an earlier answer overtook
-        Late,      // a verdict on a request the bound forgot
         Unasked,   // answers nothing asked on this connection
         OutOfStep  // a verdict that contradicts the request it must answer
     };
@@ -84,7 +83,8 @@ public:
         Answer answer = Answer::Unasked;
         RequestId request = 0; // Taken: the request it answers
         // OutOfStep: the requests that waited, oldest first, whose verdicts
-        // can no longer be told apart. None waits any more.
+        // can no longer be told apart. None waits any more, and no trade
+        // request leaves on this connection again.
         QList<RequestId> unknown;
     };
 
@@ -101,9 +101,11 @@ public:
     // Whether a request may leave now: a chart's repeat only while the
     // chart's request is still open.
     bool mayLeave(const Request &request) const;
-    // The request left on the connection. Returns the trade request that
-    // the bound no longer waits for, or 0: its sender is to be told.
-    RequestId sent(const Request &request);
+    // A trade request whose verdict could not be told apart if it left: the
+    // bound of waiting ones is reached, or the verdicts fell out of step.
+    bool hasNoRoomFor(const Request &request) const;
+    // The request left on the connection.
+    void sent(const Request &request);
 
     Answer takeChartHistory(const QString &symbol, int interval);
     // The answer taken for the chart was dropped before the window saw it.
@@ -134,9 +136,7 @@ private:
     Request m_newestTradeHistory;           // the last one sent, answered or not
     bool m_newestTradeHistoryAskedAgain = false;
     QList<Request> m_trades;                // waiting for verdicts, oldest first
-    // Verdicts the server still owes to requests the bound forgot: answering
-    // in order, it sends them before any verdict on a waiting request.
-    qint64 m_verdictsOwedToForgotten = 0;
+    bool m_verdictsOutOfStep = false;       // until the next connection
 };
 
 #endif // REQUESTLEDGER_H

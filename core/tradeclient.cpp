@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -70,12 +71,18 @@ const QString kDroppedUnaskedTradeResponse =
 // Answers the ledger does not take that the trader should hear of.
 const QString kHistoryAskedAgain = QStringLiteral(
     "Trade history that no request of this connection was waiting for, ignored: the newest request is asked again");
-const QString kLateVerdict =
-    QStringLiteral("Trade response to a request too old to wait for, not taken as another request's");
 const QString kTitleTradeResponse = QStringLiteral("Trade Response");
+// Why a connection is ended and logged in again at once, to the journal and,
+// shorter, in the close frame to the server.
 const QString kOutOfStepVerdict = QStringLiteral(
-    "Trade response that contradicts the oldest request waiting for one, so that no verdict can be told "
-    "apart: given to no request, and every request waiting is told its verdict is unknown: %1");
+    "Trade response that contradicts the oldest request waiting for one, so that no verdict on this connection "
+    "can be told apart any more: given to no request, every request waiting is told its verdict is unknown, and "
+    "the connection is ended and logged in again: %1");
+const QString kOutOfStepClosed = QStringLiteral("trade responses out of step with the requests");
+const QString kTooManyWaiting = QStringLiteral(
+    "%1 trade requests wait for a verdict: another one's could not be told apart, so it is not sent, every request "
+    "waiting is told its verdict is no longer waited for, and the connection is ended and logged in again");
+const QString kTooManyClosed = QStringLiteral("too many trade requests without a verdict");
 // Of a verdict out of step, what the journal shows: far more than a verdict
 // holds, far less than a frame may.
 constexpr int kShownVerdictCharacters = 2000;
@@ -104,6 +111,25 @@ qint64 startOfDayUtcSeconds(const QDate &date)
 QString compactText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A client's close frame: the code, the reason cut to what a control frame
+// holds, masked as every frame from a client must be.
+QByteArray maskedCloseFrame(QWebSocketProtocol::CloseCode code, const QString &reason)
+{
+    QByteArray payload;
+    payload.append(char(quint16(code) >> 8));
+    payload.append(char(quint16(code) & 0xff));
+    payload.append(reason.toUtf8().left(123));
+    const quint32 key = QRandomGenerator::global()->generate();
+    QByteArray frame;
+    frame.append(char(0x88)); // the final frame of a close
+    frame.append(char(0x80 | payload.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame.append(char((key >> shift) & 0xff));
+    for (int i = 0; i < payload.size(); ++i)
+        frame.append(char(payload.at(i) ^ char((key >> (24 - 8 * (i % 4))) & 0xff)));
+    return frame;
 }
 
 } // namespace
@@ -196,11 +222,12 @@ void TradeClient::stopThread()
     wait();
     // Whatever the ended runs read is for the account and the connection
     // the window has left: a reply of theirs would be taken for the next.
-    // Their connection events still tell the window how each ended.
+    // Their connection events still tell the window how each ended, and a
+    // verdict its request's sender by the request's id.
     const quint64 ended = m_run;
     m_mailbox.dropServerMessages(ended);
     for (int i = 0; i < m_delivering.size();) {
-        if (m_delivering.at(i).run <= ended && MessageMailbox::isServerMessage(m_delivering.at(i).kind))
+        if (m_delivering.at(i).run <= ended && !MessageMailbox::outlivesItsRun(m_delivering.at(i)))
             m_delivering.removeAt(i);
         else
             ++i;
@@ -277,8 +304,7 @@ TradeClient::RequestId TradeClient::sendForAccount(const QJsonObject &request, b
 {
     const qint64 account = login();
     if (account == 0) {
-        if (!repeat)
-            logDroppedRequest();
+        logDroppedRequest(Outgoing::read(request, QString(), 0, repeat));
         return 0;
     }
     if (request.contains(QLatin1String("login")))
@@ -292,22 +318,27 @@ TradeClient::RequestId TradeClient::enqueue(const QJsonObject &body, const QStri
 {
     const Outgoing request = Outgoing::read(body, text, ++m_lastRequestId, repeat);
     if (m_offline) {
-        if (m_ledger.mayLeave(request)) {
-            if (const RequestId forgotten = m_ledger.sent(request))
-                tellUnanswered(forgotten, LostVerdict::TooMany);
-        }
+        if (!m_ledger.mayLeave(request))
+            return request.id;
+        if (m_ledger.hasNoRoomFor(request))
+            tellUnanswered(request.id, LostVerdict::NotSent);
+        else
+            m_ledger.sent(request);
         return request.id;
     }
-    // A request must leave on the connection that was up when it was made: a
-    // market order sent minutes later, after a reconnect, is a different trade.
-    if (!isRunning() || !m_connected) {
-        if (!repeat)
-            logDroppedRequest();
-        return 0;
+    {
+        // A request must leave on the connection that was up when it was
+        // made: a market order sent minutes later, after a reconnect, is a
+        // different trade. The end of a connection takes the queue under
+        // this lock, so a request queued here is told if it never leaves.
+        QMutexLocker locker(&m_queueMutex);
+        if (isRunning() && m_connected) {
+            m_sendQueue.append(request);
+            return request.id;
+        }
     }
-    QMutexLocker locker(&m_queueMutex);
-    m_sendQueue.append(request);
-    return request.id;
+    logDroppedRequest(request);
+    return 0;
 }
 
 qint64 TradeClient::msSinceLastAnswer() const
@@ -337,18 +368,20 @@ void TradeClient::requestTradeHistory(int days)
     sendRequest(request);
 }
 
-void TradeClient::logDroppedRequest()
+void TradeClient::logDroppedRequest(const Outgoing &request)
 {
-    writeLog(kTitleNetwork, kRequestDropped);
+    // A repeat is the terminal's own doing: the chart asks again on the next
+    // connection, and the trader asked for nothing new. A trade request's
+    // sender names the order that was not sent.
+    if (!request.repeat && request.kind != Outgoing::Kind::Trade)
+        writeLog(kTitleNetwork, kRequestDropped);
 }
 
 void TradeClient::run()
 {
-    QWebSocket socket(QString(), QWebSocketProtocol::Version13);
-#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
-    socket.setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    socket.setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-#endif
+    // Owns every socket of this run: the current attempt's, and ended ones
+    // still telling their server why they end.
+    QObject lines;
     QTimer sendTimer;
     QTimer pingTimer;
     QTimer pongTimer;
@@ -357,7 +390,7 @@ void TradeClient::run()
     pongTimer.setSingleShot(true);
     retryTimer.setSingleShot(true);
 
-    m_socket = &socket;
+    m_lines = &lines;
     m_sendTimer = &sendTimer;
     m_pingTimer = &pingTimer;
     m_pongTimer = &pongTimer;
@@ -373,16 +406,6 @@ void TradeClient::run()
     ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
-    connect(&socket, &QWebSocket::connected, &socket, [this] { onConnected(); });
-    connect(&socket, &QWebSocket::disconnected, &socket, [this] { closed(); });
-    connect(&socket, &QWebSocket::textMessageReceived, &socket,
-            [this](const QString &msg) { onMessageReceived(msg); });
-    connect(&socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &socket,
-            [this](QAbstractSocket::SocketError e) {
-                qCDebug(lcTradeClient) << "WebSocket error: " << e;
-                onError(e);
-            });
-    connect(&socket, &QWebSocket::pong, &socket, [this] { onPong(); });
     connect(&pingTimer, &QTimer::timeout, &pingTimer, [this] { checkSilence(); });
     connect(&pongTimer, &QTimer::timeout, &pongTimer, [this] { forceDisconnect(); });
     connect(&retryTimer, &QTimer::timeout, &retryTimer, [this] { reconnect(); });
@@ -398,51 +421,122 @@ void TradeClient::run()
     pingTimer.stop();
     pongTimer.stop();
     retryTimer.stop();
-    if (socket.state() != QAbstractSocket::UnconnectedState) {
-        socket.close(QWebSocketProtocol::CloseCodeNormal);
-        // The event loop has ended: hand the close frame to the system now.
-        socket.flush();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.abort();
+    if (QWebSocket *socket = m_socket) {
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            socket->close(QWebSocketProtocol::CloseCodeNormal);
+            // The event loop has ended: hand the close frame to the system now.
+            socket->flush();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->abort();
+        }
     }
     // The window hears of every end of a connection, this one included.
-    if (m_attemptActive)
-        closed();
+    closed();
     dropQueuedRequests();
-    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
-    QObject::disconnect(m_byteWatch);
 
-    m_socket = nullptr;
+    // Sockets still closing go with `lines`, which the run takes along.
+    m_lines = nullptr;
     m_sendTimer = nullptr;
     m_pingTimer = nullptr;
     m_pongTimer = nullptr;
     m_retryTimer = nullptr;
 }
 
+// Each attempt gets a socket of its own: nothing of an ended connection (a
+// frame half read, QWebSocket's own wait for the rest of it) may act on the
+// next one.
 void TradeClient::openSocket()
 {
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, m_lines);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+#endif
+    // Kept, so that a socket the client retires reaches none of its handlers.
+    m_socketConnections = {
+        connect(socket, &QWebSocket::connected, socket, [this] { onConnected(); }),
+        connect(socket, &QWebSocket::disconnected, socket, [this] { closed(); }),
+        connect(socket, &QWebSocket::textMessageReceived, socket,
+                [this](const QString &msg) { onMessageReceived(msg); }),
+        connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                [this](const QByteArray &message) { noteDelivered(message.size()); }),
+        connect(socket, &QWebSocket::pong, socket, [this] { onPong(); }),
+    };
+    // Left connected when the attempt ends by itself: the socket may tell its
+    // error after its disconnect. Only the window hears of it.
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
+            [this, socket](QAbstractSocket::SocketError e) {
+                qCDebug(lcTradeClient) << "WebSocket error: " << e;
+                onError(socket, e);
+            });
+
+    m_socket = socket;
+    m_line = nullptr;
     m_attemptActive = true;
     m_waitingPong = false;
-    QObject::disconnect(m_byteWatch);
-    // The socket an earlier open made lives on until deleted later: the new
-    // one is the child that was not there before.
-    const QList<QTcpSocket *> earlier = m_socket->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
-    m_socket->open(url());
-    const QList<QTcpSocket *> lines = m_socket->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *line : lines) {
-        if (earlier.contains(line))
-            continue;
-        // Any byte is life: a message still arriving holds back the pong
-        // queued behind it, and on a slow line that takes longer than a pong
-        // may.
-        m_byteWatch = connect(line, &QIODevice::readyRead, line, [this] {
-            m_sinceLastByte.restart();
-            if (m_waitingPong) {
-                m_waitingPong = false;
-                m_pongTimer->stop();
-            }
-        });
+    m_deliveredBytes = 0;
+    m_deliveredAtLife = 0;
+    socket->open(url());
+    // The TCP socket QWebSocket reads from, made by open().
+    m_line = socket->findChild<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    if (QTcpSocket *line = m_line)
+        m_socketConnections.append(connect(line, &QIODevice::readyRead, socket, [this] { checkDelivery(); }));
+}
+
+// The current attempt's socket, no longer the client's: none of its signals
+// reaches a handler any more.
+QWebSocket *TradeClient::takeSocket()
+{
+    QWebSocket *socket = m_socket;
+    for (const QMetaObject::Connection &connection : qAsConst(m_socketConnections))
+        QObject::disconnect(connection);
+    m_socketConnections.clear();
+    m_socket = nullptr;
+    m_line = nullptr;
+    return socket;
+}
+
+// What the line has delivered: the bytes of whole messages, and those of a
+// frame still arriving, which QWebSocket leaves in the TCP socket until the
+// frame is whole. Taking a frame moves its bytes from the one to the other.
+qint64 TradeClient::deliveredBytes() const
+{
+    return m_deliveredBytes + (m_line ? m_line->bytesAvailable() : 0);
+}
+
+void TradeClient::noteDelivered(qint64 messageBytes)
+{
+    m_deliveredBytes += messageBytes;
+    noteLife();
+}
+
+// A line is alive while it delivers: a whole message, or a good part of one
+// still arriving. A trickle of a byte now and then is not a line a trader
+// can trade on, however long it keeps up.
+void TradeClient::noteLife()
+{
+    m_sinceLastByte.restart();
+    m_deliveredAtLife = deliveredBytes();
+    if (m_waitingPong) {
+        m_waitingPong = false;
+        m_pongTimer->stop();
     }
+}
+
+void TradeClient::checkDelivery()
+{
+    const qint64 delivered = deliveredBytes();
+    // Less than before: a frame of a message still incomplete was taken.
+    if (delivered < m_deliveredAtLife) {
+        m_deliveredAtLife = delivered;
+        return;
+    }
+    if (delivered - m_deliveredAtLife < kLifeBytes)
+        return;
+    noteLife();
+    // A large answer on its way: a chart's request is not repeated behind it.
+    if (m_lastAnswerAt >= 0)
+        noteAnswer();
 }
 
 void TradeClient::onConnected()
@@ -479,13 +573,17 @@ void TradeClient::onConnected()
     post(MessageMailbox::Kind::Connected);
 }
 
-// Ends the current attempt, whether it was refused, dropped or never opened;
-// runs once per attempt however many notifications the socket gives.
-void TradeClient::closed()
+// Ends the current attempt, whether it was refused, dropped or never opened,
+// or the client ends it; runs once per attempt however many notifications
+// the socket gives. Everything its senders wait for is told before the
+// window hears the connection ended.
+void TradeClient::closed(int reconnectDelayMs)
 {
     if (!m_attemptActive)
         return;
     m_attemptActive = false;
+    if (QWebSocket *socket = takeSocket())
+        endLine(socket);
     // A ping of the ended connection must not judge the next one.
     m_waitingPong = false;
     m_pongTimer->stop();
@@ -495,12 +593,63 @@ void TradeClient::closed()
     m_lastAnswerAt = -1;
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
-    m_connected = false;
+    QList<Outgoing> unsent;
+    {
+        // Under the queue's lock: a request taken from now on is refused at
+        // once, and one taken before is in the queue, told below.
+        QMutexLocker locker(&m_queueMutex);
+        m_connected = false;
+        unsent.swap(m_sendQueue);
+    }
+    logDroppedRequests(unsent);
     // The server may have executed them; no later connection tells which.
     for (const RequestId request : m_ledger.abandonTradeRequests())
         tellUnanswered(request, LostVerdict::ConnectionEnded);
-    scheduleReconnect();
+    m_diagnostics.flush();
+    m_strayLoginReplies.flush();
+    m_droppedReplies.flush();
+    scheduleReconnect(reconnectDelayMs < 0 ? m_timings.reconnectDelayMs : reconnectDelayMs);
     post(MessageMailbox::Kind::Disconnected);
+}
+
+// Lets a socket the client no longer uses go. One still connected is ended
+// as a working connection is: the server reads why in a close frame and ends
+// the line itself, or is cut off after a while.
+void TradeClient::endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason)
+{
+    QTcpSocket *line = socket->findChild<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    if (socket->state() != QAbstractSocket::ConnectedState || !line) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // QWebSocket::close() would close the TCP socket at once: with the
+    // server's frames still unread the system answers with a reset, and a
+    // server busy writing loses the close frame with it.
+    line->write(maskedCloseFrame(code, reason));
+    line->flush();
+    // Ended on purpose: how its server takes that is nobody's news.
+    QObject::disconnect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), nullptr, nullptr);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kCloseGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+// The terminal can no longer tell whose verdict is whose on this connection:
+// every request waiting is told, the connection ends and a new one, which
+// answers nothing asked on this one, logs in at once.
+void TradeClient::endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
+                                 const QString &closeReason)
+{
+    writeLog(kTitleTradeResponse, journalLine);
+    for (const RequestId request : waiting)
+        tellUnanswered(request, why);
+    // No socket: a harness feeds the frames.
+    if (QWebSocket *socket = takeSocket())
+        endLine(socket, QWebSocketProtocol::CloseCodeNormal, closeReason);
+    closed(0);
 }
 
 bool TradeClient::reconnectWanted() const
@@ -512,12 +661,12 @@ bool TradeClient::reconnectWanted() const
 }
 
 // The one place that arms a retry: one timer, at most one retry pending.
-void TradeClient::scheduleReconnect()
+void TradeClient::scheduleReconnect(int delayMs)
 {
     if (m_stopping || m_retryPending || !reconnectWanted())
         return;
     m_retryPending = true;
-    m_retryTimer->start(m_timings.reconnectDelayMs);
+    m_retryTimer->start(delayMs);
 }
 
 void TradeClient::reconnect()
@@ -532,17 +681,20 @@ void TradeClient::reconnect()
     openSocket();
 }
 
-void TradeClient::onError(QAbstractSocket::SocketError error)
+void TradeClient::onError(QWebSocket *socket, QAbstractSocket::SocketError error)
 {
-    if (m_connected)
+    const bool current = socket == m_socket;
+    if (current && m_connected)
         writeLog(kTitleNetwork, error <= QAbstractSocket::RemoteHostClosedError ? kClosedForcely : kNotFound);
-    post(MessageMailbox::Kind::Error, QJsonObject(), 0, m_socket->errorString());
+    post(MessageMailbox::Kind::Error, QJsonObject(), 0, socket->errorString());
     // Some errors (a URL that cannot be opened) come without a disconnect;
     // once the socket has settled, such an attempt ends like any other.
-    QTimer::singleShot(0, m_socket, [this] {
-        if (m_attemptActive && m_socket->state() == QAbstractSocket::UnconnectedState)
-            closed();
-    });
+    if (current) {
+        QTimer::singleShot(0, socket, [this, socket] {
+            if (socket == m_socket && socket->state() == QAbstractSocket::UnconnectedState)
+                closed();
+        });
+    }
 }
 
 void TradeClient::checkSilence()
@@ -582,15 +734,12 @@ void TradeClient::forceDisconnect()
     qCDebug(lcTradeClient) << "force disconnected";
     // A silent peer answers no close frame either: drop the line at once.
     m_socket->abort();
-    if (m_attemptActive && m_socket->state() == QAbstractSocket::UnconnectedState)
-        closed();
+    closed();
 }
 
 void TradeClient::onMessageReceived(const QString &msg)
 {
-    // Its bytes were traffic already; this also covers a socket whose bytes
-    // could not be watched.
-    m_sinceLastByte.restart();
+    noteDelivered(msg.size());
     handleTextFrame(msg);
 }
 
@@ -716,8 +865,11 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
         // A server that logs in another account would go on sending that
         // account's trades: the connection ends. A refusal leaves it open,
         // and what the server sends on it is ignored.
-        if (otherAccount && m_socket)
-            m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated, kOtherAccountClosed);
+        if (otherAccount) {
+            if (QWebSocket *socket = takeSocket())
+                endLine(socket, QWebSocketProtocol::CloseCodePolicyViolated, kOtherAccountClosed);
+            closed();
+        }
         return;
     }
     m_awaitingLogin = false;
@@ -746,7 +898,6 @@ void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes
         noteAnswer();
         m_diagnostics.write(kDuplicateChartHistory, chartDetail(symbol, interval));
         return;
-    case RequestLedger::Answer::Late:
     case RequestLedger::Answer::Unasked:
     case RequestLedger::Answer::OutOfStep:
         m_diagnostics.write(kUnaskedChartHistory, chartDetail(symbol, interval));
@@ -784,24 +935,12 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
         noteAnswer();
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes, QString(), verdict.request, true);
         return;
-    case RequestLedger::Answer::Late: {
-        // No request is named: the trader reads it here.
-        noteAnswer();
-        QString detail = QStringLiteral("status %1").arg(JsonRead::int32(response, QLatin1String("status")));
-        const QString message = JsonRead::string(response, QLatin1String("msg"));
-        if (!message.isEmpty())
-            detail += QStringLiteral(", ") + PrintableText::shortened(message, PrintableText::kShownServerCharacters);
-        m_droppedReplies.write(kLateVerdict, detail);
-        post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
-        return;
-    }
     case RequestLedger::Answer::OutOfStep:
-        // Once per request sent at most: the ledger then waits for none.
-        writeLog(kTitleTradeResponse,
-                 kOutOfStepVerdict.arg(PrintableText::shortened(compactText(response), kShownVerdictCharacters)));
+        // Still sounded; then nothing more is read from this connection.
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
-        for (const RequestId request : verdict.unknown)
-            tellUnanswered(request, LostVerdict::OutOfStep);
+        endUnmatchable(LostVerdict::OutOfStep, verdict.unknown,
+                       kOutOfStepVerdict.arg(PrintableText::shortened(compactText(response), kShownVerdictCharacters)),
+                       kOutOfStepClosed);
         return;
     case RequestLedger::Answer::Duplicate:
     case RequestLedger::Answer::Unasked:
@@ -931,19 +1070,18 @@ void TradeClient::emitMail(const MessageMailbox::Mail &mail)
 
 void TradeClient::flushSendQueue()
 {
-    QList<Outgoing> requests;
-    {
-        QMutexLocker locker(&m_queueMutex);
-        requests.swap(m_sendQueue);
-    }
-    if (requests.isEmpty())
-        return;
-    if (!m_connected) {
-        logDroppedRequests(requests);
-        return;
-    }
-    for (const Outgoing &request : qAsConst(requests))
+    // One at a time: a request may end the connection, whose end then tells
+    // the senders of those still queued.
+    for (;;) {
+        Outgoing request;
+        {
+            QMutexLocker locker(&m_queueMutex);
+            if (m_sendQueue.isEmpty() || !m_connected)
+                return;
+            request = m_sendQueue.takeFirst();
+        }
         sendNow(request);
+    }
 }
 
 void TradeClient::sendNow(const Outgoing &request)
@@ -952,11 +1090,21 @@ void TradeClient::sendNow(const Outgoing &request)
         m_diagnostics.write(kNeedlessRepeat);
         return;
     }
+    if (m_ledger.hasNoRoomFor(request)) {
+        // Never sent: back at the head of the queue, told with the rest of it.
+        {
+            QMutexLocker locker(&m_queueMutex);
+            m_sendQueue.prepend(request);
+        }
+        const int waiting = m_ledger.waitingTradeRequests();
+        endUnmatchable(LostVerdict::TooMany, m_ledger.abandonTradeRequests(), kTooManyWaiting.arg(waiting),
+                       kTooManyClosed);
+        return;
+    }
     // No socket: a harness feeds the frames, and what is sent goes nowhere.
     if (m_socket)
         m_socket->sendTextMessage(request.text);
-    if (const RequestId forgotten = m_ledger.sent(request))
-        tellUnanswered(forgotten, LostVerdict::TooMany);
+    m_ledger.sent(request);
 }
 
 void TradeClient::dropQueuedRequests()
@@ -972,10 +1120,7 @@ void TradeClient::dropQueuedRequests()
 void TradeClient::logDroppedRequests(const QList<Outgoing> &requests)
 {
     for (const Outgoing &request : requests) {
-        // A repeat is the terminal's own doing: the chart asks again on the
-        // next connection, and the trader asked for nothing new.
-        if (!request.repeat)
-            logDroppedRequest();
+        logDroppedRequest(request);
         // Its sender got an id and waits for a verdict.
         if (request.kind == Outgoing::Kind::Trade)
             tellUnanswered(request.id, LostVerdict::NotSent);

@@ -15,10 +15,12 @@
 #include <QThread>
 #include <QTimeZone>
 #include <QUrl>
+#include <QWebSocketProtocol>
 
 #include <atomic>
 
 class PriceDataBuffer;
+class QTcpSocket;
 class QTimer;
 class QWebSocket;
 
@@ -38,13 +40,20 @@ class TradeClient : public QThread
     Q_OBJECT
 
 public:
-    // Keep-alive: a ping after this long without a byte from the server, and
-    // the line dropped when neither its pong nor any other byte came in time.
-    // A large message on a slow line is bytes all along, and the pong waits
-    // behind it. Together under the 5 s after which QWebSocket itself gives
-    // up on a frame whose bytes stopped: either way the line is dropped.
+    // Keep-alive: a ping after this long without the line delivering, and
+    // the line dropped when neither its pong nor a delivery came in time. A
+    // line delivers a whole message, or kLifeBytes more of one still
+    // arriving: a large message on a slow line is bytes all along, and the
+    // pong waits behind it, but a message that trickles in a byte at a time
+    // is dropped as a silent line is. Together under the 5 s after which
+    // QWebSocket itself gives up on a frame whose bytes stopped: either way
+    // the line is dropped.
     static constexpr int kPingAfterSilenceMs = 3000;
     static constexpr int kPongTimeoutMs = 1500;
+    static constexpr qint64 kLifeBytes = 1024;
+    // How long a connection the client ends waits for its server to end the
+    // line after the close frame, before it is cut off.
+    static constexpr int kCloseGraceMs = 5000;
     static constexpr int kReconnectDelayMs = 3000;
     static constexpr int kSendDrainMs = 5;
     // Larger than any symbol list or history the server sends; a bigger
@@ -54,8 +63,10 @@ public:
 
     // Why the verdict on a trade request will not reach its sender. But for
     // NotSent, the server may have executed the order: only its trades tell.
+    // Each is told before the end of the connection it concerns reaches the
+    // window (websocketDisconnected); both ending ones end the connection.
     enum class LostVerdict {
-        NotSent,         // dropped before it left: no connection was up
+        NotSent,         // never left: no connection was up, or it was ending
         ConnectionEnded, // a later connection answers nothing asked on this one
         TooMany,         // past the bound of requests or verdicts that wait
         OutOfStep        // the server's verdicts no longer match the requests
@@ -105,9 +116,9 @@ public:
     // a repeat that left before the answer came gets its own answer dropped.
     void askAgain(const QJsonObject &chartRequest);
     // Milliseconds since the connection last brought the answer to a request
-    // (chart or trade history, a verdict), or since it logged in; -1 while
-    // no connection is logged in. A server still answering is busy, not
-    // deaf to what it was asked later.
+    // (chart or trade history, a verdict), or a good part of a message still
+    // arriving, or since it logged in; -1 while no connection is logged in.
+    // A server still answering is busy, not deaf to what it was asked later.
     qint64 msSinceLastAnswer() const;
 
     QTimeZone serverTimeZone() const;
@@ -143,7 +154,8 @@ signals:
     void tradeRequestAnswered(quint64 request, QJsonObject response);
     // The verdict on the trade request with that id will not come, or could
     // not be told from another's: its sender stops waiting and tells the
-    // trader. Once per request, never after tradeRequestAnswered for it.
+    // trader. Once per request, never after tradeRequestAnswered for it, and
+    // before the websocketDisconnected of the connection it was sent on.
     void tradeRequestUnanswered(quint64 request, TradeClient::LostVerdict why);
     void symbolListReceived(QJsonObject symbols);
     void error(QString errorString);
@@ -154,10 +166,10 @@ protected:
 private slots:
     // All of these run in the client thread.
     void onConnected();
-    void closed();
+    // A negative delay: the usual one before the next attempt.
+    void closed(int reconnectDelayMs = -1);
     void onMessageReceived(const QString &msg);
     void reconnect();
-    void onError(QAbstractSocket::SocketError error);
     void checkSilence();
     void pingToServer();
     void onPong();
@@ -173,6 +185,16 @@ private:
     void handleTradeHistory(const QJsonObject &reply, qint64 frameBytes);
     void handleTradeResponse(const QJsonObject &response, qint64 frameBytes);
     void forgetOpenRequestsOfTheConnection();
+    void onError(QWebSocket *socket, QAbstractSocket::SocketError error);
+    QWebSocket *takeSocket();
+    void endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
+                 const QString &reason = QString());
+    void endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
+                        const QString &closeReason);
+    qint64 deliveredBytes() const;
+    void noteDelivered(qint64 messageBytes);
+    void noteLife();
+    void checkDelivery();
     void tellUnanswered(RequestId request, LostVerdict why);
     // With the account's "login" unless the request names one.
     RequestId sendForAccount(const QJsonObject &request, bool repeat);
@@ -188,9 +210,9 @@ private:
     void flushSendQueue();
     void dropQueuedRequests();
     void logDroppedRequests(const QList<Outgoing> &requests);
-    void logDroppedRequest();
+    void logDroppedRequest(const Outgoing &request);
     void openSocket();
-    void scheduleReconnect();
+    void scheduleReconnect(int delayMs);
     bool reconnectWanted() const;
     void stopThread();
 
@@ -238,13 +260,20 @@ private:
     bool m_awaitingLogin = false;
     // What this connection asked and which answer is whose.
     RequestLedger m_ledger;
+    // The run's sockets: the current attempt's, and ended ones still closing.
+    QObject *m_lines = nullptr;
+    // The current attempt's socket and the TCP socket it reads from; each
+    // attempt has a socket of its own.
     QWebSocket *m_socket = nullptr;
+    QTcpSocket *m_line = nullptr;
+    QList<QMetaObject::Connection> m_socketConnections;
     // Restarting a timer per read costs more than reading a clock: one
-    // single-shot timer compares against the time of the last byte instead.
+    // single-shot timer compares against the time the line last delivered.
     QElapsedTimer m_sinceLastByte;
-    // Watches the bytes of the socket QWebSocket reads from: a new one, its
-    // child, per open.
-    QMetaObject::Connection m_byteWatch;
+    // Bytes of the whole messages the attempt read, and what deliveredBytes()
+    // was when the line last counted as alive.
+    qint64 m_deliveredBytes = 0;
+    qint64 m_deliveredAtLife = 0;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
     QTimer *m_pongTimer = nullptr;

@@ -15,8 +15,6 @@ QString answerName(Answer answer)
         return QStringLiteral("taken");
     case Answer::Duplicate:
         return QStringLiteral("duplicate");
-    case Answer::Late:
-        return QStringLiteral("late");
     case Answer::Unasked:
         return QStringLiteral("unasked");
     case Answer::OutOfStep:
@@ -42,11 +40,11 @@ QJsonObject object(const QString &json)
 //                              again, which then leaves)
 //   trade A {json}             a trade request named A; `trades N` sends N
 //                              new orders named T1 and on
-//   told = T1 T2               the trade requests the bound stopped waiting
-//                              for since the last "told", or "none"
-//   verdict {json} = A         the request it answers; "late"; "unasked";
+//   refused = T1 T2            the trade requests the ledger kept from
+//                              leaving since the last "refused", or "none"
+//   verdict {json} = A         the request it answers; "unasked";
 //                              "out of step: A B", the requests that waited
-//   verdicts N {json} = late   N verdicts, each answered so; "T5..T9":
+//   verdicts N {json} = A      N verdicts, each answered so; "T5..T9":
 //                              T5, then T6 and on
 //   clear                      a new connection
 //   abandon = A B              the connection ended with these waiting
@@ -108,9 +106,9 @@ private:
                 pendingName = QStringLiteral("T%1").arg(i);
                 send(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 } });
             }
-        } else if (verb == QLatin1String("told")) {
-            const QString told = forgotten.isEmpty() ? QStringLiteral("none") : forgotten.join(QLatin1Char(' '));
-            forgotten.clear();
+        } else if (verb == QLatin1String("refused")) {
+            const QString told = refused.isEmpty() ? QStringLiteral("none") : refused.join(QLatin1Char(' '));
+            refused.clear();
             return compare(told, expected);
         } else if (verb == QLatin1String("verdict")) {
             return compare(verdict(object(action.section(QLatin1Char(' '), 1))), expected);
@@ -167,11 +165,13 @@ private:
         const auto request = RequestLedger::Request::read(body, text, ++lastId);
         if (!ledger.mayLeave(request))
             return 0;
-        // Named before the ledger answers: the request it forgets may be this one.
         if (request.kind == RequestLedger::Request::Kind::Trade)
             names.insert(request.id, pendingName);
-        if (const RequestLedger::RequestId dropped = ledger.sent(request))
-            forgotten.append(names.value(dropped));
+        if (ledger.hasNoRoomFor(request)) {
+            refused.append(pendingName);
+            return 0;
+        }
+        ledger.sent(request);
         return request.id;
     }
 
@@ -183,8 +183,8 @@ private:
     RequestLedger ledger;
     RequestLedger::RequestId lastId = 0;
     QHash<RequestLedger::RequestId, QString> names;
-    QString pendingName;   // of the trade request being sent
-    QStringList forgotten; // told since the last "told" step
+    QString pendingName; // of the trade request being sent
+    QStringList refused; // kept from leaving since the last "refused" step
 };
 
 const char *const kOneClickBuy = R"({"req_code":4,"type":0,"order_type":0,"volume":400000,"symbol":"AUDUSD"})";
@@ -286,8 +286,17 @@ private slots:
         QTest::newRow("a verdict that contradicts the oldest request's action is given to none")
             << QStringList{ R"(trade close {"req_code":4,"type":4,"order_id":5})", QStringLiteral("trade buy %1").arg(kDialogBuy),
                             QStringLiteral("verdict %1 = out of step: close buy").arg(kRefusedBuy),
-                            R"(verdict {"res_code":7,"status":10036,"type":4} = unasked)",
-                            QStringLiteral("trade next %1").arg(kDialogBuy),
+                            R"(verdict {"res_code":7,"status":10036,"type":4} = unasked)" };
+        // The verdicts the server still owes would each be taken for a later
+        // request's: nothing is matched on the connection again.
+        QTest::newRow("once out of step, no trade request leaves and no verdict is taken")
+            << QStringList{ QStringLiteral("trade oneclick %1").arg(kOneClickBuy),
+                            QStringLiteral("trade dialog %1").arg(kDialogBuy),
+                            R"(verdict {"res_code":7,"status":10013,"type":0,"order_type":1} = out of step: oneclick dialog)",
+                            QStringLiteral("trade again %1").arg(kDialogBuy), "refused = again",
+                            QStringLiteral("verdict %1 = unasked").arg(kRefusedBuy),
+                            QStringLiteral("verdict %1 = unasked").arg(kFilledBuy), "clear",
+                            QStringLiteral("trade next %1").arg(kDialogBuy), "refused = none",
                             QStringLiteral("verdict %1 = next").arg(kFilledBuy) };
         QTest::newRow("a ticket the verdict names must be the oldest request's")
             << QStringList{ R"(trade first {"req_code":4,"type":4,"order_id":5})",
@@ -361,26 +370,19 @@ private slots:
             << QStringList{ QStringLiteral("trade a %1").arg(kDialogBuy), QStringLiteral("trade b %1").arg(kOneClickBuy),
                             QStringLiteral("verdict %1 = a").arg(kFilledBuy), "abandon = b", "abandon = none",
                             QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
-        QTest::newRow("64 trade requests waiting: none forgotten, each gets its verdict")
-            << QStringList{ "trades 64", "told = none", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),
+        QTest::newRow("64 trade requests waiting: each leaves and gets its verdict")
+            << QStringList{ "trades 64", "refused = none", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),
                             QStringLiteral("verdict %1 = T2").arg(kFilledBuy) };
-        // Its verdict, still owed, is told as late, never taken for the next one's.
-        QTest::newRow("65 waiting: the oldest is forgotten and told")
-            << QStringList{ "trades 65", "told = T1", QStringLiteral("verdict %1 = late").arg(kFilledBuy),
-                            QStringLiteral("verdict %1 = T2").arg(kFilledBuy) };
-        QTest::newRow("129 waiting: 65 verdicts are owed to forgotten requests")
-            << QStringList{ "trades 129", QStringLiteral("verdicts 65 %1 = late").arg(kFilledBuy),
-                            QStringLiteral("verdict %1 = T66").arg(kFilledBuy) };
-        // The server answers in order, only late: the dialog's order after
-        // 200 unanswered one-click orders gets its own verdict.
-        QTest::newRow("200 one-click orders waiting, then the dialog's, answered in order")
-            << QStringList{ "trades 200", QStringLiteral("trade dialog %1").arg(kDialogBuy),
-                            QStringLiteral("verdicts 137 %1 = late").arg(kRefusedBuy),
-                            QStringLiteral("verdicts 63 %1 = T138..T200").arg(kRefusedBuy),
-                            QStringLiteral("verdict %1 = dialog").arg(kFilledBuy) };
-        QTest::newRow("10000 waiting: every owed verdict is late")
-            << QStringList{ "trades 10000", QStringLiteral("verdicts 9936 %1 = late").arg(kRefusedBuy),
-                            QStringLiteral("verdict %1 = T9937").arg(kRefusedBuy) };
+        // A verdict the ledger stopped waiting for would be taken for the
+        // next request's: the 65th does not leave.
+        QTest::newRow("64 waiting: the 65th is kept from leaving")
+            << QStringList{ "trades 65", "refused = T65", QStringLiteral("verdicts 64 %1 = T1..T64").arg(kFilledBuy),
+                            QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
+        QTest::newRow("room again once a verdict came")
+            << QStringList{ "trades 64", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),
+                            QStringLiteral("trade last %1").arg(kDialogBuy), "refused = none",
+                            QStringLiteral("verdicts 63 %1 = T2..T64").arg(kFilledBuy),
+                            QStringLiteral("verdict %1 = last").arg(kFilledBuy) };
     }
 
     void answersAreTakenForTheRequestsTheyAnswer()

@@ -393,8 +393,7 @@ private slots:
         s.server.dropConnections();
         if (madeAfterTheDrop) {
             QTRY_COMPARE(s.recorder.disconnects, 1);
-            s.client.sendRequest(order);
-            QTRY_VERIFY(s.recorder.journal.contains(kRequestDropped));
+            QCOMPARE(s.client.sendRequest(order), 0u);
             QVERIFY(s.server.listen());
         } else {
             s.client.sendRequest(order);
@@ -407,7 +406,9 @@ private slots:
     }
 
     // Refused when it is made, not kept for a drain or a connection that
-    // would send it: the journal says so while the line is still down.
+    // would send it: the sender hears it at once, and the journal says so
+    // while the line is still down. A trade request's sender names the order
+    // in the journal itself.
     void aRequestMadeWhileTheLineIsDownIsRefusedAtOnce()
     {
         TradeClient::Timings timings = shortTimings();
@@ -417,8 +418,10 @@ private slots:
         s.server.stopListening();
         s.server.dropConnections();
         QTRY_COMPARE(s.recorder.disconnects, 1);
-        s.client.sendRequest(QJsonObject{{"req_code", 4}, {"type", 0}, {"order_type", 0}, {"volume", 1000},
-                                         {"symbol", "STALEORDER"}});
+        QCOMPARE(s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 },
+                                                   { "volume", 1000 }, { "symbol", "STALEORDER" } }),
+                 0u);
+        QCOMPARE(s.client.sendRequest(chartRequest(QStringLiteral("STALECHART"), 60)), 0u);
         QTRY_COMPARE(s.recorder.journal.count(kRequestDropped), 1);
         QVERIFY(!s.client.connected());
 
@@ -967,43 +970,40 @@ private slots:
         QCOMPARE(s.received(QStringLiteral("tradeHistoryReceived")).last(), again);
     }
 
-    // Each verdict names the request it answers to the window; one on a
-    // request the bound forgot is sounded but named for none, and told.
+    // Each verdict names the request it answers to the window, in the order
+    // the requests left; one when none waits is sounded but named for none.
     void aVerdictNamesTheRequestItAnswers()
     {
         Session s;
         QVERIFY(s.logIn());
         QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
-        const int waiting = RequestLedger::kMaxOpenTradeRequests;
         QList<quint64> ids;
-        for (int n = 0; n <= waiting; ++n) {
+        for (int n = 0; n < 3; ++n) {
             ids.append(s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 },
                                                          { "symbol", "EURUSD" }, { "volume", 100 } }));
         }
-        QCOMPARE(ids.size(), waiting + 1);
         QVERIFY(std::all_of(ids.cbegin(), ids.cend(), [](quint64 id) { return id > 0; }));
         QCOMPARE(QSet<quint64>(ids.cbegin(), ids.cend()).size(), ids.size());
         // A refresh of the open trades waits for no verdict.
         s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 5 } });
-        QVERIFY(s.framesArrived(1 + waiting + 2));
+        QVERIFY(s.framesArrived(1 + 3 + 1));
 
         const QJsonObject refused{ { "res_code", 7 }, { "status", 10019 }, { "type", 0 }, { "order_type", 0 },
                                    { "msg", "Not enough money" } };
         const QJsonObject filled{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 },
                                   { "ticket", 77 } };
-        s.server.sendJson(refused);
-        s.server.sendJson(filled);
+        for (const QJsonObject &verdict : { refused, filled, filled, filled })
+            s.server.sendJson(verdict);
         QVERIFY(s.framesRead());
-        QTRY_VERIFY(s.recorder.journal.contains(QStringLiteral(
-            "Terminal|Trade response to a request too old to wait for, not taken as another request's: "
-            "status 10019, Not enough money")));
-        // The next answers the next, whose verdict the marker that tells the
-        // frames were read then repeats.
-        QVERIFY(!answered.isEmpty());
-        QCOMPARE(answered.at(0).at(0).value<quint64>(), ids.at(1));
-        QCOMPARE(answered.at(0).at(1).toJsonObject(), filled);
-        // Both were sounded, in the order they came.
-        QCOMPARE(s.received(QStringLiteral("tradeResponseReceived")).mid(0, 2), (QList<QJsonObject>{ refused, filled }));
+        QCOMPARE(answered.size(), 3);
+        const QList<QJsonObject> verdicts{ refused, filled, filled };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(answered.at(i).at(0).value<quint64>(), ids.at(i));
+            QCOMPARE(answered.at(i).at(1).toJsonObject(), verdicts.at(i));
+        }
+        // All four were sounded, in the order they came.
+        QCOMPARE(s.received(QStringLiteral("tradeResponseReceived")).mid(0, 4),
+                 (QList<QJsonObject>{ refused, filled, filled, filled }));
     }
 
     // However a verdict is lost, its sender hears of it once, by the id it
@@ -1014,18 +1014,22 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("drainMs");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<QList<int>>("told");   // indexes of the requests told, in order
-        QTest::addColumn<int>("why");
+        QTest::addColumn<QList<int>>("told"); // why each request was told, in the order sent; none: not told
         const int bound = RequestLedger::kMaxOpenTradeRequests;
         const int ended = int(TradeClient::LostVerdict::ConnectionEnded);
-        QTest::newRow("waiting when the line drops") << "drop" << 5 << 2 << QList<int>{ 0, 1 } << ended;
-        QTest::newRow("queued when the line drops: never sent")
-            << "drop" << 10 * 60 * 1000 << 2 << QList<int>{ 0, 1 } << int(TradeClient::LostVerdict::NotSent);
-        QTest::newRow("as many waiting as the bound") << "none" << 5 << bound << QList<int>{} << 0;
-        QTest::newRow("one past the bound: the oldest no longer waited for")
-            << "none" << 5 << bound + 1 << QList<int>{ 0 } << int(TradeClient::LostVerdict::TooMany);
+        const int notSent = int(TradeClient::LostVerdict::NotSent);
+        const int tooMany = int(TradeClient::LostVerdict::TooMany);
+        const int outOfStep = int(TradeClient::LostVerdict::OutOfStep);
+        QTest::newRow("waiting when the line drops") << "drop" << 5 << 2 << QList<int>{ ended, ended };
+        QTest::newRow("queued when the line drops: never sent") << "drop" << 10 * 60 * 1000 << 2
+                                                                 << QList<int>{ notSent, notSent };
+        QTest::newRow("as many waiting as the bound") << "none" << 5 << bound << QList<int>{};
+        // Its verdict could not be told from the oldest's: it stays home, and
+        // the connection starts afresh.
+        QTest::newRow("one past the bound: every one waiting given up, the last never sent")
+            << "none" << 5 << bound + 1 << QVector<int>(bound, tooMany).toList() + QList<int>{ notSent };
         QTest::newRow("a verdict out of step: every waiting one")
-            << "out of step" << 5 << 3 << QList<int>{ 0, 1, 2 } << int(TradeClient::LostVerdict::OutOfStep);
+            << "out of step" << 5 << 3 << QList<int>{ outOfStep, outOfStep, outOfStep };
     }
     void eachSenderIsToldOfAVerdictThatCannotCome()
     {
@@ -1033,7 +1037,6 @@ private slots:
         QFETCH(int, drainMs);
         QFETCH(int, requests);
         QFETCH(QList<int>, told);
-        QFETCH(int, why);
         TradeClient::Timings timings = shortTimings();
         timings.sendDrainMs = drainMs;
         // What the window hears, in order: the disconnect comes last. It
@@ -1052,33 +1055,125 @@ private slots:
                                                          { "symbol", "EURUSD" }, { "volume", 100 + n } }));
         }
         if (drainMs < 1000)
-            QVERIFY(s.framesArrived(1 + requests));
+            QVERIFY(s.framesArrived(1 + qMin(requests, RequestLedger::kMaxOpenTradeRequests)));
         if (how == QLatin1String("drop")) {
             s.server.dropConnections();
-            QTRY_COMPARE(s.recorder.logins.size(), 2);
         } else if (how == QLatin1String("out of step")) {
             // A buy's verdict while sells wait.
             s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 } });
         }
+        const bool ends = !told.isEmpty();
+        if (ends)
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
         QVERIFY(s.framesRead());
-        QTRY_COMPARE(unanswered.size(), told.size());
+        QCOMPARE(unanswered.size(), told.size());
         for (int i = 0; i < told.size(); ++i) {
-            QCOMPARE(unanswered.at(i).at(0).value<quint64>(), ids.at(told.at(i)));
-            QCOMPARE(int(unanswered.at(i).at(1).value<TradeClient::LostVerdict>()), why);
+            QCOMPARE(unanswered.at(i).at(0).value<quint64>(), ids.at(i));
+            QCOMPARE(int(unanswered.at(i).at(1).value<TradeClient::LostVerdict>()), told.at(i));
         }
-        if (how == QLatin1String("drop") && drainMs < 1000) {
+        // Whatever the reason, every sender hears before the window hears
+        // the connection ended.
+        if (ends) {
             QCOMPARE(heard.mid(0, told.size() + 1),
                      QVector<QString>(told.size(), QStringLiteral("unanswered")).toList() + QStringList{ "disconnected" });
+        } else {
+            QCOMPARE(s.recorder.disconnects, 0);
         }
         // Nobody's verdict is taken afterwards for a request already told.
         QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
         s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 1 } });
         QVERIFY(s.framesRead());
         for (const QList<QVariant> &answer : answered) {
-            for (int index : told)
-                QVERIFY(answer.at(0).value<quint64>() != ids.at(index));
+            for (int i = 0; i < told.size(); ++i)
+                QVERIFY(answer.at(0).value<quint64>() != ids.at(i));
         }
         QCOMPARE(unanswered.size(), told.size());
+    }
+
+    // The server answers every request in the order asked, on the connection
+    // it came on. Once a verdict cannot be matched (it contradicts the oldest
+    // request, or one more request would find the bound of waiting ones), the
+    // verdicts the old connection still owes must never land on a later
+    // order: the connection ends at once with its reason, a new one logs in
+    // at once, and what the trader sends there gets its own verdict.
+    void aVerdictOwedOnAnEndedConnectionNeverLandsOnALaterOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<QString>("closeReason");
+        QTest::addColumn<QString>("journalLine");
+        QTest::newRow("a one-click sell refused as order_type 0 while the dialog's buy waits")
+            << "out of step" << true << "trade responses out of step with the requests"
+            << "Trade Response|Trade response that contradicts the oldest request waiting for one";
+        QTest::newRow("control: the refusal repeats the sell's kind") << "in step" << false << QString() << QString();
+        QTest::newRow("70 orders, the bound's worth never answered")
+            << "bound" << true << "too many trade requests without a verdict"
+            << "Trade Response|64 trade requests wait for a verdict";
+    }
+    void aVerdictOwedOnAnEndedConnectionNeverLandsOnALaterOrder()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        QFETCH(QString, closeReason);
+        QFETCH(QString, journalLine);
+        TradeClient::Timings timings = shortTimings();
+        // "At once": no retry after the usual delay could log in again in time.
+        timings.reconnectDelayMs = 10 * 60 * 1000;
+        Session s(timings);
+        QVERIFY(s.logIn());
+        QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
+        QSignalSpy unanswered(&s.client, &TradeClient::tradeRequestUnanswered);
+        const QJsonObject sell{ { "req_code", 4 }, { "type", 0 }, { "order_type", 1 }, { "symbol", "EURUSD" },
+                                { "volume", 100 } };
+        const QJsonObject buy{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 }, { "symbol", "EURUSD" },
+                               { "volume", 100 } };
+        const QJsonObject refusedBuy{ { "res_code", 7 }, { "status", 10019 }, { "type", 0 }, { "order_type", 0 },
+                                      { "msg", "Not enough money" } };
+        const QJsonObject filledBuy{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 },
+                                     { "ticket", 5002 } };
+        QList<quint64> first;
+        if (how == QLatin1String("bound")) {
+            // Those made once the 65th has ended the connection are refused
+            // at once; each of the others is told.
+            for (int n = 0; n < 70; ++n) {
+                if (const quint64 id = s.client.sendRequest(buy))
+                    first.append(id);
+            }
+            QVERIFY(first.size() > RequestLedger::kMaxOpenTradeRequests);
+        } else {
+            first = { s.client.sendRequest(sell), s.client.sendRequest(buy) };
+            QVERIFY(s.framesArrived(3));
+            QJsonObject refusedSell{ { "res_code", 7 }, { "status", 10013 }, { "type", 0 }, { "msg", "Invalid request" } };
+            refusedSell.insert("order_type", how == QLatin1String("in step") ? 1 : 0);
+            QVERIFY(s.server.sendJsonOn(1, refusedSell));
+        }
+        if (ends) {
+            QTRY_COMPARE(s.recorder.logins.size(), 2);
+            QTRY_VERIFY(s.server.closeReasons().contains(closeReason));
+            QCOMPARE(s.recorder.journal.filter(journalLine).size(), 1);
+            QCOMPARE(unanswered.size(), first.size());
+        } else {
+            QTRY_COMPARE(answered.size(), 1);
+            QCOMPARE(answered.at(0).at(0).value<quint64>(), first.at(0));
+        }
+        // The trader tries again. The old connection's owed verdicts come
+        // first (where it still stands), then the new order's own.
+        const int connection = ends ? 2 : 1;
+        const int framesBefore = s.server.frames().size();
+        const quint64 again = s.client.sendRequest(buy);
+        QVERIFY(again > 0);
+        QVERIFY(s.framesArrived(framesBefore + 1));
+        for (int n = 0; n < first.size() - 1; ++n)
+            s.server.sendJsonOn(1, refusedBuy);
+        QVERIFY(s.server.sendJsonOn(connection, filledBuy));
+        QTRY_VERIFY(!answered.isEmpty() && answered.constLast().at(0).value<quint64>() == again);
+        QCOMPARE(answered.constLast().at(1).toJsonObject(), filledBuy);
+        QVERIFY(s.framesRead());
+        for (const QList<QVariant> &answer : answered) {
+            if (answer.at(0).value<quint64>() != first.value(0) && answer.at(0).value<quint64>() != first.value(1))
+                QCOMPARE(answer.at(1).toJsonObject(), filledBuy);
+        }
+        QCOMPARE(s.recorder.logins.size(), ends ? 2 : 1);
     }
 
     // Two charts ask, and the second is answered first: each answer is taken

@@ -63,6 +63,15 @@ void LocalTradeServer::sendJson(const QJsonObject &object)
     sendText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
+bool LocalTradeServer::sendJsonOn(int connection, const QJsonObject &object)
+{
+    QWebSocket *socket = m_byAcceptOrder.value(connection - 1);
+    if (!socket)
+        return false;
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    return true;
+}
+
 void LocalTradeServer::dropConnections()
 {
     const QList<QWebSocket *> sockets = m_sockets;
@@ -125,12 +134,15 @@ void LocalTradeServer::onNewConnection()
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         ++m_accepted;
         m_sockets.append(socket);
+        m_byAcceptOrder.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { onTextFrame(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             if (!m_sockets.removeOne(socket))
                 return;
+            m_byAcceptOrder.replace(m_byAcceptOrder.indexOf(socket), nullptr);
             m_closeCodes.append(socket->closeCode());
+            m_closeReasons.append(socket->closeReason());
             socket->deleteLater();
             emit clientDisconnected();
         });

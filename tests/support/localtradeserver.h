@@ -45,6 +45,10 @@ public:
 
     void sendText(const QString &text); // to every open connection
     void sendJson(const QJsonObject &object);
+    // To the connection-th connection accepted (1: the first) alone, as a
+    // server answers a request on the connection it came on; false once
+    // that connection has ended, when the frame goes nowhere.
+    bool sendJsonOn(int connection, const QJsonObject &object);
     void dropConnections();             // abort, no close frame
     // Writes what was sent so far to the connections without returning to
     // the event loop, until `done` holds or the time is up: the calling
@@ -61,8 +65,10 @@ public:
     QList<QJsonObject> chartHistoryRequests(const QString &symbol, int period, int login = 1) const;
     int openConnections() const { return m_sockets.size(); }
     int acceptedConnections() const { return m_accepted; }
-    // Close codes the clients sent, one per connection that ended.
+    // Close codes the clients sent, one per connection that ended, and the
+    // reasons that came with them.
     QList<QWebSocketProtocol::CloseCode> closeCodes() const { return m_closeCodes; }
+    QStringList closeReasons() const { return m_closeReasons; }
 
 signals:
     void frameReceived(const QString &text);
@@ -78,9 +84,11 @@ private:
     bool m_autoLogin = true;
     LoginReply m_loginReply;
     QList<QWebSocket *> m_sockets;
+    QList<QWebSocket *> m_byAcceptOrder; // null once ended
     QStringList m_frames;
     int m_accepted = 0;
     QList<QWebSocketProtocol::CloseCode> m_closeCodes;
+    QStringList m_closeReasons;
 };
 
 #endif // LOCALTRADESERVER_H
