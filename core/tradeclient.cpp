@@ -50,6 +50,9 @@ const QString kClosedForcely = QStringLiteral("Network closed forcely");
 const QString kNotFound = QStringLiteral("Network not found");
 const QString kLoginSucceeded = QStringLiteral("%1 login to %2 successfully ");
 const QString kLoginFailed = QStringLiteral("%1 login failed to %2");
+const QString kSilenceDropped = QStringLiteral("Connection to %1 dropped: no answer to a ping within %2 s");
+const QString kTrickleDropped = QStringLiteral(
+    "Connection to %1 dropped: a message from the trade server arrived slower than %2 bytes in %3 s");
 const QString kRequestDropped = QStringLiteral("Request not sent: no connection to the trade server");
 const QString kStrayLoginReply = QStringLiteral("Login reply that the terminal did not ask for, ignored");
 const QString kOtherAccountsLogin =
@@ -476,6 +479,7 @@ void TradeClient::openSocket()
     m_waitingPong = false;
     m_deliveredBytes = 0;
     m_deliveredAtLife = 0;
+    m_bytesSinceLife = false;
     socket->open(url());
     // The TCP socket QWebSocket reads from, made by open().
     m_line = socket->findChild<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
@@ -515,8 +519,9 @@ void TradeClient::noteDelivered(qint64 messageBytes)
 // can trade on, however long it keeps up.
 void TradeClient::noteLife()
 {
-    m_sinceLastByte.restart();
+    m_sinceDelivered.restart();
     m_deliveredAtLife = deliveredBytes();
+    m_bytesSinceLife = false;
     if (m_waitingPong) {
         m_waitingPong = false;
         m_pongTimer->stop();
@@ -525,6 +530,7 @@ void TradeClient::noteLife()
 
 void TradeClient::checkDelivery()
 {
+    m_bytesSinceLife = true;
     const qint64 delivered = deliveredBytes();
     // Less than before: a frame of a message still incomplete was taken.
     if (delivered < m_deliveredAtLife) {
@@ -541,7 +547,7 @@ void TradeClient::checkDelivery()
 
 void TradeClient::onConnected()
 {
-    m_sinceLastByte.start();
+    m_sinceDelivered.start();
     m_pingTimer->start(m_timings.pingAfterSilenceMs);
     qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
                            << "current thread: " << QThread::currentThread()
@@ -701,7 +707,7 @@ void TradeClient::checkSilence()
 {
     if (!m_connected)
         return; // the next connection arms the timer again
-    const qint64 quietMs = m_sinceLastByte.elapsed();
+    const qint64 quietMs = m_sinceDelivered.elapsed();
     if (quietMs < m_timings.pingAfterSilenceMs) {
         m_pingTimer->start(int(m_timings.pingAfterSilenceMs - quietMs));
         return;
@@ -723,6 +729,7 @@ void TradeClient::pingToServer()
 void TradeClient::onPong()
 {
     qCDebug(lcTradeClient) << "Websocket pong";
+    m_bytesSinceLife = false; // the pong's own
     m_waitingPong = false;
     m_pongTimer->stop();
 }
@@ -732,6 +739,11 @@ void TradeClient::forceDisconnect()
     if (!m_waitingPong || !m_connected)
         return;
     qCDebug(lcTradeClient) << "force disconnected";
+    // Bytes came, too few to count: the line trickles rather than delivers.
+    const bool trickling = m_bytesSinceLife;
+    const double windowSeconds = (m_timings.pingAfterSilenceMs + m_timings.pongTimeoutMs) / 1000.0;
+    writeLog(kTitleNetwork, trickling ? kTrickleDropped.arg(serverName()).arg(kLifeBytes).arg(windowSeconds)
+                                      : kSilenceDropped.arg(serverName()).arg(m_timings.pongTimeoutMs / 1000.0));
     // A silent peer answers no close frame either: drop the line at once.
     m_socket->abort();
     closed();

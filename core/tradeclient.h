@@ -269,11 +269,12 @@ private:
     QList<QMetaObject::Connection> m_socketConnections;
     // Restarting a timer per read costs more than reading a clock: one
     // single-shot timer compares against the time the line last delivered.
-    QElapsedTimer m_sinceLastByte;
+    QElapsedTimer m_sinceDelivered;
     // Bytes of the whole messages the attempt read, and what deliveredBytes()
     // was when the line last counted as alive.
     qint64 m_deliveredBytes = 0;
     qint64 m_deliveredAtLife = 0;
+    bool m_bytesSinceLife = false; // too few to count as life
     QTimer *m_pingTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
     QTimer *m_pongTimer = nullptr;

@@ -130,6 +130,8 @@ private slots:
         QVERIFY(s.logIn());
         QTRY_COMPARE(s.recorder.disconnects, 1);
         QVERIFY(s.recorder.journal.contains(QStringLiteral("Network|Disconnected from Main")));
+        QVERIFY(s.recorder.journal.contains(
+            QStringLiteral("Network|Connection to Main dropped: no answer to a ping within 0.15 s")));
         // The next connection passes.
         QTRY_COMPARE(s.recorder.logins.size(), 2);
         QCOMPARE(s.server.loginRequests().size(), 2);
@@ -304,6 +306,174 @@ private slots:
         QCOMPARE(s.recorder.disconnects, 1);
         QCOMPARE(s.recorder.messages.last().second, answer);
         QCOMPARE(s.server.acceptedConnections(), 2);
+    }
+
+    // A line is alive while it delivers at a pace a trader can trade on: a
+    // message still arriving must bring 1 KB within the keep-alive's 4.5 s.
+    // One that trickles in a byte at a time would keep the line up for good
+    // while the prices behind it stand still.
+    void aLineIsAliveWhileItDeliversNotWhileItTrickles_data()
+    {
+        QTest::addColumn<qint64>("burstBytes");
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a byte every 2 s") << qint64(1) << 2000 << qint64(0) << false;
+        QTest::newRow("a byte every 4 s") << qint64(1) << 4000 << qint64(0) << false;
+        // The same large answer over a minute, as at about 24 kbit/s.
+        QTest::newRow("180 KB over 60 s") << qint64(0) << 0 << qint64(3000) << true;
+    }
+
+    void aLineIsAliveWhileItDeliversNotWhileItTrickles()
+    {
+        QFETCH(qint64, burstBytes);
+        QFETCH(int, everyMs);
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(bool, kept);
+        const QJsonObject answer = chartAnswer(kept ? kLargeAnswerBytes : 64 * 1000);
+        RelayedSession s{ TradeClient::Timings() };
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        if (burstBytes > 0)
+            s.relay.setTargetBursts(burstBytes, everyMs);
+        else
+            s.relay.setTargetBytesPerSecond(bytesPerSecond);
+        s.server.sendJson(answer);
+        if (kept) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.answers() > 0 || s.recorder.disconnects > 0, 120000);
+            QCOMPARE(s.recorder.disconnects, 0);
+            QCOMPARE(s.recorder.messages.last().second, answer);
+            QCOMPARE(s.server.acceptedConnections(), 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder.disconnects, 1, 20000);
+        QCOMPARE(s.answers(), 0);
+        QVERIFY2(s.recorder.journal.contains(QStringLiteral(
+                     "Network|Connection to Main dropped: a message from the trade server arrived slower than "
+                     "1024 bytes in 4.5 s")),
+                 qPrintable(s.recorder.journal.join(QLatin1Char('\n'))));
+        // A healthy line again: the account logs in on a new connection.
+        s.relay.setTargetBursts(0, 1);
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+    }
+
+    // A large answer that comes in bursts, the line stalling between them for
+    // up to just under a ping's silence: every burst is life, so no ping is
+    // left waiting for a pong queued behind the answer.
+    void aLargeAnswerArrivingInBurstsKeepsTheConnection_data()
+    {
+        QTest::addColumn<int>("everyMs");
+        QTest::newRow("a burst every 2 s") << 2000;
+        QTest::newRow("a burst every 2.8 s") << 2800;
+    }
+
+    void aLargeAnswerArrivingInBurstsKeepsTheConnection()
+    {
+        QFETCH(int, everyMs);
+        const QJsonObject answer = chartAnswer(28 * 1000);
+        RelayedSession s{ TradeClient::Timings() };
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        s.relay.setTargetBursts(4000, everyMs);
+        s.server.sendJson(answer);
+        QTRY_VERIFY_WITH_TIMEOUT(s.answers() > 0 || s.recorder.disconnects > 0, 60000);
+        QCOMPARE(s.recorder.disconnects, 0);
+        QCOMPARE(s.recorder.messages.last().second, answer);
+        QCOMPARE(s.server.acceptedConnections(), 1);
+    }
+
+    // What the line last delivered starts the keep-alive's clock: a line that
+    // stalls in the middle of an answer is dropped once a ping and its pong's
+    // deadline have passed since then, never sooner.
+    void aStalledLineIsDroppedNoSoonerThanTheKeepAliveAllows()
+    {
+        // Timers may fire a little early (5 % of 1.5 s), and the last life
+        // may precede the last byte by up to 1 KB of the line (57 ms here).
+        constexpr qint64 kEarliestMs =
+            TradeClient::kPingAfterSilenceMs + TradeClient::kPongTimeoutMs - 75 - 100;
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> lastPassedMs{-1};
+        std::atomic<qint64> droppedMs{-1};
+        RelayedSession s{ TradeClient::Timings() };
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        s.relay.setTargetBytesPerSecond(18000);
+        QObject::connect(&s.relay, &TcpRelay::bytesPassed, &s.relay, [&](bool fromClient, qint64) {
+            if (!fromClient)
+                lastPassedMs = clock.elapsed();
+        });
+        QObject::connect(&s.client, &TradeClient::websocketDisconnected, &s.relay,
+                         [&] { droppedMs = clock.elapsed(); }, Qt::DirectConnection);
+        const qint64 half = s.relay.bytesToClients() + kLargeAnswerBytes / 2;
+        s.server.sendJson(chartAnswer(kLargeAnswerBytes));
+        QTRY_VERIFY_WITH_TIMEOUT(s.relay.bytesToClients() >= half || droppedMs >= 0, 30000);
+        QCOMPARE(droppedMs.load(), qint64(-1));
+        s.relay.setBlackHole(true);
+        const qint64 stalledMs = clock.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(droppedMs >= 0, 15000);
+        // The paced bytes are held once the line is a black hole.
+        QVERIFY(lastPassedMs <= stalledMs);
+        QVERIFY2(droppedMs - stalledMs >= kEarliestMs,
+                 qPrintable(QStringLiteral("dropped %1 ms after the line stalled").arg(droppedMs - stalledMs)));
+    }
+
+    // The server ends its side of the line (FIN) halfway through an answer,
+    // or between messages. The account logs in again on a new connection,
+    // and nothing of the ended one (its half-read frame, the socket's wait
+    // for the rest of it) cuts the new one.
+    void anEndedLineLeavesNothingThatActsOnTheNext_data()
+    {
+        QTest::addColumn<bool>("midAnswer");
+        QTest::newRow("ended halfway through an answer") << true;
+        QTest::newRow("ended between messages") << false;
+    }
+
+    void anEndedLineLeavesNothingThatActsOnTheNext()
+    {
+        QFETCH(bool, midAnswer);
+        constexpr qint64 kBytesPerSecond = 90000; // 2 s for the answer
+        const QJsonObject answer = chartAnswer(kLargeAnswerBytes);
+        RelayedSession s{ TradeClient::Timings() };
+        s.relay.setTargetBytesPerSecond(kBytesPerSecond);
+        QVERIFY(s.logIn());
+        if (midAnswer) {
+            QVERIFY(s.askChart());
+            const qint64 half = s.relay.bytesToClients() + kLargeAnswerBytes / 2;
+            s.server.sendJson(answer);
+            QTRY_VERIFY(s.relay.bytesToClients() >= half || s.recorder.disconnects > 0);
+            QCOMPARE(s.recorder.disconnects, 0);
+        }
+        s.relay.endConnections();
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QCOMPARE(s.recorder.disconnects, 1);
+        // Past the socket's own 5 s wait for the rest of a frame.
+        QVERIFY(!s.dropsWithin(7000));
+        QVERIFY(s.askChart(2));
+        s.server.sendJson(answer);
+        QTRY_VERIFY_WITH_TIMEOUT(s.answers() > 0 || s.recorder.disconnects > 1, 30000);
+        QCOMPARE(s.recorder.disconnects, 1);
+        QCOMPARE(s.server.acceptedConnections(), 2);
+    }
+
+    // A chart's request is asked again when its answer seems lost, judged by
+    // how long ago the connection last answered: an answer still arriving on
+    // a slow line holds a repeat back as it holds the keep-alive.
+    void anAnswerStillArrivingCountsAsTheConnectionAnswering()
+    {
+        RelayedSession s{ TradeClient::Timings() };
+        QVERIFY(s.logIn());
+        QVERIFY(s.askChart());
+        s.relay.setTargetBytesPerSecond(18000); // 10 s for the answer
+        const qint64 sixtyPercent = s.relay.bytesToClients() + kLargeAnswerBytes * 6 / 10;
+        s.server.sendJson(chartAnswer(kLargeAnswerBytes));
+        QTRY_VERIFY_WITH_TIMEOUT(s.relay.bytesToClients() >= sixtyPercent, 30000);
+        QCOMPARE(s.answers(), 0);
+        // Six seconds since the last whole answer (the login); well under a
+        // second since the line last brought part of this one.
+        const qint64 since = s.client.msSinceLastAnswer();
+        QVERIFY2(since >= 0 && since < TradeClient::kPingAfterSilenceMs, qPrintable(QString::number(since)));
+        QTRY_VERIFY_WITH_TIMEOUT(s.answers() == 1, 30000);
     }
 
     // At the real timings a 3 s silence brings a ping, its pong keeps the

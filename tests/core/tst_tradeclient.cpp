@@ -704,6 +704,54 @@ private slots:
         if (kept < sent)
             QTRY_VERIFY2(!s.recorder.journal.filter(QRegularExpression("^Terminal\\|.* dropped: ")).isEmpty(),
                          qPrintable(s.recorder.journal.join('\n')));
+        // The journal writes a line a second of a kind; by the end of the
+        // connection it has told of every reply dropped, the rest counted.
+        s.server.dropConnections();
+        QTRY_COMPARE(s.recorder.disconnects, 1);
+        qint64 told = 0;
+        const QRegularExpression leftOut(QStringLiteral("^Terminal\\|(\\d+) more \"(.* dropped: [^\"]*)\" left out$"));
+        for (const QString &line : qAsConst(s.recorder.journal)) {
+            const QRegularExpressionMatch counted = leftOut.match(line);
+            if (counted.hasMatch())
+                told += counted.captured(1).toLongLong();
+            else if (line.contains(QLatin1String(" dropped: too many replies wait for the window")))
+                ++told;
+        }
+        QCOMPARE(told, qint64(sent - kept));
+    }
+
+    // Verdicts that answer the window's requests wait for a busy window
+    // within the backlog's size; one dropped to keep it is told to its
+    // sender, which would otherwise wait for good.
+    void aVerdictDroppedFromTheWindowsBacklogIsToldToItsSender()
+    {
+        constexpr int kOrders = 48;
+        Session s(patientTimings());
+        QVERIFY(s.logIn());
+        QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
+        QSignalSpy unanswered(&s.client, &TradeClient::tradeRequestUnanswered);
+        QList<quint64> ids;
+        for (int n = 0; n < kOrders; ++n) {
+            ids.append(s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 },
+                                                         { "symbol", "EURUSD" }, { "volume", 100 } }));
+        }
+        QVERIFY(s.framesArrived(1 + kOrders));
+        // A megabyte each: fewer fit than wait.
+        const QJsonObject verdict{ { "res_code", 7 }, { "status", 10019 }, { "type", 0 }, { "order_type", 0 },
+                                   { "msg", QString(1024 * 1024, QLatin1Char('x')) } };
+        for (int n = 0; n < kOrders; ++n)
+            s.server.sendJson(verdict);
+        QVERIFY(s.busyUntilRead());
+        QVERIFY(s.framesRead());
+        QVERIFY(!unanswered.isEmpty());
+        QCOMPARE(answered.size() + unanswered.size(), kOrders);
+        // The oldest gave way; each sender heard once.
+        for (int i = 0; i < unanswered.size(); ++i) {
+            QCOMPARE(unanswered.at(i).at(0).value<quint64>(), ids.at(i));
+            QCOMPARE(unanswered.at(i).at(1).value<TradeClient::LostVerdict>(), TradeClient::LostVerdict::TooMany);
+        }
+        for (int i = 0; i < answered.size(); ++i)
+            QCOMPARE(answered.at(i).at(0).value<quint64>(), ids.at(unanswered.size() + i));
     }
 
     void aTradeHistoryIsTakenOnlyAsTheAnswerToARequest_data()
@@ -1627,6 +1675,112 @@ private slots:
         QVERIFY(!QTest::qWaitFor([&] { return s.recorder.disconnects > 1; }, 3 * kReconnectDelayMs));
         QCOMPARE(s.recorder.connects, 0);
         QVERIFY(!s.recorder.connectionJournal().contains(QStringLiteral("Network|Network closed forcely")));
+    }
+
+    // A logout, or a switch to another account, ends the connection the
+    // window's requests were sent on: each sender still hears what became of
+    // its request, a verdict the client took before the window did by the
+    // request's id, and every other request told, all before the window hears
+    // the connection ended.
+    void aLogoutTellsEachSenderWhatBecameOfItsRequest_data()
+    {
+        QTest::addColumn<bool>("switchAccount");
+        QTest::addColumn<int>("drainMs");
+        QTest::newRow("logout: a verdict taken, not yet delivered") << false << 5;
+        QTest::newRow("account switch: a verdict taken, not yet delivered") << true << 5;
+        QTest::newRow("logout: a request still queued") << false << 10 * 60 * 1000;
+    }
+
+    void aLogoutTellsEachSenderWhatBecameOfItsRequest()
+    {
+        QFETCH(bool, switchAccount);
+        QFETCH(int, drainMs);
+        TradeClient::Timings timings = patientTimings();
+        timings.sendDrainMs = drainMs;
+        QStringList heard; // outlives the session
+        Session s(timings);
+        QVERIFY(s.logIn());
+        QObject::connect(&s.client, &TradeClient::tradeRequestAnswered, &s.client,
+                         [&heard](quint64 id) { heard.append(QStringLiteral("answered %1").arg(id)); });
+        QObject::connect(&s.client, &TradeClient::tradeRequestUnanswered, &s.client,
+                         [&heard](quint64 id, TradeClient::LostVerdict why) {
+                             heard.append(QStringLiteral("unanswered %1 %2").arg(id).arg(int(why)));
+                         });
+        QObject::connect(&s.client, &TradeClient::websocketDisconnected, &s.client,
+                         [&heard] { heard.append(QStringLiteral("disconnected")); });
+        const QJsonObject order{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 }, { "symbol", "EURUSD" },
+                                 { "volume", 100 } };
+        const quint64 first = s.client.sendRequest(order);
+        QStringList expected;
+        if (drainMs < 1000) {
+            const quint64 second = s.client.sendRequest(order);
+            QVERIFY(s.framesArrived(3));
+            // The first's verdict is read while the window is busy: it waits
+            // for the window when the trader logs out.
+            s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 0 } });
+            QVERIFY(s.busyUntilRead());
+            expected = QStringList{ QStringLiteral("answered %1").arg(first),
+                                    QStringLiteral("unanswered %1 %2")
+                                        .arg(second)
+                                        .arg(int(TradeClient::LostVerdict::ConnectionEnded)) };
+        } else {
+            expected = QStringList{
+                QStringLiteral("unanswered %1 %2").arg(first).arg(int(TradeClient::LostVerdict::NotSent)) };
+        }
+        expected.append(QStringLiteral("disconnected"));
+        if (switchAccount)
+            s.client.connectToServer(s.server.url(), kLogin + 1, kPassword, kServerName);
+        else
+            s.client.logout();
+        QTRY_VERIFY(heard.contains(QStringLiteral("disconnected")));
+        QCOMPARE(heard.mid(0, expected.size()), expected);
+    }
+
+    // The client ends a connection on purpose (a login reply for another
+    // account, verdicts out of step): its server reads why in a close frame,
+    // even while busy writing to it, when closing the line at once would
+    // have the system reset it and the frame be lost.
+    void aConnectionTheClientEndsTellsItsServerWhy_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a login reply for another account")
+            << "other account" << int(QWebSocketProtocol::CloseCodePolicyViolated) << "login reply for another account";
+        QTest::newRow("verdicts out of step") << "out of step" << int(QWebSocketProtocol::CloseCodeNormal)
+                                              << "trade responses out of step with the requests";
+    }
+
+    void aConnectionTheClientEndsTellsItsServerWhy()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        Session s;
+        if (how == QLatin1String("other account")) {
+            s.server.setAutoLogin(false);
+            s.client.connectToServer(s.server.url(), kLogin, kPassword, kServerName);
+            QTRY_COMPARE(s.server.loginRequests().size(), 1);
+            s.server.sendJson(LocalTradeServer::loginReplyObject({}, 200299));
+        } else {
+            QVERIFY(s.logIn());
+            s.client.sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 4 }, { "order_id", 5 } });
+            QVERIFY(s.framesArrived(2));
+            s.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 } });
+        }
+        // The server goes on writing, as the reference broker's ticks do,
+        // without reading what comes meanwhile.
+        QElapsedTimer busy;
+        busy.start();
+        QVERIFY(s.server.writeUntil(
+            [&] {
+                s.server.sendJson(tick(QStringLiteral("EURUSD"), 1.1, 1.2));
+                return busy.hasExpired(1000);
+            },
+            5000));
+        QTRY_COMPARE(s.server.closeCodes().size(), 1);
+        QCOMPARE(int(s.server.closeCodes().first()), code);
+        QCOMPARE(s.server.closeReasons().first(), reason);
     }
 
     void logoutClosesTheConnectionNormally()

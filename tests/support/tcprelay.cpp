@@ -49,6 +49,21 @@ void TcpRelay::setTargetBytesPerSecond(qint64 rate)
     m_targetRate = qMax<qint64>(0, rate);
 }
 
+void TcpRelay::setTargetBursts(qint64 bytes, int everyMs)
+{
+    m_burstBytes = qMax<qint64>(0, bytes);
+    m_burstEveryMs = qMax(1, everyMs);
+}
+
+void TcpRelay::endConnections()
+{
+    for (Pair *pair : qAsConst(m_pairs)) {
+        pair->pacedToClient.clear();
+        pair->target->disconnect(this);
+        pair->client->disconnectFromHost();
+    }
+}
+
 void TcpRelay::dropConnections()
 {
     const QList<Pair *> pairs = m_pairs;
@@ -90,7 +105,7 @@ void TcpRelay::forward(Pair *pair, bool fromClient)
         return;
     }
     if (!fromClient) {
-        if (m_targetRate > 0 || !pair->pacedToClient.isEmpty()) {
+        if (m_targetRate > 0 || m_burstBytes > 0 || !pair->pacedToClient.isEmpty()) {
             if (pair->pacedToClient.isEmpty()) {
                 pair->pacing.start();
                 pair->pacedSent = 0;
@@ -139,8 +154,11 @@ void TcpRelay::pace()
             pair->pacedSent = 0;
             continue;
         }
-        const qint64 due = m_targetRate > 0 ? m_targetRate * pair->pacing.elapsed() / 1000 - pair->pacedSent
-                                            : pair->pacedToClient.size();
+        qint64 due = pair->pacedToClient.size();
+        if (m_burstBytes > 0)
+            due = m_burstBytes * (pair->pacing.elapsed() / m_burstEveryMs + 1) - pair->pacedSent;
+        else if (m_targetRate > 0)
+            due = m_targetRate * pair->pacing.elapsed() / 1000 - pair->pacedSent;
         const int piece = int(qMin<qint64>(due, pair->pacedToClient.size()));
         if (piece <= 0)
             continue;

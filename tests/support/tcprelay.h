@@ -34,12 +34,19 @@ public:
     // in small pieces, in the order they came: a message sent behind a
     // large one waits for it, as on a slow line. 0: at once (the default).
     void setTargetBytesPerSecond(qint64 rate);
+    // Passes the target's bytes in bursts instead: `bytes` at once, then as
+    // many again every `everyMs` ms, as a line that stalls between bursts, or
+    // one that trickles (a byte every few seconds). 0 bytes: as set above.
+    void setTargetBursts(qint64 bytes, int everyMs);
     // The next connection on which the target sends `marker` goes silent
     // right after the read that holds it: the client is sure to have that
     // message and nothing after it, however late this thread runs. Later
     // connections pass again.
     void silenceAfter(const QByteArray &marker) { m_silenceMarker = marker; }
     void dropConnections();
+    // Ends each connection to the client as a server ending its side does,
+    // in order after what was passed already (FIN, not a reset).
+    void endConnections();
 
     // Bytes read from each side, forwarded or swallowed.
     qint64 bytesFromClients() const { return m_bytesFromClients; }
@@ -83,6 +90,8 @@ private:
     bool m_blackHole = false;
     QByteArray m_silenceMarker;
     qint64 m_targetRate = 0;
+    qint64 m_burstBytes = 0;
+    int m_burstEveryMs = 0;
     QTimer *m_pacer;
     qint64 m_bytesFromClients = 0;
     qint64 m_bytesFromTarget = 0;
