@@ -12,6 +12,7 @@
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,12 @@ const char *const kSettingsFolder = "ChartSettings";
 // damaged and is not read into memory.
 constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
 const QString kTerminalTitle = QStringLiteral("Terminal");
+
+// "1 bar", "2 bars".
+QString barCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 bar") : QStringLiteral("%1 bars").arg(count);
+}
 
 QJsonObject chartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
 {
@@ -328,6 +335,15 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
         bars = candlesFromJson(*array, &skipped);
         if (skipped > 0)
             qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
+    }
+    const int future = dropFutureCandles(&bars, QDateTime::currentSecsSinceEpoch());
+    if (future > 0) {
+        Logger::instance()->log(kTerminalTitle, QStringLiteral("Chart history of %1, period %2 from the trade server: "
+                                                               "%3 dated more than a day ahead of this computer's "
+                                                               "clock left out")
+                                                    .arg(PrintableText::escaped(symbol))
+                                                    .arg(interval)
+                                                    .arg(barCount(future)));
     }
     if (bars.size() > kMaxBarsPerReply) {
         qWarning() << "Chart history of" << symbol << interval << ":" << bars.size() << "bars, only the newest"

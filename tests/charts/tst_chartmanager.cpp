@@ -14,6 +14,7 @@
 #include "testsupport.h"
 #include "workspacefiles.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
@@ -84,6 +85,15 @@ QString minutesAndSources(const QVector<CandleStick> &bars, qint64 minute0)
         const char source = b.close == kFileClose ? 'f' : b.close == kServerClose ? 's' : b.close == kChartClose ? 'c' : '?';
         minutes.append(QStringLiteral("%1%2").arg((b.timestamp - minute0) / 60).arg(QLatin1Char(source)));
     }
+    return minutes.join(QLatin1Char(' '));
+}
+
+// Bar times as minutes from `minute0`: "-2 -1 0".
+QString minutesOf(const QVector<CandleStick> &bars, qint64 minute0)
+{
+    QStringList minutes;
+    for (const CandleStick &b : bars)
+        minutes.append(QString::number((b.timestamp - minute0) / 60));
     return minutes.join(QLatin1Char(' '));
 }
 
@@ -182,6 +192,8 @@ private slots:
     void aChartHoldsTheNewestBarsOfAReplyAtMost_data();
     void aChartHoldsTheNewestBarsOfAReplyAtMost();
     void barsHeldForOneAccountNeverReachAnother();
+    void aBarFromTheFutureInAnAnswerIsLeftOut();
+    void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
     void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
     void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
@@ -935,6 +947,85 @@ void tst_ChartManager::barsHeldForOneAccountNeverReachAnother()
     manager.waitForFileJobs();
     QVERIFY(!QFile::exists(historyPath(kAccountA, QStringLiteral("EURUSD_1"))));
     QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("EURUSD_1"))));
+}
+
+// One bar 30 days ahead among good ones: the chart goes on from the newest
+// good bar.
+void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const qint64 good = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 600;
+    const qint64 future = good + 30 * 86400;
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    const auto aheadLines = [&] { return journal.lines().filter(QStringLiteral("ahead")); };
+    // No repeat: every ask the server sees is one the chart made.
+    WiredManager w(ChartManager::kAnswerTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    w.session.server.sendJson(
+        reply(eurusd, 1, { bar(good - 120, 1.1), bar(future, 9.9), bar(good - 60, 1.2), bar(good, 1.3) }));
+    QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
+
+    QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1 0"));
+    w.manager.waitForFileJobs();
+    QCOMPARE(minutesOf(HistoryFile::read(historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"))),
+                       good),
+             QStringLiteral("-2 -1"));
+    QCOMPARE(aheadLines(), QStringList{ "Chart history of EURUSD, period 1 from the trade server: 1 bar dated more "
+                                        "than a day ahead of this computer's clock left out" });
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 2);
+    QCOMPARE(w.asksOf(eurusd, 1).at(1).value("from").toDouble(), double(good));
+}
+
+// A file that kept such a bar from an earlier run: the chart is not stopped by
+// it, and the next answer's rewrite leaves it out.
+void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString broken = QStringLiteral("EUR\nUSD");
+    const qint64 good = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 600;
+    const qint64 future = good + 30 * 86400;
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(good - 120, 1.1), bar(good - 60, 1.2), bar(future, 9.9) }));
+    // A symbol with a line break, which the journal shows as two characters.
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EUR\nUSD_1"),
+                 HistoryFile::encode({ bar(good, 1.1), bar(future, 9.9), bar(future + 60, 9.9) }));
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    const auto aheadLines = [&] {
+        QStringList lines = journal.lines().filter(QStringLiteral("ahead"));
+        lines.sort();
+        return lines;
+    };
+    // No repeat: every ask the server sees is one the chart made.
+    WiredManager w(ChartManager::kAnswerTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+
+    QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
+    QCOMPARE(minutesOf(w.manager.candleSticks(broken, 1), good), QStringLiteral("0"));
+    const QStringList told = {
+        "Chart history of EURUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
+        "left out",
+        "Chart history of EUR\\nUSD, period 1 in its file: 2 bars dated more than a day ahead of this computer's "
+        "clock left out"
+    };
+    QTRY_COMPARE(aheadLines(), told);
+
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(good - 60));
+    w.session.server.sendJson(reply(eurusd, 1, { bar(good - 60, 1.2), bar(good, 1.3) }));
+    QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
+    w.manager.waitForFileJobs();
+    QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(aheadLines(), told);
 }
 
 // A trader whose orders or history tab keep the connection answering: a chart
