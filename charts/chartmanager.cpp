@@ -355,11 +355,23 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 
     QVector<CandleStick> &cached = m_candleCache[symbol][interval];
     cached = mergeCandles(cached, bars);
-    const auto firstNewer =
-        cached.isEmpty() ? held.cbegin()
-                         : std::upper_bound(held.cbegin(), held.cend(), cached.constLast().timestamp,
-                                            [](qint64 time, const CandleStick &bar) { return time < bar.timestamp; });
-    const bool heldJoin = firstNewer != held.cend();
+    auto firstNewer = held.cbegin();
+    bool heldJoin = false;
+    if (!cached.isEmpty()) {
+        firstNewer = std::lower_bound(held.cbegin(), held.cend(), cached.constLast().timestamp,
+                                      [](const CandleStick &bar, qint64 time) { return bar.timestamp < time; });
+        if (firstNewer != held.cend() && firstNewer->timestamp == cached.constLast().timestamp) {
+            // The answer's newest bar was still forming when the server built
+            // it: the one the chart finished meanwhile is whole. Any other
+            // bar the cache holds is whole already.
+            if (!bars.isEmpty() && bars.constLast().timestamp == firstNewer->timestamp) {
+                cached.last() = *firstNewer;
+                heldJoin = true;
+            }
+            ++firstNewer;
+        }
+    }
+    heldJoin = heldJoin || firstNewer != held.cend();
     std::copy(firstNewer, held.cend(), std::back_inserter(cached));
     if (!bars.isEmpty() || heldJoin)
         emit readyChartHistory(symbol, interval);

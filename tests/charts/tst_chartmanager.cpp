@@ -817,23 +817,24 @@ void tst_ChartManager::barsFinishedWhileTheChartWaitsJoinItsAnswer_data()
     // Minutes from M, the minute in which the server builds its answer. The
     // chart finishes every minute from the file's newest bar on, up to
     // `finishedBefore` before the answer comes (none: the answer first), and
-    // the rest up to M+3 after it.
+    // the rest up to M+3 after it. The answer's newest bar was still forming
+    // when the server built it: where the chart finished that minute, its
+    // whole bar stands.
     constexpr int kAnswerFirst = std::numeric_limits<int>::min();
-    const QString served = run(-3, -2, 'f') + " " + run(-1, 0, 's');
+    const QString served = run(-3, -2, 'f') + " -1s";
     QTest::newRow("the answer built in M comes after the chart finished M and M+1")
-        << -1 << QVector<int>{ -1, 0 } << 1 << "" << served + " " + run(1, 3, 'c');
+        << -1 << QVector<int>{ -1, 0 } << 1 << "" << served + " " + run(0, 3, 'c');
     QTest::newRow("the answer built in M comes after the chart finished M")
-        << -1 << QVector<int>{ -1, 0 } << 0 << "" << served + " " + run(1, 3, 'c');
+        << -1 << QVector<int>{ -1, 0 } << 0 << "" << served + " " + run(0, 3, 'c');
     QTest::newRow("the answer first") << -1 << QVector<int>{ -1, 0 } << kAnswerFirst << ""
                                       << run(-3, -2, 'f') + " -1s " + run(0, 3, 'c');
     QTest::newRow("an answer that ends 12 minutes before M")
-        << -13 << QVector<int>{ -13, -12 } << 1 << ""
-        << run(-15, -14, 'f') + " " + run(-13, -12, 's') + " " + run(-11, 3, 'c');
+        << -13 << QVector<int>{ -13, -12 } << 1 << "" << run(-15, -14, 'f') + " -13s " + run(-12, 3, 'c');
     QTest::newRow("an empty answer") << -1 << QVector<int>{} << 1 << "" << run(-3, -1, 'f') + " " + run(0, 3, 'c');
     QTest::newRow("the chart closed before its answer")
-        << -1 << QVector<int>{ -1, 0 } << 1 << "close" << served + " 1c";
+        << -1 << QVector<int>{ -1, 0 } << 1 << "close" << served + " " + run(0, 1, 'c');
     QTest::newRow("the chart given up before its answer")
-        << -1 << QVector<int>{ -1, 0 } << 1 << "give up" << served + " " + run(1, 3, 'c');
+        << -1 << QVector<int>{ -1, 0 } << 1 << "give up" << served + " " + run(0, 3, 'c');
 }
 
 // An M1 chart asks for its history; the server builds the answer at once, up
