@@ -87,3 +87,13 @@ QVector<CandleStick> candlesFromJson(const QJsonArray &array, int *skipped)
         *skipped = dropped;
     return sortedCandles(bars);
 }
+
+int dropFutureCandles(QVector<CandleStick> *bars, qint64 now)
+{
+    const qint64 latest = now + kMaxCandleSecondsAhead;
+    const auto firstFuture = std::upper_bound(bars->cbegin(), bars->cend(), latest,
+                                              [](qint64 time, const CandleStick &bar) { return time < bar.timestamp; });
+    const int dropped = int(bars->cend() - firstFuture);
+    bars->resize(bars->size() - dropped);
+    return dropped;
+}

@@ -31,6 +31,14 @@ QVector<CandleStick> mergeCandles(const QVector<CandleStick> &older, const QVect
 // non-numeric price reads as 0.
 QVector<CandleStick> candlesFromJson(const QJsonArray &array, int *skipped = nullptr);
 
+// No server knows a bar that opens later than this after the computer's clock
+// (a day: room for any server's time zone and a wrong clock). One such bar
+// kept would have every later request ask from it, and the chart would stop.
+constexpr qint64 kMaxCandleSecondsAhead = 24 * 60 * 60;
+// Takes the bars that open more than kMaxCandleSecondsAhead after `now` (UTC
+// seconds) out of a list in ascending time; returns how many.
+int dropFutureCandles(QVector<CandleStick> *bars, qint64 now);
+
 Q_DECLARE_METATYPE(CandleStick)
 Q_DECLARE_METATYPE(QVector<CandleStick>)
 

@@ -1,9 +1,24 @@
 #include "charthistoryworker.h"
 
 #include "historyfile.h"
+#include "logger.h"
+#include "printabletext.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+
+namespace {
+
+const char *const kTerminalTitle = "Terminal";
+
+// "1 bar", "2 bars".
+QString barCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 bar") : QStringLiteral("%1 bars").arg(count);
+}
+
+} // namespace
 
 void ChartHistoryWorker::loadFolder(const QString &folder, quint64 generation)
 {
@@ -14,7 +29,16 @@ void ChartHistoryWorker::loadFolder(const QString &folder, quint64 generation)
         int period = 0;
         if (!HistoryFile::parseFileName(file.fileName(), &symbol, &period))
             continue;
-        const QVector<CandleStick> bars = HistoryFile::read(file.filePath());
+        QVector<CandleStick> bars = HistoryFile::read(file.filePath());
+        const int future = dropFutureCandles(&bars, QDateTime::currentSecsSinceEpoch());
+        if (future > 0) {
+            Logger::instance()->log(QLatin1String(kTerminalTitle),
+                                    QStringLiteral("Chart history of %1, period %2 in its file: %3 dated more than a "
+                                                   "day ahead of this computer's clock left out")
+                                        .arg(PrintableText::escaped(symbol))
+                                        .arg(period)
+                                        .arg(barCount(future)));
+        }
         if (!bars.isEmpty())
             emit historyLoaded(generation, symbol, period, bars);
     }
@@ -35,7 +59,10 @@ void ChartHistoryWorker::saveBars(const QString &folder, const QString &symbol, 
         qWarning() << "Candle history not rewritten, the file cannot be read:" << path;
         return;
     }
-    HistoryFile::write(path, mergeCandles(onDisk, bars));
+    // A bar from the future was told of when the folder was read.
+    QVector<CandleStick> merged = mergeCandles(onDisk, bars);
+    dropFutureCandles(&merged, QDateTime::currentSecsSinceEpoch());
+    HistoryFile::write(path, merged);
 }
 
 void ChartHistoryWorker::appendBar(const QString &folder, const QString &symbol, int period, const CandleStick &bar)

@@ -19,10 +19,11 @@ public:
 
     // Reads every history file of the folder and reports each one that
     // holds bars, then the end of the folder, tagged with the caller's
-    // generation.
+    // generation. Bars from the future (dropFutureCandles) are left out,
+    // with a line in the journal per file.
     void loadFolder(const QString &folder, quint64 generation);
     // Merges the bars into the file (they win over the file's bars of the
-    // same times) and rewrites it atomically.
+    // same times) and rewrites it atomically, without bars from the future.
     void saveBars(const QString &folder, const QString &symbol, int period, const QVector<CandleStick> &bars);
     void appendBar(const QString &folder, const QString &symbol, int period, const CandleStick &bar);
 

@@ -12,9 +12,13 @@
 #include "tradeclient.h"
 #include "workspacefiles.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -24,6 +28,12 @@ const char *const kSettingsFolder = "ChartSettings";
 // damaged and is not read into memory.
 constexpr qint64 kMaxSettingsFileBytes = qint64(16) * 1024 * 1024;
 const QString kTerminalTitle = QStringLiteral("Terminal");
+
+// "1 bar", "2 bars".
+QString barCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 bar") : QStringLiteral("%1 bars").arg(count);
+}
 
 QJsonObject chartHistoryRequest(const QString &symbol, int interval, qint64 from, qint64 to)
 {
@@ -94,6 +104,7 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     m_pendingRequests.clear();
     // An answer to the old account's request must not fill the new one's cache.
     m_waiting.clear();
+    m_held.clear();
     m_askAgainTimer.stop();
 
     const QString folder = historyFolder();
@@ -307,38 +318,74 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
     const int interval = JsonRead::int32(chart_object, QLatin1String("interval"));
     if (symbol.isEmpty() || interval < 1 || !SymbolDataStorage::acceptsSymbolName(symbol))
         return;
+    const ChartKey chart(symbol, interval);
     // History nobody asked for would fill the cache and the disk with charts
     // that no window shows, and the next start would load them all.
-    if (m_waiting.remove(ChartKey(symbol, interval)) == 0) {
+    if (m_waiting.remove(chart) == 0) {
         m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
                                QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
     }
-    const auto array = JsonRead::array(chart_object, QLatin1String("array"));
-    if (!array || array->isEmpty())
-        return;
-    int skipped = 0;
-    QVector<CandleStick> bars = candlesFromJson(*array, &skipped);
-    if (skipped > 0)
-        qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
-    if (bars.isEmpty())
-        return;
+    const QVector<CandleStick> held = m_held.take(chart);
+    QVector<CandleStick> bars;
+    // An answer without bars tells that the server has nothing newer: the
+    // held bars join then.
+    if (const auto array = JsonRead::array(chart_object, QLatin1String("array"))) {
+        int skipped = 0;
+        bars = candlesFromJson(*array, &skipped);
+        if (skipped > 0)
+            qWarning() << "Chart history of" << symbol << interval << ":" << skipped << "bars without a time skipped";
+    }
+    const int future = dropFutureCandles(&bars, QDateTime::currentSecsSinceEpoch());
+    if (future > 0) {
+        Logger::instance()->log(kTerminalTitle, QStringLiteral("Chart history of %1, period %2 from the trade server: "
+                                                               "%3 dated more than a day ahead of this computer's "
+                                                               "clock left out")
+                                                    .arg(PrintableText::escaped(symbol))
+                                                    .arg(interval)
+                                                    .arg(barCount(future)));
+    }
     if (bars.size() > kMaxBarsPerReply) {
         qWarning() << "Chart history of" << symbol << interval << ":" << bars.size() << "bars, only the newest"
                    << kMaxBarsPerReply << "taken";
         bars = bars.mid(bars.size() - kMaxBarsPerReply);
     }
+    if (bars.isEmpty() && held.isEmpty())
+        return;
 
     QVector<CandleStick> &cached = m_candleCache[symbol][interval];
     cached = mergeCandles(cached, bars);
-    emit readyChartHistory(symbol, interval);
+    auto firstNewer = held.cbegin();
+    bool heldJoin = false;
+    if (!cached.isEmpty()) {
+        firstNewer = std::lower_bound(held.cbegin(), held.cend(), cached.constLast().timestamp,
+                                      [](const CandleStick &bar, qint64 time) { return bar.timestamp < time; });
+        if (firstNewer != held.cend() && firstNewer->timestamp == cached.constLast().timestamp) {
+            // The answer's newest bar was still forming when the server built
+            // it: the one the chart finished meanwhile is whole. Any other
+            // bar the cache holds is whole already.
+            if (!bars.isEmpty() && bars.constLast().timestamp == firstNewer->timestamp) {
+                cached.last() = *firstNewer;
+                heldJoin = true;
+            }
+            ++firstNewer;
+        }
+    }
+    heldJoin = heldJoin || firstNewer != held.cend();
+    std::copy(firstNewer, held.cend(), std::back_inserter(cached));
+    if (!bars.isEmpty() || heldJoin)
+        emit readyChartHistory(symbol, interval);
 
-    // The newest bar is still forming: it is written when a chart finishes it
-    // or the next reply brings it again.
-    const QString folder = fileFolder(historyFolder(), symbol);
-    if (folder.isEmpty() || cached.size() < 2)
+    // The newest bar of an answer is still forming: it is written when a
+    // chart finishes it or the next answer brings it again. A chart that
+    // finished it while waiting, or went past it, hands it over no more.
+    const bool newestFinished = !held.isEmpty() && held.constLast().timestamp >= cached.constLast().timestamp;
+    if (bars.isEmpty() && !newestFinished)
         return;
-    const QVector<CandleStick> finished = cached.mid(0, cached.size() - 1);
+    const QString folder = fileFolder(historyFolder(), symbol);
+    const QVector<CandleStick> finished = newestFinished ? cached : cached.mid(0, cached.size() - 1);
+    if (folder.isEmpty() || finished.isEmpty())
+        return;
     ChartHistoryWorker *worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, folder, symbol, interval, finished] { worker->saveBars(folder, symbol, interval, finished); },
@@ -348,9 +395,14 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
 void ChartManager::appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high,
                                      double low, double close)
 {
-    // Its answer brings the bar, and whatever lies between it and the cache.
-    if (m_waiting.contains(ChartKey(symbol, period)))
+    const ChartKey chart(symbol, period);
+    const CandleStick bar{ timestamp, open, high, low, close };
+    // Bars still held lie after a gap too, until an answer for the chart
+    // comes: the ones after them wait with them.
+    if (m_waiting.contains(chart) || m_held.contains(chart)) {
+        holdBar(chart, bar);
         return;
+    }
     const auto bySymbol = m_candleCache.find(symbol);
     if (bySymbol == m_candleCache.end())
         return;
@@ -360,7 +412,6 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
     QVector<CandleStick> &cached = *byPeriod;
     if (cached.constLast().timestamp > timestamp)
         return;
-    const CandleStick bar{ timestamp, open, high, low, close };
     if (cached.constLast().timestamp == timestamp)
         cached.last() = bar;
     else
@@ -373,6 +424,20 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
     QMetaObject::invokeMethod(
         worker, [worker, folder, symbol, period, bar] { worker->appendBar(folder, symbol, period, bar); },
         Qt::QueuedConnection);
+}
+
+void ChartManager::holdBar(const ChartKey &chart, const CandleStick &bar)
+{
+    QVector<CandleStick> &held = m_held[chart];
+    // Two charts of the same finish the same bars.
+    if (!held.isEmpty() && held.constLast().timestamp >= bar.timestamp) {
+        if (held.constLast().timestamp == bar.timestamp)
+            held.last() = bar;
+        return;
+    }
+    held.append(bar);
+    if (held.size() > kMaxBarsPerReply)
+        held.removeFirst();
 }
 
 void ChartManager::onHistoryLoaded(quint64 generation, const QString &symbol, int period,

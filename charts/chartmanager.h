@@ -44,12 +44,19 @@ public:
     //   at a login, a period switched back): the later ones wait with the
     //   first. A chart asks from its newest cached bar or from a start that
     //   only moves on, so the open request brings what a later one would.
-    // - While a chart waits, the bars its live candle finishes are neither
-    //   cached nor written: they may lie after a gap that only the answer
-    //   fills, and a cache or file ending with them would have every later
-    //   ask start after the gap. The answer, asked up to now, brings them.
-    //   So a repeat, and the ask after a reconnect, start no later than the
-    //   newest bar the server or the files gave.
+    // - While a chart waits, the bars its live candle finishes are held
+    //   aside, neither cached nor written: they may lie after a gap that only
+    //   the answer fills, and a cache or file ending with them would have
+    //   every later ask start after the gap. So a repeat, and the ask after a
+    //   reconnect, start no later than the newest bar the server or the
+    //   files gave. The answer reaches only as far as the moment the server
+    //   built it, or less: the held bars newer than all it and the cache hold
+    //   then join the cache and the file; those it covers give way to the
+    //   server's. An empty answer, or one that ends before them, lets them
+    //   all join: nothing lies between them and what the server has. A chart
+    //   given up or closed keeps them for whatever answer comes next; an
+    //   account switch forgets them with the cache. At most kMaxBarsPerReply
+    //   are held per chart, the newest: the answer fills what gave way.
     // - An open request is asked again (TradeClient::askAgain) only while an
     //   open chart shows its symbol and period, and only when its answer is
     //   plausibly lost: the wait counts from the later of the chart's last ask
@@ -134,8 +141,8 @@ signals:
 
 public slots:
     void updateChartHistoryFromServer(QJsonObject chart_object);
-    // A bar that a live chart has just finished; taken only for a chart that
-    // is not waiting for its history.
+    // A bar that a live chart has just finished; held aside while the chart
+    // waits for its history.
     void appendCandleStick(QString symbol, int period, qlonglong timestamp, double open, double high, double low,
                            double close);
 
@@ -145,6 +152,7 @@ private:
     using ChartKey = QPair<QString, int>;
     struct Waiting;
     void ask(const ChartKey &chart, Waiting &waiting, bool repeat);
+    void holdBar(const ChartKey &chart, const CandleStick &bar);
     void askAgain();
     void keepAsking();
     void onConnectionEnded();
@@ -178,6 +186,9 @@ private:
         QElapsedTimer sinceAsked;
     };
     QHash<ChartKey, Waiting> m_waiting;
+    // Bars finished while their chart waited, in ascending time, until an
+    // answer for the chart comes.
+    QHash<ChartKey, QVector<CandleStick>> m_held;
     // Waiting for the account's files, in the order asked.
     QVector<ChartKey> m_pendingRequests;
     // The open charts of each symbol and period.

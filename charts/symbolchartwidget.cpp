@@ -444,7 +444,14 @@ void SymbolChartWidget::onReadyChartHistory(QString symbol, int period)
 {
     if (symbol != m_symbol || period != m_period || !m_chartManager)
         return;
-    setCandleStickData(m_chartManager->candleSticks(m_symbol, m_period));
+    QVector<CandleStick> bars = m_chartManager->candleSticks(m_symbol, m_period);
+    // The bar the ticks are forming, newer than any the cache holds, stays:
+    // the next tick would otherwise open it again at its price, and its
+    // open, high and low so far would be lost.
+    if (!bars.isEmpty() && m_barsPeriod == m_period && !m_candles->data()->isEmpty()
+        && m_lastBarTime > bars.constLast().timestamp)
+        bars.append(CandleStick{ m_lastBarTime, m_liveOpen, m_liveHigh, m_liveLow, m_liveClose });
+    setCandleStickData(bars);
     if (!m_objectsLoaded.contains(m_period))
         rebuildSavedObjects();
 }

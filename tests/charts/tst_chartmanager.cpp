@@ -14,10 +14,12 @@
 #include "testsupport.h"
 #include "workspacefiles.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -68,6 +70,40 @@ QSet<QString> emitted(const QSignalSpy &spy)
     for (const QList<QVariant> &arguments : spy)
         charts.insert(arguments.at(0).toString() + QLatin1Char('/') + arguments.at(1).toString());
     return charts;
+}
+
+// M1 bars as minutes from `minute0` with the source of each, told by its
+// close: "-1f 0s 1c" (the file's, the server's, a chart's).
+constexpr double kFileClose = 1.1;
+constexpr double kServerClose = 1.2;
+constexpr double kChartClose = 1.3;
+
+QString minutesAndSources(const QVector<CandleStick> &bars, qint64 minute0)
+{
+    QStringList minutes;
+    for (const CandleStick &b : bars) {
+        const char source = b.close == kFileClose ? 'f' : b.close == kServerClose ? 's' : b.close == kChartClose ? 'c' : '?';
+        minutes.append(QStringLiteral("%1%2").arg((b.timestamp - minute0) / 60).arg(QLatin1Char(source)));
+    }
+    return minutes.join(QLatin1Char(' '));
+}
+
+// Bar times as minutes from `minute0`: "-2 -1 0".
+QString minutesOf(const QVector<CandleStick> &bars, qint64 minute0)
+{
+    QStringList minutes;
+    for (const CandleStick &b : bars)
+        minutes.append(QString::number((b.timestamp - minute0) / 60));
+    return minutes.join(QLatin1Char(' '));
+}
+
+// Minutes `from` to `to` of one source, as minutesAndSources() lists them.
+QString run(int from, int to, char source)
+{
+    QStringList minutes;
+    for (int minute = from; minute <= to; ++minute)
+        minutes.append(QStringLiteral("%1%2").arg(minute).arg(QLatin1Char(source)));
+    return minutes.join(QLatin1Char(' '));
 }
 
 // The server's answer to a request the manager sent for the reply's chart.
@@ -151,6 +187,13 @@ private slots:
     void theWaitBeforeAskingAgainDoublesWithEachAsk();
     void aBarFinishedWhileTheChartWaitsLeavesNoGap_data();
     void aBarFinishedWhileTheChartWaitsLeavesNoGap();
+    void barsFinishedWhileTheChartWaitsJoinItsAnswer_data();
+    void barsFinishedWhileTheChartWaitsJoinItsAnswer();
+    void aChartHoldsTheNewestBarsOfAReplyAtMost_data();
+    void aChartHoldsTheNewestBarsOfAReplyAtMost();
+    void barsHeldForOneAccountNeverReachAnother();
+    void aBarFromTheFutureInAnAnswerIsLeftOut();
+    void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
     void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
     void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
@@ -762,6 +805,228 @@ void tst_ChartManager::aBarFinishedWhileTheChartWaitsLeavesNoGap()
     QCOMPARE(timesOf(HistoryFile::read(file)).constLast(), kLive + 60);
     w.openChart(eurusd, 1, kLive + 60);
     QTRY_COMPARE(w.asksOf(eurusd, 1).constLast().value("from").toDouble(), double(kLive + 60));
+}
+
+void tst_ChartManager::barsFinishedWhileTheChartWaitsJoinItsAnswer_data()
+{
+    QTest::addColumn<int>("fileNewest");
+    QTest::addColumn<QVector<int>>("answer");
+    QTest::addColumn<int>("finishedBefore");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("expected");
+    // Minutes from M, the minute in which the server builds its answer. The
+    // chart finishes every minute from the file's newest bar on, up to
+    // `finishedBefore` before the answer comes (none: the answer first), and
+    // the rest up to M+3 after it. The answer's newest bar was still forming
+    // when the server built it: where the chart finished that minute, its
+    // whole bar stands.
+    constexpr int kAnswerFirst = std::numeric_limits<int>::min();
+    const QString served = run(-3, -2, 'f') + " -1s";
+    QTest::newRow("the answer built in M comes after the chart finished M and M+1")
+        << -1 << QVector<int>{ -1, 0 } << 1 << "" << served + " " + run(0, 3, 'c');
+    QTest::newRow("the answer built in M comes after the chart finished M")
+        << -1 << QVector<int>{ -1, 0 } << 0 << "" << served + " " + run(0, 3, 'c');
+    QTest::newRow("the answer first") << -1 << QVector<int>{ -1, 0 } << kAnswerFirst << ""
+                                      << run(-3, -2, 'f') + " -1s " + run(0, 3, 'c');
+    QTest::newRow("an answer that ends 12 minutes before M")
+        << -13 << QVector<int>{ -13, -12 } << 1 << "" << run(-15, -14, 'f') + " -13s " + run(-12, 3, 'c');
+    QTest::newRow("an empty answer") << -1 << QVector<int>{} << 1 << "" << run(-3, -1, 'f') + " " + run(0, 3, 'c');
+    QTest::newRow("the chart closed before its answer")
+        << -1 << QVector<int>{ -1, 0 } << 1 << "close" << served + " " + run(0, 1, 'c');
+    QTest::newRow("the chart given up before its answer")
+        << -1 << QVector<int>{ -1, 0 } << 1 << "give up" << served + " " + run(0, 3, 'c');
+}
+
+// An M1 chart asks for its history; the server builds the answer at once, up
+// to the bar forming then. While the answer is on its way, the chart's ticks
+// finish bars, and after it they go on to M+3. Every minute ends up in the
+// cache and the file once, the server's bar where it sent one.
+void tst_ChartManager::barsFinishedWhileTheChartWaitsJoinItsAnswer()
+{
+    QFETCH(int, fileNewest);
+    QFETCH(QVector<int>, answer);
+    QFETCH(int, finishedBefore);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, expected);
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr qint64 kM = 1700000040; // a minute's start
+    const auto at = [](int minute) { return kM + qint64(minute) * 60; };
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(at(fileNewest - 2), kFileClose), bar(at(fileNewest - 1), kFileClose),
+                                       bar(at(fileNewest), kFileClose) }));
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    // Only the chart to be given up is asked again before its answer.
+    WiredManager w(meanwhile == QLatin1String("give up") ? WiredManager::kAnswerTimeoutMs
+                                                         : ChartManager::kAnswerTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+    w.openChart(eurusd, 1, at(fileNewest));
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    const auto finish = [&](int from, int to) {
+        for (int minute = from; minute <= to; ++minute) {
+            const CandleStick b = bar(at(minute), kChartClose);
+            w.manager.appendCandleStick(eurusd, 1, b.timestamp, b.open, b.high, b.low, b.close);
+        }
+    };
+    QVector<CandleStick> answerBars;
+    for (int minute : answer)
+        answerBars.append(bar(at(minute), kServerClose));
+    const auto answered = [&] {
+        w.session.server.sendJson(reply(eurusd, 1, answerBars));
+        return QTest::qWaitFor([&] { return !w.manager.waitsForHistory(eurusd, 1); });
+    };
+
+    if (finishedBefore < fileNewest) {
+        QVERIFY(answered());
+        // The chart shows the answer's newest bar and finishes it.
+        finish(answer.constLast(), 3);
+    } else {
+        // The first tick after the file finishes its newest bar.
+        finish(fileNewest, finishedBefore);
+        QCOMPARE(w.manager.candleSticks(eurusd, 1).constLast().timestamp, at(fileNewest));
+        if (meanwhile == QLatin1String("close"))
+            w.manager.chartClosed(eurusd, 1);
+        if (meanwhile == QLatin1String("give up"))
+            QTRY_VERIFY_WITH_TIMEOUT(!journal.lines().filter(QStringLiteral("No chart history of EURUSD")).isEmpty(),
+                                     20000);
+        QVERIFY(answered());
+        if (meanwhile != QLatin1String("close"))
+            finish(finishedBefore + 1, 3);
+    }
+    w.manager.waitForFileJobs();
+    const QVector<CandleStick> cached = w.manager.candleSticks(eurusd, 1);
+    QCOMPARE(minutesAndSources(cached, kM), expected);
+    QCOMPARE(minutesAndSources(HistoryFile::read(file), kM), expected);
+}
+
+void tst_ChartManager::aChartHoldsTheNewestBarsOfAReplyAtMost_data()
+{
+    QTest::addColumn<int>("finished");
+    QTest::newRow("as many as a reply brings") << ChartManager::kMaxBarsPerReply;
+    QTest::newRow("one more") << ChartManager::kMaxBarsPerReply + 1;
+}
+
+// A chart that waits for days, given up: it holds the newest bars its ticks
+// finish, and an empty answer lets them join.
+void tst_ChartManager::aChartHoldsTheNewestBarsOfAReplyAtMost()
+{
+    QFETCH(int, finished);
+    const QString eurusd = QStringLiteral("EURUSD");
+    ChartManager manager(nullptr);
+    manager.requestChartHistory(eurusd, 1, 0, -1);
+    for (int i = 1; i <= finished; ++i)
+        manager.appendCandleStick(eurusd, 1, i * 60, 1.1, 1.2, 1.0, 1.15);
+    QVERIFY(manager.candleSticks(eurusd, 1).isEmpty());
+    manager.updateChartHistoryFromServer(reply(eurusd, 1, {}));
+    const QVector<CandleStick> cached = manager.candleSticks(eurusd, 1);
+    QCOMPARE(cached.size(), ChartManager::kMaxBarsPerReply);
+    QCOMPARE(cached.constFirst().timestamp, qint64(finished - ChartManager::kMaxBarsPerReply + 1) * 60);
+    QCOMPARE(cached.constLast().timestamp, qint64(finished) * 60);
+}
+
+void tst_ChartManager::barsHeldForOneAccountNeverReachAnother()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.requestChartHistory(eurusd, 1, 0, -1);
+    manager.appendCandleStick(eurusd, 1, 60, 1.1, 1.2, 1.0, 1.15);
+    manager.appendCandleStick(eurusd, 1, 120, 1.1, 1.2, 1.0, 1.15);
+
+    // B's chart of it gets an empty answer: nothing of A's joins.
+    manager.setAccount(kAccountB, kServer);
+    settle(manager);
+    answer(manager, reply(eurusd, 1, {}));
+    QVERIFY(manager.candleSticks(eurusd, 1).isEmpty());
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    answer(manager, reply(eurusd, 1, {}));
+    QVERIFY(manager.candleSticks(eurusd, 1).isEmpty());
+    manager.waitForFileJobs();
+    QVERIFY(!QFile::exists(historyPath(kAccountA, QStringLiteral("EURUSD_1"))));
+    QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("EURUSD_1"))));
+}
+
+// One bar 30 days ahead among good ones: the chart goes on from the newest
+// good bar.
+void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const qint64 good = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 600;
+    const qint64 future = good + 30 * 86400;
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    const auto aheadLines = [&] { return journal.lines().filter(QStringLiteral("ahead")); };
+    // No repeat: every ask the server sees is one the chart made.
+    WiredManager w(ChartManager::kAnswerTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    w.session.server.sendJson(
+        reply(eurusd, 1, { bar(good - 120, 1.1), bar(future, 9.9), bar(good - 60, 1.2), bar(good, 1.3) }));
+    QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
+
+    QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1 0"));
+    w.manager.waitForFileJobs();
+    QCOMPARE(minutesOf(HistoryFile::read(historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"))),
+                       good),
+             QStringLiteral("-2 -1"));
+    QCOMPARE(aheadLines(), QStringList{ "Chart history of EURUSD, period 1 from the trade server: 1 bar dated more "
+                                        "than a day ahead of this computer's clock left out" });
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 2);
+    QCOMPARE(w.asksOf(eurusd, 1).at(1).value("from").toDouble(), double(good));
+}
+
+// A file that kept such a bar from an earlier run: the chart is not stopped by
+// it, and the next answer's rewrite leaves it out.
+void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString broken = QStringLiteral("EUR\nUSD");
+    const qint64 good = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 600;
+    const qint64 future = good + 30 * 86400;
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(good - 120, 1.1), bar(good - 60, 1.2), bar(future, 9.9) }));
+    // A symbol with a line break, which the journal shows as two characters.
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EUR\nUSD_1"),
+                 HistoryFile::encode({ bar(good, 1.1), bar(future, 9.9), bar(future + 60, 9.9) }));
+    TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
+    const auto aheadLines = [&] {
+        QStringList lines = journal.lines().filter(QStringLiteral("ahead"));
+        lines.sort();
+        return lines;
+    };
+    // No repeat: every ask the server sees is one the chart made.
+    WiredManager w(ChartManager::kAnswerTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+
+    QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
+    QCOMPARE(minutesOf(w.manager.candleSticks(broken, 1), good), QStringLiteral("0"));
+    const QStringList told = {
+        "Chart history of EURUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
+        "left out",
+        "Chart history of EUR\\nUSD, period 1 in its file: 2 bars dated more than a day ahead of this computer's "
+        "clock left out"
+    };
+    QTRY_COMPARE(aheadLines(), told);
+
+    w.openChart(eurusd, 1, good - 120);
+    QTRY_COMPARE(w.asks(eurusd, 1), 1);
+    QCOMPARE(w.asksOf(eurusd, 1).at(0).value("from").toDouble(), double(good - 60));
+    w.session.server.sendJson(reply(eurusd, 1, { bar(good - 60, 1.2), bar(good, 1.3) }));
+    QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
+    w.manager.waitForFileJobs();
+    QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(aheadLines(), told);
 }
 
 // A trader whose orders or history tab keep the connection answering: a chart

@@ -66,6 +66,8 @@ private slots:
     void mergeKeepsOlderBarsAndTakesEveryNewerOne_data();
     void mergeKeepsOlderBarsAndTakesEveryNewerOne();
     void replyBarsSkipElementsWithoutATime();
+    void barsMoreThanADayAheadOfTheClockAreDropped_data();
+    void barsMoreThanADayAheadOfTheClockAreDropped();
 };
 
 void tst_HistoryFile::aRecordIsFortyBigEndianBytes()
@@ -229,6 +231,30 @@ void tst_HistoryFile::replyBarsSkipElementsWithoutATime()
     QCOMPARE(bars.at(1), (CandleStick{ 7200, 1.2, 1.3, 1.1, 1.25 }));
     // A price that is not a number reads as 0.
     QCOMPARE(bars.at(2), (CandleStick{ 10800, 0, 1.5, 1.3, 0 }));
+}
+
+void tst_HistoryFile::barsMoreThanADayAheadOfTheClockAreDropped_data()
+{
+    QTest::addColumn<QVector<qint64>>("ahead"); // seconds after the clock
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("exactly a day ahead") << QVector<qint64>{ -60, 86400 } << 0;
+    QTest::newRow("a second more") << QVector<qint64>{ -60, 86401 } << 1;
+    QTest::newRow("a month ahead after good bars") << QVector<qint64>{ -120, -60, 0, 30 * 86400 } << 1;
+    QTest::newRow("every bar ahead") << QVector<qint64>{ 86401, 90000 } << 2;
+    QTest::newRow("no bars") << QVector<qint64>{} << 0;
+}
+
+void tst_HistoryFile::barsMoreThanADayAheadOfTheClockAreDropped()
+{
+    QFETCH(QVector<qint64>, ahead);
+    QFETCH(int, dropped);
+    constexpr qint64 kNow = 1700000000;
+    QVector<CandleStick> bars;
+    for (qint64 seconds : ahead)
+        bars.append(bar(kNow + seconds, 1.0));
+    const QVector<CandleStick> kept = bars.mid(0, bars.size() - dropped);
+    QCOMPARE(dropFutureCandles(&bars, kNow), dropped);
+    QCOMPARE(bars, kept);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryFile)

@@ -103,6 +103,31 @@ int itemsOf(const QCustomPlot &plot, bool visibleOnly = false)
     return count;
 }
 
+// Bar times as minutes from `minute0`: "-1 0 1".
+QString minutesOf(const QVector<qint64> &times, qint64 minute0)
+{
+    QStringList minutes;
+    for (qint64 time : times)
+        minutes.append(QString::number((time - minute0) / 60));
+    return minutes.join(QLatin1Char(' '));
+}
+
+QString minutesOf(const QVector<CandleStick> &bars, qint64 minute0)
+{
+    QVector<qint64> times;
+    for (const CandleStick &bar : bars)
+        times.append(bar.timestamp);
+    return minutesOf(times, minute0);
+}
+
+QString minutesOnThePlot(const SymbolChartWidget &chart, qint64 minute0)
+{
+    QVector<qint64> times;
+    for (double time : chart.timeTicker()->timestamps())
+        times.append(qint64(time));
+    return minutesOf(times, minute0);
+}
+
 QAction *timeframe(QObject *parent, const QString &label)
 {
     return new QAction(label, parent);
@@ -127,6 +152,8 @@ private slots:
     void aChartNoLongerShownIsNotAskedForAgain_data();
     void aChartNoLongerShownIsNotAskedForAgain();
     void barsMadeWhileTheChartWaitsStayOnThePlotAndLeaveNoHole();
+    void barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress_data();
+    void barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress();
     void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
     void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
     void aChartOfAnAccountThatLoggedOutSavesNothing();
@@ -412,6 +439,101 @@ void tst_SymbolChartWidget::barsMadeWhileTheChartWaitsStayOnThePlotAndLeaveNoHol
     QCOMPARE(written.size(), 2 + answer.size() - 1);
     for (int i = 1; i < written.size(); ++i)
         QCOMPARE(written.at(i).timestamp - written.at(i - 1).timestamp, qint64(60));
+}
+
+void tst_SymbolChartWidget::barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress_data()
+{
+    QTest::addColumn<int>("fileNewest");
+    QTest::addColumn<QVector<int>>("answer");
+    QTest::addColumn<int>("answerIn");
+    // Minutes from M, the minute in which the server builds its answer; it
+    // comes in minute `answerIn`, in the middle of the bar forming then.
+    QTest::newRow("the answer built in M comes after the ticks finished M and M+1")
+        << -1 << QVector<int>{ -1, 0 } << 2;
+    QTest::newRow("the answer built in M comes after the ticks finished M") << -1 << QVector<int>{ -1, 0 } << 1;
+    QTest::newRow("the answer first") << -1 << QVector<int>{ -1, 0 } << -1;
+    QTest::newRow("an answer that ends 12 minutes before M") << -13 << QVector<int>{ -13, -12 } << 2;
+    QTest::newRow("an empty answer") << -1 << QVector<int>{} << 2;
+}
+
+// An M1 chart opens on its history file and asks for the rest. The chart's
+// ticks go on minute by minute to M+4, while the answer comes. The chart shows
+// every minute once, the bar in progress at the answer keeps its open, high
+// and low, and the cache and the file hold every bar finished.
+void tst_SymbolChartWidget::barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress()
+{
+    QFETCH(int, fileNewest);
+    QFETCH(QVector<int>, answer);
+    QFETCH(int, answerIn);
+    constexpr qint64 kM = 1700000040; // a minute's start
+    const auto at = [](int minute) { return kM + qint64(minute) * 60; };
+    const auto minuteBar = [&](int minute) { return CandleStick{ at(minute), 1.1, 1.102, 1.098, 1.101 }; };
+    const QString file = accountFolderPath(kServer, kLogin) + QStringLiteral("/ChartHistory/EURUSD_1");
+    QVERIFY(TestSupport::writeFile(file, HistoryFile::encode({ minuteBar(fileNewest - 2), minuteBar(fileNewest - 1),
+                                                                minuteBar(fileNewest) })));
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    QObject::connect(&session.client, &TradeClient::chartHistoryReceived, &manager,
+                     &ChartManager::updateChartHistoryFromServer);
+    manager.setAccount(kLogin, kServer);
+    QTRY_VERIFY(!manager.isLoadingHistory());
+    SymbolChartWidget chart(&manager, kSymbol, 1);
+    QTRY_COMPARE(session.server.chartHistoryRequests(kSymbol, 1).size(), 1);
+
+    QVector<CandleStick> answerBars;
+    for (int minute : answer)
+        answerBars.append(CandleStick{ at(minute), 1.2, 1.203, 1.197, 1.2 });
+    // The bar of each minute opens at its own price, then rises, falls and
+    // closes in its own order.
+    const auto price = [](int minute) { return 1.3 + minute * 0.001; };
+    const auto barOf = [&](int minute) {
+        return CandleStick{ at(minute), price(minute), price(minute) + 0.0005, price(minute) - 0.0004,
+                            price(minute) + 0.0001 };
+    };
+    const auto tickAt = [&](int minute, int second, double bid) {
+        chart.onTick(TestSupport::chartTick(kSymbol, at(minute) + second, bid));
+    };
+    // Whether the chart reloaded: it has a new time axis then.
+    const auto answered = [&] {
+        const QSharedPointer<MyDateTimeTicker> before = chart.timeTicker();
+        session.server.sendJson(reply(1, answerBars));
+        return QTest::qWaitFor([&] { return chart.timeTicker() != before; });
+    };
+    // Every minute from the file's first bar to `last`.
+    const auto everyMinuteTo = [&](int last) {
+        QStringList minutes;
+        for (int minute = fileNewest - 2; minute <= last; ++minute)
+            minutes.append(QString::number(minute));
+        return minutes.join(QLatin1Char(' '));
+    };
+
+    if (answerIn <= fileNewest)
+        QVERIFY(answered());
+    for (int minute = fileNewest + 1; minute <= 4; ++minute) {
+        tickAt(minute, 5, price(minute));
+        tickAt(minute, 20, barOf(minute).high);
+        if (minute == answerIn) {
+            QVERIFY(answered());
+            QCOMPARE(minutesOnThePlot(chart, kM), everyMinuteTo(minute));
+            const QCPFinancialData live = *(chart.candles()->data()->constEnd() - 1);
+            QCOMPARE(live.open, price(minute));
+            QCOMPARE(live.high, barOf(minute).high);
+            QCOMPARE(live.low, price(minute));
+        }
+        tickAt(minute, 40, barOf(minute).low);
+        tickAt(minute, 50, barOf(minute).close);
+    }
+
+    QCOMPARE(minutesOnThePlot(chart, kM), everyMinuteTo(4));
+    const QVector<CandleStick> cached = manager.candleSticks(kSymbol, 1);
+    QCOMPARE(minutesOf(cached, kM), everyMinuteTo(3));
+    if (answerIn > fileNewest) {
+        // The bar in progress at the answer went on with its first prices.
+        QCOMPARE(cached.at(cached.size() - 4 + answerIn), barOf(answerIn));
+    }
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file), cached);
 }
 
 void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()
