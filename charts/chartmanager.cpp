@@ -397,6 +397,14 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
 {
     const ChartKey chart(symbol, period);
     const CandleStick bar{ timestamp, open, high, low, close };
+    // A tick stamped far ahead made it: kept, it would end the cache in the
+    // future as a bar of an answer would.
+    if (timestamp > QDateTime::currentSecsSinceEpoch() + kMaxCandleSecondsAhead) {
+        m_unaskedReplies.write(QStringLiteral("Finished bar dated more than a day ahead of this computer's clock, "
+                                              "not kept"),
+                               QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(period));
+        return;
+    }
     // Bars still held lie after a gap too, until an answer for the chart
     // comes: the ones after them wait with them.
     if (m_waiting.contains(chart) || m_held.contains(chart)) {

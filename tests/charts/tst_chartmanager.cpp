@@ -977,6 +977,9 @@ void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
              QStringLiteral("-2 -1"));
     QCOMPARE(aheadLines(), QStringList{ "Chart history of EURUSD, period 1 from the trade server: 1 bar dated more "
                                         "than a day ahead of this computer's clock left out" });
+    // Nor does a bar that a tick stamped so far ahead finished.
+    w.manager.appendCandleStick(eurusd, 1, future, 9.9, 9.9, 9.9, 9.9);
+    QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1 0"));
     w.openChart(eurusd, 1, good - 120);
     QTRY_COMPARE(w.asks(eurusd, 1), 2);
     QCOMPARE(w.asksOf(eurusd, 1).at(1).value("from").toDouble(), double(good));
