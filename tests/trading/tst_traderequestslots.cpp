@@ -100,41 +100,46 @@ struct RefusingServer : LoggedInTerminal
     QTableWidget *table() const { return TestSupport::tradeTable(window.get()); }
 
     // The trade table's menu entry, as the trader chooses it; true once the
-    // request has reached the server.
-    bool closeAllProfitable()
+    // menu was chosen from.
+    bool chooseCloseAllProfitable()
     {
         PopupMenuChooser chooser({ QStringLiteral("Close All Profit Position") });
         TestSupport::rightClickAt(table(), TestSupport::cellCentre(table(), 0, 2));
-        return chooser.waitForMenus(1) && requestArrived(TradeAction::CloseAll);
+        return chooser.waitForMenus(1);
     }
     // The close icon of the position's row.
-    bool clickCloseIcon()
+    void pressCloseIcon()
     {
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           TestSupport::closeIconPoint(table(), TestSupport::rowOfTicket(table(), kOpenPosition)));
-        return requestArrived(TradeAction::ClosePosition);
     }
     // The "Close" button of the pending order's row, which deletes it.
-    bool clickDeleteButton()
+    void pressDeleteButton()
     {
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           TestSupport::closeButtonPoint(table(), TestSupport::rowOfTicket(table(), kPendingOrder)));
-        return requestArrived(TradeAction::DeleteOrder);
     }
-    // The trader's way to the action.
-    bool ask(int action)
+    // The trader's way to the action; true once taken.
+    bool press(int action)
     {
         switch (action) {
         case TradeAction::CloseAll:
-            return closeAllProfitable();
+            return chooseCloseAllProfitable();
         case TradeAction::ClosePosition:
-            return clickCloseIcon();
+            pressCloseIcon();
+            return true;
         case TradeAction::DeleteOrder:
-            return clickDeleteButton();
+            pressDeleteButton();
+            return true;
         default:
             return false;
         }
     }
+    // The same, true once the request has reached the server.
+    bool ask(int action) { return press(action) && requestArrived(action); }
+    bool closeAllProfitable() { return ask(TradeAction::CloseAll); }
+    bool clickCloseIcon() { return ask(TradeAction::ClosePosition); }
+
     // The close requests the server has received.
     int closeRequests() const
     {
@@ -354,6 +359,39 @@ private slots:
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 1);
         QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
         QCOMPARE(closer.count(), 0);
+    }
+
+    // The line is down when the trader closes, deletes or closes in bulk:
+    // nothing is sent, and the journal names what was not.
+    void aTradeActionWithoutAConnectionIsJournalledByName_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("line");
+        const QString notSent = QStringLiteral("Request not sent: no connection to the trade server.");
+        QTest::newRow("a position's close icon")
+            << int(TradeAction::ClosePosition)
+            << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("a pending order's Close button")
+            << int(TradeAction::DeleteOrder)
+            << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("close all profitable")
+            << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+    }
+    void aTradeActionWithoutAConnectionIsJournalledByName()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, line);
+        RefusingServer t;
+        QVERIFY(t.load());
+        QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+        t.server.stopListening();
+        t.server.dropConnections();
+        QTRY_VERIFY(!lost.isEmpty());
+        ModalBoxCloser closer;
+        QVERIFY(t.press(action));
+        QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
+        QCOMPARE(closer.count(), 0);
+        QCOMPARE(tradeFrames(t.server), QStringList{ kOpenTrades });
     }
 
     // The server's texts reach the journal (and the file behind it) as text:
