@@ -4,6 +4,8 @@
 #include "oneclicktradingbuttons.h"
 
 #include "chartfixture.h"
+#include "formtesthelpers.h"
+#include "logindialog.h"
 #include "orderdialogfixture.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
@@ -52,6 +54,9 @@ const QString kTooMany = QStringLiteral("Too many trade requests or verdicts wer
                                         "waited for. The order may have been executed: look at the Trade tab before "
                                         "sending it again.");
 const QString kNotSent = QStringLiteral("Request not sent: no connection to the trade server.");
+const QString kConnectionEnded = QStringLiteral("The connection to the trade server ended before the verdict came: no "
+                                                "later connection brings it. The order may have been executed: look at "
+                                                "the Trade tab before sending it again.");
 
 QStringList startingWith(const QStringList &lines, const QString &prefix)
 {
@@ -647,6 +652,97 @@ private slots:
         QCOMPARE(label->text(), QString());
         QCOMPARE(startingWith(responses.lines(), QStringLiteral("Response received: ")),
                  QStringList{ "Response received: Request fulfilled Type is: 0, Message: buy 0.01 EURUSD at 1.10025" });
+    }
+
+    // A one-click sell and the dialog's buy wait when the trader logs out or
+    // logs in to another account. Each sender journals, once, what became of
+    // its request: its verdict if the client had read it, or that it was
+    // never sent, or that the connection ended before the verdict came. The
+    // dialog shows it as at a drop after a logout, and nothing of the old
+    // account's requests after a switch.
+    void eachSenderJournalsWhatBecameOfItsRequestAtALogout_data()
+    {
+        QTest::addColumn<bool>("switchAccount");
+        QTest::addColumn<QString>("stage"); // of the requests at the logout
+        QTest::addColumn<QStringList>("lines"); // in order of the text
+        QTest::addColumn<QString>("shown"); // after a logout
+        const QString oneClick = QStringLiteral("No verdict for a one-click order (new order sell 0.01 lots EURUSD). ");
+        const QString dialog = QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ");
+        const QStringList verdicts{ "New order not fulfilled: Not enough money - sell",
+                                    "Response received: Not enough money Type is: 0, Message: Not enough money" };
+        for (const bool switchAccount : { false, true }) {
+            const char *how = switchAccount ? "another account logs in" : "logged out";
+            QTest::addRow("%s while both wait", how) << switchAccount << "waiting"
+                                                     << QStringList{ oneClick + kConnectionEnded, dialog + kConnectionEnded }
+                                                     << kConnectionEnded;
+            QTest::addRow("%s while both are queued", how)
+                << switchAccount << "queued" << QStringList{ oneClick + kNotSent, dialog + kNotSent } << kNotSent;
+            QTest::addRow("%s once the client read both verdicts", how)
+                << switchAccount << "read" << verdicts << "Not enough money - buy";
+        }
+    }
+    void eachSenderJournalsWhatBecameOfItsRequestAtALogout()
+    {
+        QFETCH(bool, switchAccount);
+        QFETCH(QString, stage);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, shown);
+        const bool queued = stage == QLatin1String("queued");
+        // Queued: the client sends what waits only every ten minutes.
+        TradeClient::Timings timings = OrderDialogFixture::clientTimings();
+        if (queued)
+            timings.sendDrainMs = 10 * 60 * 1000;
+        OrderDialogFixture t(timings);
+        QVERIFY(t.logIn(OrderDialogFixture::kAccount));
+        QVERIFY(resendMarket(t));
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        OneClickTradingButtons *strip = pricedStrip(t);
+        QVERIFY(strip);
+        QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("sellButton")), Qt::LeftButton);
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        if (!queued)
+            QCOMPARE(t.requestsSentSoFar().size(), 2);
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+
+        TestSupport::LoggedLines responses(kTradeResponse);
+        const auto verdictsHeard = [&] { return TestSupport::playsOf(t.window.get(), QStringLiteral(":/sound/error.wav")); };
+        const int heardBefore = verdictsHeard();
+        if (stage == QLatin1String("read")) {
+            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("sell"), 1));
+            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("buy"), 0));
+            QVERIFY(t.busyUntilRead());
+        }
+        QSignalSpy ended(t.client.get(), &TradeClient::websocketDisconnected);
+        if (switchAccount)
+            t.loginThroughDialog(1002, QStringLiteral("another"), QStringLiteral("Local"));
+        else
+            QVERIFY(FormTestHelpers::clickToolBarButton(t.window.get(), QStringLiteral("actionDisconnect")));
+        // The window had taken none of the verdicts before.
+        QCOMPARE(verdictsHeard(), heardBefore);
+
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QTRY_COMPARE(sorted(responses.lines()), lines);
+        auto *label = t.widget<QLabel>("responseLabel");
+        if (switchAccount) {
+            QTRY_COMPARE(t.window->loggedInAccount(), qint64(1002));
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(!label->isVisibleTo(dialog));
+        } else {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(label->text(), shown);
+            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        }
+        // Once each: nothing more comes of them by the end of their connection.
+        QTRY_VERIFY(!ended.isEmpty());
+        QCOMPARE(sorted(responses.lines()), lines);
+        if (queued)
+            QVERIFY(t.server.frames().filter(QStringLiteral(R"("req_code":4,"symbol")")).isEmpty());
     }
 
     void aFulfilledOrderLeavesTheNextOneWhole()
