@@ -85,6 +85,16 @@ QStringList tradeLabels(const SymbolChartWidget *chart)
     return labels;
 }
 
+QStringList startingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            found.append(line);
+    }
+    return found;
+}
+
 // A logged-in window whose EURUSD chart shows its strip, on screen.
 struct OneClickTerminal : OrderDialogFixture
 {
@@ -146,6 +156,8 @@ private slots:
     void nothingIsSentWithoutAPriceOrAVolume();
     void anOrderThatNeverLeftIsJournalledAndLeavesNoLine_data();
     void anOrderThatNeverLeftIsJournalledAndLeavesNoLine();
+    void anOrderWhoseVerdictIsLostLeavesNoLine_data();
+    void anOrderWhoseVerdictIsLostLeavesNoLine();
 };
 
 void tst_OneClick::aPriceShowsItsLastDigitApart_data()
@@ -445,6 +457,43 @@ void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine()
     QCOMPARE(tradeLabels(t.chart(kEuro)), QStringList());
     for (const QString &frame : t.server.frames())
         QVERIFY2(!frame.contains(QLatin1String(R"("type":0)")), qPrintable(frame));
+}
+
+void tst_OneClick::anOrderWhoseVerdictIsLostLeavesNoLine_data()
+{
+    QTest::addColumn<bool>("outOfStep");
+    QTest::newRow("the line drops") << false;
+    QTest::newRow("a verdict out of step ends the connection") << true;
+}
+
+// A one-click order left and its verdict will not come: nothing tells it
+// opened a position, so the chart shows only what the trade table holds, at
+// once, not from the next login on. The server listens no more, so that no
+// login comes meanwhile.
+void tst_OneClick::anOrderWhoseVerdictIsLostLeavesNoLine()
+{
+    QFETCH(bool, outOfStep);
+    OneClickTerminal t;
+    QVERIFY(t.setUpStrip());
+    QVERIFY(t.sendTrades({ positionJson(501, kEuro, QStringLiteral("sell"), 0.1, 1.1, 5) }));
+    const QStringList held = tradeLineTextsOf(t.window->positions().openPositions(), kEuro);
+    QTRY_COMPARE(tradeLineTexts(t.chart(kEuro)), held);
+    t.click("buyButton");
+    QCOMPARE(marketOrders(t).size(), 1);
+    QCOMPARE(tradeLineTexts(t.chart(kEuro)).size(), held.size() + 1);
+
+    LoggedLines journal(QStringLiteral("Trade Response"));
+    QSignalSpy ended(t.client.get(), &TradeClient::websocketDisconnected);
+    t.server.stopListening();
+    if (outOfStep) {
+        // A sell's verdict while the buy waits.
+        t.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 1 } });
+    } else {
+        t.server.dropConnections();
+    }
+    QTRY_VERIFY(!ended.isEmpty());
+    QCOMPARE(startingWith(journal.lines(), QStringLiteral("No verdict for a one-click order")).size(), 1);
+    QCOMPARE(tradeLineTexts(t.chart(kEuro)), held);
 }
 
 QTEST_MAIN(tst_OneClick)

@@ -745,6 +745,54 @@ private slots:
             QVERIFY(t.server.frames().filter(QStringLiteral(R"("req_code":4,"symbol")")).isEmpty());
     }
 
+    // The window is busy while the server answers the dialog's buy and nine
+    // one-click buys, each verdict megabytes long. What waits for the window
+    // is bounded: the ledger lets no more requests wait than the window's
+    // backlog keeps verdicts, so here the size bound drops the oldest
+    // answers before the window sees them. Their senders must hear of it, or
+    // the dialog would wait for ever and the orders' lines stay drawn.
+    void aVerdictDroppedBeforeTheWindowTookItIsTold()
+    {
+        constexpr int kOneClickOrders = 9;
+        // Frames a little larger than an eighth of the bound: seven fit.
+        constexpr int kKept = 7;
+        const QString padding(int(MessageMailbox::kMaxWaitingBytes / (kKept + 1)), QLatin1Char('x'));
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        for (int i = 0; i < kOneClickOrders; ++i)
+            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+        QCOMPARE(t.requestsSentSoFar().size(), 1 + kOneClickOrders);
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QCOMPARE(TestSupport::tradeLineTexts(chart).size(), kOneClickOrders);
+
+        TestSupport::LoggedLines responses(kTradeResponse);
+        for (int i = 0; i <= kOneClickOrders; ++i) {
+            QJsonObject filled = fulfilled(0, 5001 + i, QStringLiteral("buy 0.01 EURUSD at 1.10025"));
+            filled.insert(QStringLiteral("padding"), padding);
+            t.server.sendJson(filled);
+        }
+        QVERIFY(t.busyUntilRead());
+
+        auto *label = t.widget<QLabel>("responseLabel");
+        QTRY_COMPARE(label->text(), kTooMany);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        const QString oneClick = QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ") + kTooMany;
+        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")),
+                     (QStringList{ QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ")
+                                       + kTooMany,
+                                   oneClick, oneClick }));
+        // The chart shows what the trade table holds, no order of unknown fate.
+        QCOMPARE(TestSupport::tradeLineTexts(chart),
+                 TestSupport::tradeLineTextsOf(t.window->positions().openPositions(), QStringLiteral("EURUSD")));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
+    }
+
     void aFulfilledOrderLeavesTheNextOneWhole()
     {
         OrderDialogFixture t;
