@@ -636,9 +636,10 @@ private slots:
         QTRY_COMPARE(logins.count(), 1);
         QTRY_COMPARE(t.server.closeReasons(), QStringList{ "too many trade requests without a verdict" });
         const QString order = QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ");
-        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")),
-                     QVector<QString>(waiting, order + kTooMany).toList()
-                         + QVector<QString>(kOneClickOrders - waiting, order + kNotSent).toList());
+        QStringList fates;
+        for (int i = 0; i < kOneClickOrders; ++i)
+            fates.append(order + (i < waiting ? kTooMany : kNotSent));
+        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")), fates);
         // Not one of them opened a position: the chart draws none.
         QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
 
