@@ -463,24 +463,29 @@ private slots:
     // The server answers in the order asked: a bulk close's verdict while
     // the close control's request is the oldest waiting answers neither. The
     // trader is told that the close's verdict is unknown, never shown the
-    // bulk close's refusal as the close's, and the later verdicts are nobody's.
+    // bulk close's refusal as the close's, and the later verdicts, on the
+    // connection that logs in afresh, are nobody's.
     void aVerdictOutOfStepIsGivenToNoRequestAndTheWaitingAreTold()
     {
         RefusingServer t;
         QVERIFY(t.load());
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
         QVERIFY(t.clickCloseIcon());
         const QJsonObject outOfStep = verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable);
         t.server.sendJson(outOfStep);
         QTRY_COMPARE(t.journal(kTradeResponse).size(), 2);
-        const QStringList lines = t.journal(kTradeResponse);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Trade response that contradicts the oldest request")), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(0).endsWith(QString::fromUtf8(QJsonDocument(outOfStep).toJson(QJsonDocument::Compact))),
-                 qPrintable(lines.at(0)));
-        QCOMPARE(lines.at(1), QStringLiteral("No verdict for a close control of the trade table (close position #3000000001 "
+        // The client's line comes from its own thread, in its own time.
+        QStringList lines = t.journal(kTradeResponse);
+        lines.sort();
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Trade response that contradicts the oldest request")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).endsWith(QString::fromUtf8(QJsonDocument(outOfStep).toJson(QJsonDocument::Compact))),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(0), QStringLiteral("No verdict for a close control of the trade table (close position #3000000001 "
                                              "1.00 lots EURUSD). The trade server's verdicts are out of step with the "
                                              "requests: the verdict cannot be told from another's. The order may have "
                                              "been executed: look at the Trade tab before sending it again."));
         // The close's own verdict, when it comes, answers no request now.
+        QTRY_COMPARE(logins.count(), 1);
         t.server.sendJson(verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("late")));
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 2);
         QCOMPARE(t.journal(kTradeResponse).size(), 2);
