@@ -265,12 +265,13 @@ void OneClickTradingButtons::sendOrder(bool buy)
         if (SymbolChartWidget *chart = terminal->findChartBySymbol(m_symbol))
             chart->addTradeLine(buy, buy ? m_buy.price : m_sell.price);
     }
+    // Before the order goes: what becomes of it is journalled after this.
+    Logger::instance()->log(title, QStringLiteral("(One Click trading) Symbol: %1, Volume: %2. Processing %3 request")
+                                       .arg(m_symbol, QString::number(volume, 'g', 6), side));
     if (buy)
         emit buyButtonClicked(m_symbol, volume);
     else
         emit sellButtonClicked(m_symbol, volume);
-    Logger::instance()->log(title, QStringLiteral("(One Click trading) Symbol: %1, Volume: %2. Processing %3 request")
-                                       .arg(m_symbol, QString::number(volume, 'g', 6), side));
 }
 
 void OneClickTradingButtons::resizeEvent(QResizeEvent *event)

@@ -281,7 +281,8 @@ private:
     enum class TradeSender { OneClick, CloseControl, BulkClose };
     // The trade client's id of the request, 0 when it was not sent.
     quint64 sendTradeRequest(const QJsonObject &request, const QString &title, const QString &what);
-    // A request that waits for a verdict, which goes to its sender.
+    // A request that waits for a verdict, which goes to its sender; one not
+    // sent is journalled as such at once.
     void sendAwaitedTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
                                  TradeSender sender, const QString &description);
     // The chart of the symbol shows again only what the trade table holds.
@@ -299,6 +300,10 @@ private:
         TradeSender sender = TradeSender::OneClick; // a one-click strip drew a trade line at the click
         QString description; // TradeRequests::describe
     };
+    // Its verdict will not come: the journal says so, naming the request.
+    static void logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why);
+    // A one-click order that opened nothing: its line goes from the chart.
+    void forgetTradeLineOf(const SentTradeRequest &request);
     // A server that answers none must not make the list grow.
     static constexpr int kMaxUnansweredTrades = 4 * RequestLedger::kMaxOpenTradeRequests;
 
@@ -478,9 +483,9 @@ private:
     // request: a server refusing a flood of requests, or repeating its
     // verdicts, would otherwise write a line for each.
     DiagnosticThrottle unfulfilledTrades{ &Client_Terminal::logUnfulfilledTrade, DiagnosticThrottle::kInLine };
-    // By the trade client's request id, oldest first; emptied at every login,
-    // since a new connection brings no verdict on what was asked on an
-    // earlier one.
+    // By the trade client's request id, oldest first. Each leaves with its
+    // verdict or the client's word that none will come, which the client
+    // gives for every request, across a reconnect, a logout or a switch.
     QMap<quint64, SentTradeRequest> unansweredTrades;
     // A connection was started and no login reply has come yet.
     bool awaitingLoginReply = false;

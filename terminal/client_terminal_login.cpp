@@ -223,8 +223,6 @@ void Client_Terminal::onLogin(QJsonObject obj)
     selectedSymbol.clear();
     positionStore.clear();
     symbolStorage.clear();
-    // Asked on an earlier connection, they get no verdict on this one.
-    unansweredTrades.clear();
 
     // The account the client logged in with: the client takes a reply only
     // for it, and a server's other number must not file this login elsewhere.

@@ -63,12 +63,17 @@ quint64 Client_Terminal::sendTradeRequest(const QJsonObject &request, const QStr
 void Client_Terminal::sendAwaitedTradeRequest(const QJsonObject &request, const QString &title, const QString &what,
                                               TradeSender sender, const QString &description)
 {
+    const SentTradeRequest sent{ JsonRead::int32(request, QLatin1String("type")),
+                                 JsonRead::string(request, QLatin1String("symbol")), sender, description };
     const quint64 id = sendTradeRequest(request, title, what);
-    if (id == 0)
+    if (id == 0) {
+        // No verdict will come. An empty body was journalled as not valid.
+        if (!request.isEmpty())
+            logLostVerdict(sent, TradeClient::LostVerdict::NotSent);
+        forgetTradeLineOf(sent);
         return;
-    const int action = JsonRead::int32(request, QLatin1String("type"));
-    unansweredTrades.insert(id, SentTradeRequest{ action, JsonRead::string(request, QLatin1String("symbol")), sender,
-                                                  description });
+    }
+    unansweredTrades.insert(id, sent);
     if (unansweredTrades.size() > kMaxUnansweredTrades)
         unansweredTrades.erase(unansweredTrades.begin());
 }
@@ -155,9 +160,7 @@ void Client_Terminal::onTradeRequestAnswered(quint64 request, QJsonObject respon
     const TradeResponse verdict = TradeResponse::fromJson(response);
     if (verdict.fulfilled())
         return;
-    // The strip drew the order's line at the click.
-    if (answered.sender == TradeSender::OneClick)
-        redrawTradeLines(answered.symbol);
+    forgetTradeLineOf(answered);
     // Without a sound device the sound is all there would be: a refused close
     // or bulk close, which shows no dialog, would leave no trace. The reason
     // is what the trader needs ("no profitable position to close").
@@ -175,16 +178,26 @@ void Client_Terminal::onTradeRequestUnanswered(quint64 request, TradeClient::Los
         return;
     const SentTradeRequest lost = sent.value();
     unansweredTrades.erase(sent);
-    if (lost.sender == TradeSender::OneClick)
-        redrawTradeLines(lost.symbol);
-    // The client journals a request it could not send; the others may have
-    // been executed, and the trader must hear of each before sending again.
-    if (why == TradeClient::LostVerdict::NotSent)
-        return;
-    const QString sender = lost.sender == TradeSender::OneClick       ? QStringLiteral("a one-click order")
-                           : lost.sender == TradeSender::CloseControl ? QStringLiteral("a close control of the trade table")
-                                                                      : QStringLiteral("the bulk close");
-    Logger::instance()->log(kTradeResponseTitle, TradeResponse::lostVerdictLine(sender, lost.description, why));
+    forgetTradeLineOf(lost);
+    // Whether it left or not, the trader must hear of each before sending
+    // it again: the others may have been executed.
+    logLostVerdict(lost, why);
+}
+
+void Client_Terminal::logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why)
+{
+    const QString sender = request.sender == TradeSender::OneClick       ? QStringLiteral("a one-click order")
+                           : request.sender == TradeSender::CloseControl ? QStringLiteral("a close control of the trade table")
+                                                                         : QStringLiteral("the bulk close");
+    Logger::instance()->log(kTradeResponseTitle, TradeResponse::lostVerdictLine(sender, request.description, why));
+}
+
+void Client_Terminal::forgetTradeLineOf(const SentTradeRequest &request)
+{
+    // The strip drew the order's line at the click: the chart shows again
+    // only what the trade table holds.
+    if (request.sender == TradeSender::OneClick)
+        redrawTradeLines(request.symbol);
 }
 
 void Client_Terminal::redrawTradeLines(const QString &symbol)

@@ -93,9 +93,9 @@ New_Order::New_Order(TradeClient *client, QWidget *parent)
     showExpiryZone();
     if (tradeClient) {
         connect(tradeClient, &TradeClient::tradeRequestAnswered, this, &New_Order::handleTradeResponse);
+        // Every request the client took is answered or told lost, even
+        // after a logout: each is known until then, and journalled then.
         connect(tradeClient, &TradeClient::tradeRequestUnanswered, this, &New_Order::handleLostVerdict);
-        // Nothing sent on a lost connection is answered on the next one.
-        connect(tradeClient, &TradeClient::websocketDisconnected, this, [this] { unanswered.clear(); });
     }
 }
 
@@ -131,10 +131,11 @@ void New_Order::forgetAccount()
     orderMode = TradeAction::NewOrder;
     orderTicket = 0;
     recordSymbol.clear();
-    // The account's connection has ended: none of them gets a verdict now.
-    for (const SentRequest &request : qAsConst(unanswered))
-        logLostVerdict(request, TradeClient::LostVerdict::ConnectionEnded);
-    unanswered.clear();
+    // Their verdicts, or the client's word that none will come, still reach
+    // the dialog after the logout and are journalled as they come: with
+    // nothing on screen, and nothing drawn or asked for the next account.
+    for (SentRequest &request : unanswered)
+        request.ofLeftAccount = true;
     clearRequest();
     resetForm();
 }

@@ -44,8 +44,8 @@ public:
 
     void setAccountLabels(const QString &serverName, const QString &clientName);
     // The account the dialog served is no longer logged in (another login, or
-    // the same account read-only): hides it and forgets its ticket and the
-    // requests it sent, whose verdicts never come on the next connection.
+    // the same account read-only): hides it and forgets its ticket. What
+    // became of the requests it sent is journalled as the client tells it.
     void forgetAccount();
     // All known symbols in order; the selected one stays selected while the
     // list still holds it (the catalogue comes again at every login).
@@ -97,6 +97,7 @@ private:
         quint64 id = 0;
         QString symbol;
         QString description; // TradeRequests::describe, for the journal
+        bool ofLeftAccount = false; // sent for an account logged out since
     };
     // The expiration box's index while it shows no choice.
     static constexpr int kNoExpiryChosen = -1;

@@ -28,7 +28,6 @@ constexpr int kResponsePoints = 14;
 constexpr int kSmallestResponsePoints = 7;
 const char *const kNotSent =
     QT_TRANSLATE_NOOP("New_Order", "Request not sent: the form names no valid symbol, ticket or order type.");
-const char *const kNoConnection = QT_TRANSLATE_NOOP("New_Order", "Request not sent: no connection to the trade server.");
 const char *const kZeroPrice =
     QT_TRANSLATE_NOOP("New_Order", "Enter a price above 0 for the order: a pending order cannot be placed at 0.");
 const char *const kPassedExpiry =
@@ -200,19 +199,20 @@ void New_Order::sendRequest(const QJsonObject &request)
     ui->responseLabel->show();
     ui->rateLabel->hide();
     fitResponseText();
-    const quint64 id = tradeClient ? tradeClient->sendRequest(request) : 0;
-    awaitedRequest = id;
-    if (id == 0) {
-        // Dropped at once (no connection, the client journals why): no
-        // verdict will come to wait for.
+    const QString symbol = requestSymbol();
+    SentRequest sent{ 0, symbol, TradeRequests::describe(request, symbol, ui->volumeSpinBox->value()), false };
+    sent.id = tradeClient ? tradeClient->sendRequest(request) : 0;
+    awaitedRequest = sent.id;
+    if (sent.id == 0) {
+        // Refused at once (no connection): no verdict will come to wait for.
+        logLostVerdict(sent, TradeClient::LostVerdict::NotSent);
         requestState = RequestState::Answered;
-        showVerdict(tr(kNoConnection));
+        showVerdict(TradeResponse::lostVerdictText(TradeClient::LostVerdict::NotSent));
         return;
     }
     // A request still awaited stays in the list: its verdict is logged when
     // it comes, but no longer shown.
-    unanswered.append(
-        SentRequest{ id, requestSymbol(), TradeRequests::describe(request, requestSymbol(), ui->volumeSpinBox->value()) });
+    unanswered.append(sent);
     while (unanswered.size() > kMaxUnansweredRequests)
         unanswered.removeFirst();
 }
@@ -261,7 +261,8 @@ void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
     const bool awaited = requestState == RequestState::Waiting && request.id == awaitedRequest;
     const TradeResponse response = TradeResponse::fromJson(json);
 
-    if (response.status == 0)
+    // An account left since is not the one the charts show now.
+    if (response.status == 0 && !request.ofLeftAccount)
         addTradeLineToChart(request.symbol, isBuyOrderType(response.orderType), response.price);
 
     const QString typeText = response.type == TradeAction::ClosePosition ? QStringLiteral("close position")
@@ -284,7 +285,7 @@ void New_Order::handleTradeResponse(quint64 requestId, QJsonObject json)
 
     // A close changes the open trades: ask for them again. Bulk closes (9) are
     // sent by the main window, so the dialog never takes their answer.
-    if (response.status > 0 && response.type == TradeAction::ClosePosition && tradeClient) {
+    if (response.status > 0 && response.type == TradeAction::ClosePosition && !request.ofLeftAccount && tradeClient) {
         const QJsonObject refresh = TradeRequests::refreshOpenTrades(tradeClient->login());
         if (!refresh.isEmpty())
             tradeClient->sendRequest(refresh);
@@ -306,14 +307,12 @@ void New_Order::handleLostVerdict(quint64 requestId, TradeClient::LostVerdict wh
     if (!taken)
         return;
     const SentRequest request = *taken;
-    // The client journals a request it could not send.
-    if (why != TradeClient::LostVerdict::NotSent)
-        logLostVerdict(request, why);
+    logLostVerdict(request, why);
     if (requestState != RequestState::Waiting || request.id != awaitedRequest)
         return;
     // As after any verdict: the trader reads it and presses OK.
     requestState = RequestState::Answered;
-    showVerdict(why == TradeClient::LostVerdict::NotSent ? tr(kNoConnection) : TradeResponse::lostVerdictText(why));
+    showVerdict(TradeResponse::lostVerdictText(why));
 }
 
 void New_Order::logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why)

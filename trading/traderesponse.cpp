@@ -16,6 +16,7 @@ const char *const kOutOfStep = QT_TRANSLATE_NOOP(
     "The trade server's verdicts are out of step with the requests: the verdict cannot be told from another's.");
 const char *const kMayBeExecuted = QT_TRANSLATE_NOOP(
     "TradeResponse", "The order may have been executed: look at the Trade tab before sending it again.");
+const char *const kNotSent = QT_TRANSLATE_NOOP("TradeResponse", "Request not sent: no connection to the trade server.");
 
 QString translated(const char *text)
 {
@@ -109,6 +110,8 @@ QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why)
     const char *reason = kConnectionEnded;
     switch (why) {
     case TradeClient::LostVerdict::NotSent:
+        // The server never saw it: nothing to look for in the Trade tab.
+        return translated(kNotSent);
     case TradeClient::LostVerdict::ConnectionEnded:
         reason = kConnectionEnded;
         break;

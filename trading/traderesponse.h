@@ -25,11 +25,12 @@ struct TradeResponse
 
     static TradeResponse fromJson(const QJsonObject &response);
 
-    // Why a verdict will not come (any reason but NotSent), and that the
-    // order may have been executed, as the New Order dialog shows it.
+    // What the trader reads of a request whose verdict will not come, as the
+    // New Order dialog shows it: that it was not sent (NotSent), or why the
+    // verdict will not come and that the order may have been executed.
     static QString lostVerdictText(TradeClient::LostVerdict why);
-    // The journal's line for a request whose verdict will not come: who sent
-    // it ("a one-click order") and what it asked (TradeRequests::describe).
+    // The journal's line for it: who sent it ("a one-click order") and what
+    // it asked (TradeRequests::describe).
     static QString lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why);
 };
 

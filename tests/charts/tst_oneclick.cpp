@@ -85,13 +85,27 @@ QStringList tradeLabels(const SymbolChartWidget *chart)
     return labels;
 }
 
+QStringList startingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            found.append(line);
+    }
+    return found;
+}
+
 // A logged-in window whose EURUSD chart shows its strip, on screen.
 struct OneClickTerminal : OrderDialogFixture
 {
-    bool setUpStrip(bool investor = false)
+    using OrderDialogFixture::OrderDialogFixture;
+
+    // `light`: no more than the catalogue and a tick, for a client that
+    // sends nothing the test waits for.
+    bool setUpStrip(bool investor = false, bool light = false)
     {
-        if (investor) {
-            if (!logIn(kAccount, true) || !sendCatalogue({ { kEuro, 5 }, { kPound, 5 } })
+        if (investor || light) {
+            if (!logIn(kAccount, investor) || !sendCatalogue({ { kEuro, 5 }, { kPound, 5 } })
                 || !sendTick(tick(kEuro, 1.10012, 1.10025)))
                 return false;
         } else if (!setUp()) {
@@ -140,6 +154,10 @@ private slots:
     void aReadOnlyLoginIsRefused();
     void nothingIsSentWithoutAPriceOrAVolume_data();
     void nothingIsSentWithoutAPriceOrAVolume();
+    void anOrderThatNeverLeftIsJournalledAndLeavesNoLine_data();
+    void anOrderThatNeverLeftIsJournalledAndLeavesNoLine();
+    void anOrderWhoseVerdictIsLostLeavesNoLine_data();
+    void anOrderWhoseVerdictIsLostLeavesNoLine();
 };
 
 void tst_OneClick::aPriceShowsItsLastDigitApart_data()
@@ -400,6 +418,82 @@ void tst_OneClick::nothingIsSentWithoutAPriceOrAVolume()
     QVERIFY(bought.isEmpty());
     QVERIFY(marketOrders(t).isEmpty());
     QVERIFY(tradeLabels(t.chart(symbol)).isEmpty());
+}
+
+void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("clicked while the line is down") << false;
+    QTest::newRow("queued when the line drops") << true;
+}
+
+// The strip draws the order at the click. One that never reaches the server
+// opened nothing: the chart shows again only what the trade table holds,
+// for the whole outage, and the journal says which order was not sent,
+// after the order's own line.
+void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine()
+{
+    QFETCH(bool, queued);
+    // Queued: the client sends what waits only every ten minutes.
+    TradeClient::Timings timings = OneClickTerminal::clientTimings();
+    if (queued)
+        timings.sendDrainMs = 10 * 60 * 1000;
+    OneClickTerminal t(timings);
+    QVERIFY(t.setUpStrip(false, true));
+    LoggedLines journal({ QStringLiteral("Buy Order"), QStringLiteral("Trade Response") });
+    QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+    t.server.stopListening();
+    if (queued) {
+        t.click("buyButton");
+        QCOMPARE(tradeLabels(t.chart(kEuro)), QStringList{ "Buy 1.10025" });
+    }
+    t.server.dropConnections();
+    QTRY_VERIFY(!lost.isEmpty());
+    if (!queued)
+        t.click("buyButton");
+    QTRY_COMPARE(journal.lines(), (QStringList{ "(One Click trading) Symbol: EURUSD, Volume: 0.01. Processing BUY request",
+                                                "No verdict for a one-click order (new order buy 0.01 lots EURUSD). Request "
+                                                "not sent: no connection to the trade server." }));
+    QCOMPARE(tradeLabels(t.chart(kEuro)), QStringList());
+    for (const QString &frame : t.server.frames())
+        QVERIFY2(!frame.contains(QLatin1String(R"("type":0)")), qPrintable(frame));
+}
+
+void tst_OneClick::anOrderWhoseVerdictIsLostLeavesNoLine_data()
+{
+    QTest::addColumn<bool>("outOfStep");
+    QTest::newRow("the line drops") << false;
+    QTest::newRow("a verdict out of step ends the connection") << true;
+}
+
+// A one-click order left and its verdict will not come: nothing tells it
+// opened a position, so the chart shows only what the trade table holds, at
+// once, not from the next login on. The server listens no more, so that no
+// login comes meanwhile.
+void tst_OneClick::anOrderWhoseVerdictIsLostLeavesNoLine()
+{
+    QFETCH(bool, outOfStep);
+    OneClickTerminal t;
+    QVERIFY(t.setUpStrip());
+    QVERIFY(t.sendTrades({ positionJson(501, kEuro, QStringLiteral("sell"), 0.1, 1.1, 5) }));
+    const QStringList held = tradeLineTextsOf(t.window->positions().openPositions(), kEuro);
+    QTRY_COMPARE(tradeLineTexts(t.chart(kEuro)), held);
+    t.click("buyButton");
+    QCOMPARE(marketOrders(t).size(), 1);
+    QCOMPARE(tradeLineTexts(t.chart(kEuro)).size(), held.size() + 1);
+
+    LoggedLines journal(QStringLiteral("Trade Response"));
+    QSignalSpy ended(t.client.get(), &TradeClient::websocketDisconnected);
+    t.server.stopListening();
+    if (outOfStep) {
+        // A sell's verdict while the buy waits.
+        t.server.sendJson(QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 }, { "order_type", 1 } });
+    } else {
+        t.server.dropConnections();
+    }
+    QTRY_VERIFY(!ended.isEmpty());
+    QCOMPARE(startingWith(journal.lines(), QStringLiteral("No verdict for a one-click order")).size(), 1);
+    QCOMPARE(tradeLineTexts(t.chart(kEuro)), held);
 }
 
 QTEST_MAIN(tst_OneClick)

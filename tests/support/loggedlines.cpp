@@ -5,10 +5,15 @@
 namespace TestSupport {
 
 LoggedLines::LoggedLines(const QString &title)
+    : LoggedLines(QStringList{ title })
+{
+}
+
+LoggedLines::LoggedLines(const QStringList &titles)
 {
     logged = QObject::connect(Logger::instance(), &Logger::logMessage, &receiver,
-                              [this, title](const QDateTime &, const QString &lineTitle, const QString &message) {
-                                  if (lineTitle == title)
+                              [this, titles](const QDateTime &, const QString &lineTitle, const QString &message) {
+                                  if (titles.contains(lineTitle))
                                       found.append(message);
                               });
 }

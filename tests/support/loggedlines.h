@@ -15,6 +15,8 @@ class LoggedLines
 {
 public:
     explicit LoggedLines(const QString &title);
+    // Of any of these titles, in the order logged.
+    explicit LoggedLines(const QStringList &titles);
     ~LoggedLines();
     QStringList lines() const { return found; }
 

@@ -944,29 +944,57 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
-    // The line is lost while the dialog is open and the server is gone: the
-    // order is dropped at once, and the dialog says so rather than wait for
-    // a verdict that cannot come.
+    // The line is lost while the dialog is open: an order made while it is
+    // down is dropped at once, and one still queued when it drops never
+    // leaves. Either way the dialog says it was not sent, rather than wait
+    // for a verdict that cannot come or say it may have been executed, and
+    // the journal names the order.
+    void anOrderWithoutAConnectionSaysItWasNotSent_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("made while the line is down") << false;
+        QTest::newRow("queued when the line drops") << true;
+    }
     void anOrderWithoutAConnectionSaysItWasNotSent()
     {
-        OrderDialogFixture t;
-        QVERIFY(t.setUpOnScreenWithTrades());
+        QFETCH(bool, queued);
+        // Queued: the client sends what waits only every ten minutes.
+        TradeClient::Timings timings = OrderDialogFixture::clientTimings();
+        if (queued)
+            timings.sendDrainMs = 10 * 60 * 1000;
+        OrderDialogFixture t(timings);
+        if (queued) {
+            QVERIFY(t.logIn(OrderDialogFixture::kAccount));
+            QVERIFY(t.sendCatalogue({ { QStringLiteral("EURUSD"), 5 } }));
+            QVERIFY(t.sendTick(OrderDialogFixture::tick(QStringLiteral("EURUSD"), 1.10012, 1.10025)));
+            QVERIFY(t.showOnScreen());
+        } else {
+            QVERIFY(t.setUpOnScreenWithTrades());
+        }
         QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
-        TestSupport::LoggedLines network(QStringLiteral("Network"));
+        TestSupport::LoggedLines journal({ QStringLiteral("Buy Order"), QStringLiteral("Trade Response") });
         QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+        auto *label = t.widget<QLabel>("responseLabel");
         t.server.stopListening();
+        if (queued) {
+            t.click("buyButton");
+            QCOMPARE(label->text(), kWaiting);
+        }
         t.server.dropConnections();
         QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 15000);
         QVERIFY(t.dialog()->isVisible());
-        t.click("buyButton");
-        QCOMPARE(t.widget<QLabel>("responseLabel")->text(),
-                 QStringLiteral("Request not sent: no connection to the trade server."));
+        if (!queued)
+            t.click("buyButton");
+        QTRY_COMPARE(label->text(), QStringLiteral("Request not sent: no connection to the trade server."));
         auto *place = t.widget<QPushButton>("placeButton");
         QVERIFY(place->isVisible() && place->isEnabled());
         QCOMPARE(place->text(), QStringLiteral("OK"));
-        QTRY_VERIFY(network.lines().contains(QStringLiteral("Request not sent: no connection to the trade server")));
+        QCOMPARE(journal.lines(), (QStringList{ "Buy Order: Symbol: EURUSD, Volume: 0.01",
+                                                "No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). "
+                                                "Request not sent: no connection to the trade server." }));
         QTest::mouseClick(place, Qt::LeftButton);
         QVERIFY(!t.dialog()->isVisible());
+        QVERIFY(t.server.frames().filter(QStringLiteral(R"("type":0)")).isEmpty());
     }
 };
 

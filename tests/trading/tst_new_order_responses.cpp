@@ -3,6 +3,9 @@
 #include "client_terminal.h"
 #include "oneclicktradingbuttons.h"
 
+#include "chartfixture.h"
+#include "formtesthelpers.h"
+#include "logindialog.h"
 #include "orderdialogfixture.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
@@ -42,23 +45,73 @@ QJsonObject fulfilled(int type, qint64 ticket, const QString &msg)
 }
 
 const QString kWaiting = QStringLiteral("Please wait while request sending...");
+const QString kTradeResponse = QStringLiteral("Trade Response");
+// What the trader reads of a verdict that will not come, word for word.
+const QString kOutOfStep = QStringLiteral("The trade server's verdicts are out of step with the requests: the verdict "
+                                          "cannot be told from another's. The order may have been executed: look at "
+                                          "the Trade tab before sending it again.");
+const QString kTooMany = QStringLiteral("Too many trade requests or verdicts were waiting: the verdict is no longer "
+                                        "waited for. The order may have been executed: look at the Trade tab before "
+                                        "sending it again.");
+const QString kNotSent = QStringLiteral("Request not sent: no connection to the trade server.");
+const QString kConnectionEnded = QStringLiteral("The connection to the trade server ended before the verdict came: no "
+                                                "later connection brings it. The order may have been executed: look at "
+                                                "the Trade tab before sending it again.");
+
+QStringList startingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            found.append(line);
+    }
+    return found;
+}
+
+// The one-click strip of the EURUSD chart, on and priced.
+OneClickTradingButtons *pricedStrip(TestSupport::OrderDialogFixture &t)
+{
+    SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+    if (!chart)
+        return nullptr;
+    if (!chart->oneClickStrip()->isHighlighted()) {
+        chart->setOneClickTradingEnabled(true);
+        t.server.sendJson(TestSupport::OrderDialogFixture::tick(QStringLiteral("EURUSD"), 1.10012, 1.10025));
+        if (!QTest::qWaitFor([&] { return chart->oneClickStrip()->isHighlighted(); }, 5000))
+            return nullptr;
+    }
+    return chart->oneClickStrip();
+}
 
 // The trader's click on a button of the EURUSD chart's one-click strip; true
 // once the order has reached the server.
 bool clickOneClick(TestSupport::OrderDialogFixture &t, const QString &button)
 {
-    SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
-    if (!chart)
+    OneClickTradingButtons *strip = pricedStrip(t);
+    if (!strip)
         return false;
-    if (!chart->oneClickStrip()->isHighlighted()) {
-        chart->setOneClickTradingEnabled(true);
-        t.server.sendJson(TestSupport::OrderDialogFixture::tick(QStringLiteral("EURUSD"), 1.10012, 1.10025));
-        if (!QTest::qWaitFor([&] { return chart->oneClickStrip()->isHighlighted(); }, 5000))
-            return false;
-    }
     const int before = t.tradeRequests().size();
-    QTest::mouseClick(chart->oneClickStrip()->findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(strip->findChild<QPushButton *>(button), Qt::LeftButton);
     return QTest::qWaitFor([&] { return t.tradeRequests().size() == before + 1; }, 5000);
+}
+
+// A new connection logged in: the server sends what it sends after every
+// login, the catalogue and the prices.
+bool resendMarket(TestSupport::OrderDialogFixture &t)
+{
+    return t.sendCatalogue({ { QStringLiteral("EURUSD"), 5 }, { QStringLiteral("USDJPY"), 3 }, { QStringLiteral("GBPUSD"), 5 } })
+        && t.sendTick(TestSupport::OrderDialogFixture::tick(QStringLiteral("EURUSD"), 1.10012, 1.10025));
+}
+
+// The trader presses F9 in the main window: a new order.
+bool pressF9(TestSupport::OrderDialogFixture &t)
+{
+    // The dialog just went: the platform leaves no window active.
+    QApplication::setActiveWindow(t.window.get());
+    if (!QTest::qWaitForWindowActive(t.window.get()))
+        return false;
+    QTest::keyClick(t.window.get(), Qt::Key_F9);
+    return QTest::qWaitFor([&] { return t.dialog()->isVisible() && t.dialog()->mode() == 0; }, 5000);
 }
 
 } // namespace
@@ -339,7 +392,8 @@ private slots:
     // While the dialog closes one position, the trade table's close control
     // closes another. The server answers in the order asked, so a verdict
     // naming the later close's ticket first cannot be told apart: it is
-    // shown on neither, and each sender says its verdict is unknown.
+    // shown on neither, each sender says its verdict is unknown, and nothing
+    // the old connection still sends is taken for the new one's requests.
     void aVerdictAheadOfItsTurnIsShownOnNeitherRequest()
     {
         OrderDialogFixture t;
@@ -353,44 +407,49 @@ private slots:
         QCOMPARE(t.requestsSentSoFar(), (QStringList{ R"({"login":1001,"order_id":501,"req_code":4,"type":4})",
                                                       R"({"login":1001,"order_id":502,"req_code":4,"type":4})" }));
 
-        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
+        TestSupport::LoggedLines responses(kTradeResponse);
         QVERIFY(t.sendResponse(fulfilled(4, 502, QStringLiteral("position #502 closed at 1.1"))));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(t.widget<QLabel>("responseLabel")->text(),
-                 TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
+        QCOMPARE(t.widget<QLabel>("responseLabel")->text(), kOutOfStep);
         QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        // The client's line comes from its own thread, in its own time.
+        QTRY_COMPARE(responses.lines().size(), 3);
         const QStringList lines = responses.lines();
-        QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Trade response that contradicts")), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("No verdict for the New Order dialog (close position #501")),
-                 qPrintable(lines.at(1)));
-        QVERIFY2(lines.at(2).startsWith(QStringLiteral("No verdict for a close control of the trade table (close position #502")),
-                 qPrintable(lines.at(2)));
-        // Read, the dialog goes; the next verdict is nobody's.
+        QCOMPARE(startingWith(lines, QStringLiteral("Trade response that contradicts")).size(), 1);
+        QCOMPARE(startingWith(lines, QStringLiteral("No verdict for ")),
+                 (QStringList{ QStringLiteral("No verdict for the New Order dialog (close position #501 0.57 lots EURUSD). ") + kOutOfStep,
+                               QStringLiteral("No verdict for a close control of the trade table (close position #502 0.10 lots EURUSD). ")
+                                   + kOutOfStep }));
+        // Read, the dialog goes; logged in again, the next verdict is nobody's.
         t.click("placeButton");
         QVERIFY(!dialog->isVisible());
+        QTRY_COMPARE(logins.count(), 1);
         QVERIFY(t.sendResponse(fulfilled(4, 501, QStringLiteral("position #501 closed at 1.1"))));
         QCOMPARE(responses.lines().size(), 3);
     }
 
     // A server that answers late must not make the terminal wait for every
-    // request: past the bound the oldest is no longer waited for, and the
-    // dialog says so in the journal at once; its verdict, when it comes in
-    // turn, is late and nobody's, and the one the trader waits for is still
-    // answered.
+    // request, nor hand a late verdict to a later request. At the bound each
+    // close is answered in turn. One past it, its verdict could not be told
+    // from the oldest's: it is not sent, and the dialog shows so at once;
+    // every close waiting is told in the journal, and the connection starts
+    // afresh. The verdicts the old one still owed land on nothing, and the
+    // trader's next close gets its own.
     void theOldestUnansweredRequestIsForgottenPastTheBound_data()
     {
         QTest::addColumn<int>("requests");
-        QTest::addColumn<bool>("oldestForgotten");
+        QTest::addColumn<bool>("pastTheBound");
         QTest::newRow("at the bound") << RequestLedger::kMaxOpenTradeRequests << false;
         QTest::newRow("one past it") << RequestLedger::kMaxOpenTradeRequests + 1 << true;
     }
     void theOldestUnansweredRequestIsForgottenPastTheBound()
     {
         QFETCH(int, requests);
-        QFETCH(bool, oldestForgotten);
+        QFETCH(bool, pastTheBound);
         constexpr qint64 kFirstTicket = 801;
         const qint64 newest = kFirstTicket + requests - 1;
+        const int sent = qMin(requests, RequestLedger::kMaxOpenTradeRequests);
         OrderDialogFixture t;
         QVERIFY(t.setUp());
         QJsonArray positions;
@@ -399,8 +458,10 @@ private slots:
         QVERIFY(t.sendTrades(positions));
         QVERIFY(t.showOnScreen());
         New_Order *dialog = t.dialog();
+        auto *label = t.widget<QLabel>("responseLabel");
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
 
-        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        TestSupport::LoggedLines responses(kTradeResponse);
         // Each position closed from its row; the dialog is closed while it
         // waits, until the last.
         for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket) {
@@ -409,40 +470,66 @@ private slots:
             if (ticket != newest)
                 QTest::keyClick(dialog, Qt::Key_Escape);
         }
-        QCOMPARE(t.requestsSentSoFar().size(), requests);
-        const QString forgotten =
-            QStringLiteral("No verdict for the New Order dialog (close position #%1 0.10 lots EURUSD). %2")
-                .arg(kFirstTicket)
-                .arg(TradeResponse::lostVerdictText(TradeClient::LostVerdict::TooMany));
-        QTRY_COMPARE(responses.lines(), oldestForgotten ? QStringList{ forgotten } : QStringList());
-
-        // Answered in order.
-        const auto closed = [](qint64 ticket) {
-            return fulfilled(4, ticket, QStringLiteral("position #%1 closed at 1.1").arg(ticket));
+        const auto told = [](qint64 ticket, const QString &why) {
+            return QStringLiteral("No verdict for the New Order dialog (close position #%1 0.10 lots EURUSD). %2")
+                .arg(ticket)
+                .arg(why);
         };
-        for (qint64 ticket = kFirstTicket; ticket <= newest; ++ticket)
-            t.server.sendJson(closed(ticket));
-        QTRY_VERIFY(!dialog->isVisible());
-        // Every verdict the dialog took is logged; the forgotten one's is not.
-        QTRY_COMPARE(responses.lines().size(), requests);
-        const QStringList lines = responses.lines();
-        QCOMPARE(lines.first().startsWith(QStringLiteral("No verdict")), oldestForgotten);
-        QCOMPARE(lines.last(), QStringLiteral("Response received: Request fulfilled Type is: close position, "
-                                              "Message: position #%1 closed at 1.1")
-                                   .arg(newest));
+        QStringList lostLines;
+        if (pastTheBound) {
+            for (qint64 ticket = kFirstTicket; ticket < newest; ++ticket)
+                lostLines.append(told(ticket, kTooMany));
+            lostLines.append(told(newest, kNotSent));
+            QTRY_COMPARE(label->text(), kNotSent);
+            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+            QTRY_COMPARE(logins.count(), 1);
+            QCOMPARE(t.server.closeReasons(), QStringList{ "too many trade requests without a verdict" });
+        }
+        QCOMPARE(t.requestsSentSoFar().size(), sent);
+        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")), lostLines);
+
+        // Answered in order, on the connection they came on.
+        for (qint64 ticket = kFirstTicket; ticket < kFirstTicket + sent; ++ticket)
+            t.server.sendJsonOn(1, fulfilled(4, ticket, QStringLiteral("position #%1 closed at 1.1").arg(ticket)));
+        const QString lastClosed =
+            QStringLiteral("Response received: Request fulfilled Type is: close position, Message: position #%1 closed at 1.1")
+                .arg(newest);
+        if (!pastTheBound) {
+            QTRY_VERIFY(!dialog->isVisible());
+            // Every verdict the dialog took is logged.
+            QTRY_COMPARE(responses.lines().size(), requests);
+            QCOMPARE(responses.lines().last(), lastClosed);
+            return;
+        }
+        // The trader has read it, and closes the position again.
+        t.click("placeButton");
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(resendMarket(t));
+        QVERIFY(t.sendTrades(positions));
+        QVERIFY(t.openFromTradeTable(newest));
+        t.click("placeButton");
+        QCOMPARE(t.requestsSentSoFar().size(), sent + 1);
+        QVERIFY(t.server.sendJsonOn(2, fulfilled(4, newest, QStringLiteral("position #%1 closed at 1.1").arg(newest))));
+        QTRY_VERIFY2(!dialog->isVisible(), qPrintable(label->text()));
+        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("Response received: ")), QStringList{ lastClosed });
+        QCOMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")), lostLines);
     }
 
-    // A one-click sell waits, then the dialog's buy. The server refuses the
-    // sell first, as it answers in order; a refusal of a request it could not
-    // read may carry "order_type" 0, the field's default, and then nothing
-    // tells whose it is: the dialog must not show it as its own and invite a
-    // second buy. Repeating the sell's kind, each takes its own.
+    // A one-click sell waits, then the dialog's buy. The server answers every
+    // request in the order asked, on the connection it came on, and refuses
+    // the sell first; a refusal of a request it could not read may carry
+    // "order_type" 0, the field's default, and then nothing tells whose it
+    // is, nor whose the verdicts after it are. The trader reads that, presses
+    // OK, F9 and Buy again; the server sends the refusal it still owed the
+    // first buy, then fills the second: the dialog must close as filled, not
+    // show the first buy's refusal as the second's. Repeating the sell's
+    // kind, each takes its own and the connection stays.
     void aRefusalThatContradictsTheOldestOrderIsShownOnNone_data()
     {
         QTest::addColumn<int>("refusedKind");
         QTest::addColumn<bool>("outOfStep");
         QTest::newRow("the refusal says order_type 0") << 0 << true;
-        QTest::newRow("the refusal says order_type 1") << 1 << false;
+        QTest::newRow("control: the refusal says order_type 1") << 1 << false;
     }
     void aRefusalThatContradictsTheOldestOrderIsShownOnNone()
     {
@@ -456,39 +543,56 @@ private slots:
         QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
         t.click("buyButton");
         QCOMPARE(t.requestsSentSoFar().size(), 2);
+        const int firstConnection = t.server.acceptedConnections();
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
 
-        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
+        TestSupport::LoggedLines responses(kTradeResponse);
         auto *label = t.widget<QLabel>("responseLabel");
+        auto *place = t.widget<QPushButton>("placeButton");
+        const QJsonObject firstBuyRefused =
+            response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("first buy"), 0);
         QVERIFY(t.sendResponse(response(10013, 0, QStringLiteral("Invalid request"), QStringLiteral("unreadable"),
                                         refusedKind)));
         if (outOfStep) {
-            QCOMPARE(label->text(), TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
-            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+            QCOMPARE(label->text(), kOutOfStep);
+            QCOMPARE(place->text(), QStringLiteral("OK"));
+            QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")),
+                         (QStringList{ QStringLiteral("No verdict for a one-click order (new order sell 0.01 lots EURUSD). ")
+                                           + kOutOfStep,
+                                       QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ")
+                                           + kOutOfStep }));
+            QTRY_COMPARE(logins.count(), 1);
+            QTRY_COMPARE(t.server.closeReasons(), QStringList{ "trade responses out of step with the requests" });
+            QVERIFY(resendMarket(t));
         } else {
             QCOMPARE(label->text(), kWaiting);
-            QCOMPARE(responses.lines(), QStringList{ "New order not fulfilled: Invalid request - unreadable" });
+            QTRY_COMPARE(responses.lines(), QStringList{ "New order not fulfilled: Invalid request - unreadable" });
+            QVERIFY(t.server.sendJsonOn(firstConnection, firstBuyRefused));
+            QTRY_COMPARE(label->text(), QStringLiteral("Not enough money - first buy"));
+            QCOMPARE(place->text(), QStringLiteral("OK"));
         }
-        // The server fills the dialog's buy.
-        QVERIFY(t.sendResponse(fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025"))));
-        if (outOfStep) {
-            QVERIFY(dialog->isVisible());
-            QCOMPARE(label->text(), TradeResponse::lostVerdictText(TradeClient::LostVerdict::OutOfStep));
-            const QStringList lines = responses.lines();
-            QCOMPARE(lines.size(), 3);
-            QVERIFY2(lines.at(1).startsWith(QStringLiteral("No verdict for a one-click order (new order sell ")), qPrintable(lines.at(1)));
-            QVERIFY2(lines.at(2).startsWith(QStringLiteral("No verdict for the New Order dialog (new order buy ")), qPrintable(lines.at(2)));
-            // Read, the trader can send again.
-            t.click("placeButton");
-            QVERIFY(!dialog->isVisible());
-            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
-            t.click("buyButton");
-            QCOMPARE(t.requestsSentSoFar().size(), 3);
-            QCOMPARE(label->text(), kWaiting);
-        } else {
-            QVERIFY(!dialog->isVisible());
-            QCOMPARE(responses.lines().size(), 2);
-            QVERIFY(responses.lines().at(1).startsWith(QStringLiteral("Response received: Request fulfilled")));
-        }
+
+        // Read; a new order from F9, and Buy again.
+        QTest::mouseClick(place, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(pressF9(t));
+        QCOMPARE(dialog->currentSymbol(), QStringLiteral("EURUSD"));
+        t.click("buyButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 3);
+        QCOMPARE(label->text(), kWaiting);
+        const int secondConnection = t.server.acceptedConnections();
+        QCOMPARE(secondConnection, outOfStep ? firstConnection + 1 : firstConnection);
+        // The server answers what it owes, each on its connection; one that
+        // has ended takes nothing.
+        if (outOfStep)
+            t.server.sendJsonOn(firstConnection, firstBuyRefused);
+        QVERIFY(t.server.sendJsonOn(secondConnection, fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025"))));
+        QTRY_VERIFY2(!dialog->isVisible(), qPrintable(label->text()));
+        const QStringList dialogLines = startingWith(responses.lines(), QStringLiteral("Response received: "));
+        QCOMPARE(dialogLines.last(),
+                 QStringLiteral("Response received: Request fulfilled Type is: 0, Message: buy 0.01 EURUSD at 1.10025"));
+        QCOMPARE(dialogLines.size(), outOfStep ? 1 : 2);
+        QCOMPARE(logins.count(), outOfStep ? 1 : 0);
     }
 
     // A refusal that leaves out the order's kind contradicts no sell: the
@@ -508,33 +612,193 @@ private slots:
         QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
     }
 
-    // The server answers in order, only late: 200 one-click orders wait,
-    // then the dialog's. Past the bound the oldest are no longer waited for;
-    // their verdicts, when they come, are late and nobody's, and the dialog
-    // shows its own verdict, never a one-click order's refusal.
+    // The server answers none of 70 one-click orders: 64 wait, the bound;
+    // the next could not be told from the oldest, so it is not sent and the
+    // connection starts afresh. The dialog's order on the new connection gets
+    // its own verdict, and the journal tells each one-click order's fate.
     void theDialogsVerdictAfterManyWaitingOneClickOrdersIsItsOwn()
     {
-        constexpr int kOneClickOrders = 200;
+        constexpr int kOneClickOrders = 70;
+        const int waiting = RequestLedger::kMaxOpenTradeRequests;
         OrderDialogFixture t;
         QVERIFY(t.setUp());
         QVERIFY(t.showOnScreen());
         New_Order *dialog = t.dialog();
+        OneClickTradingButtons *strip = pricedStrip(t);
+        QVERIFY(strip);
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
+        TestSupport::LoggedLines responses(kTradeResponse);
+        // Clicked before a new connection could log in: the server, in this
+        // thread, answers nothing meanwhile.
         for (int i = 0; i < kOneClickOrders; ++i)
-            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+            QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("buyButton")), Qt::LeftButton);
+        QTRY_COMPARE(logins.count(), 1);
+        QTRY_COMPARE(t.server.closeReasons(), QStringList{ "too many trade requests without a verdict" });
+        const QString order = QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ");
+        // Those refused at once are told at the click, before those the client
+        // stopped waiting for: in order of the text.
+        QStringList fates;
+        for (int i = 0; i < kOneClickOrders; ++i)
+            fates.append(order + (i < kOneClickOrders - waiting ? kNotSent : kTooMany));
+        const auto toldFates = [&] {
+            QStringList told = startingWith(responses.lines(), QStringLiteral("No verdict for "));
+            told.sort();
+            return told;
+        };
+        QTRY_COMPARE(toldFates(), fates);
+        // Not one of them opened a position: the chart draws none.
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
+
+        QVERIFY(resendMarket(t));
         QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
         t.click("buyButton");
-        QCOMPARE(t.requestsSentSoFar().size(), kOneClickOrders + 1);
-
-        TestSupport::LoggedLines responses(QStringLiteral("Trade Response"));
-        for (int i = 0; i < kOneClickOrders; ++i)
-            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("order %1").arg(i + 1)));
-        t.server.sendJson(fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025")));
+        QCOMPARE(t.requestsSentSoFar().size(), waiting + 1);
+        QVERIFY(t.server.sendJsonOn(2, fulfilled(0, 5001, QStringLiteral("buy 0.01 EURUSD at 1.10025"))));
         auto *label = t.widget<QLabel>("responseLabel");
         QTRY_VERIFY2(!dialog->isVisible(), qPrintable(label->text()));
         QCOMPARE(label->text(), QString());
-        QVERIFY(std::none_of(responses.lines().cbegin(), responses.lines().cend(), [](const QString &line) {
-            return line.startsWith(QStringLiteral("Response received: Not enough money"));
-        }));
+        QCOMPARE(startingWith(responses.lines(), QStringLiteral("Response received: ")),
+                 QStringList{ "Response received: Request fulfilled Type is: 0, Message: buy 0.01 EURUSD at 1.10025" });
+    }
+
+    // A one-click sell and the dialog's buy wait when the trader logs out or
+    // logs in to another account. Each sender journals, once, what became of
+    // its request: its verdict if the client had read it, or that it was
+    // never sent, or that the connection ended before the verdict came. The
+    // dialog shows it as at a drop after a logout, and nothing of the old
+    // account's requests after a switch.
+    void eachSenderJournalsWhatBecameOfItsRequestAtALogout_data()
+    {
+        QTest::addColumn<bool>("switchAccount");
+        QTest::addColumn<QString>("stage"); // of the requests at the logout
+        QTest::addColumn<QStringList>("lines"); // in order of the text
+        QTest::addColumn<QString>("shown"); // after a logout
+        const QString oneClick = QStringLiteral("No verdict for a one-click order (new order sell 0.01 lots EURUSD). ");
+        const QString dialog = QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ");
+        const QStringList verdicts{ "New order not fulfilled: Not enough money - sell",
+                                    "Response received: Not enough money Type is: 0, Message: Not enough money" };
+        for (const bool switchAccount : { false, true }) {
+            const char *how = switchAccount ? "another account logs in" : "logged out";
+            QTest::addRow("%s while both wait", how) << switchAccount << "waiting"
+                                                     << QStringList{ oneClick + kConnectionEnded, dialog + kConnectionEnded }
+                                                     << kConnectionEnded;
+            QTest::addRow("%s while both are queued", how)
+                << switchAccount << "queued" << QStringList{ oneClick + kNotSent, dialog + kNotSent } << kNotSent;
+            QTest::addRow("%s once the client read both verdicts", how)
+                << switchAccount << "read" << verdicts << "Not enough money - buy";
+        }
+    }
+    void eachSenderJournalsWhatBecameOfItsRequestAtALogout()
+    {
+        QFETCH(bool, switchAccount);
+        QFETCH(QString, stage);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, shown);
+        const bool queued = stage == QLatin1String("queued");
+        // Queued: the client sends what waits only every ten minutes.
+        TradeClient::Timings timings = OrderDialogFixture::clientTimings();
+        if (queued)
+            timings.sendDrainMs = 10 * 60 * 1000;
+        OrderDialogFixture t(timings);
+        QVERIFY(t.logIn(OrderDialogFixture::kAccount));
+        QVERIFY(resendMarket(t));
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        OneClickTradingButtons *strip = pricedStrip(t);
+        QVERIFY(strip);
+        QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("sellButton")), Qt::LeftButton);
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        if (!queued)
+            QCOMPARE(t.requestsSentSoFar().size(), 2);
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+
+        TestSupport::LoggedLines responses(kTradeResponse);
+        const auto verdictsHeard = [&] { return TestSupport::playsOf(t.window.get(), QStringLiteral(":/sound/error.wav")); };
+        const int heardBefore = verdictsHeard();
+        if (stage == QLatin1String("read")) {
+            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("sell"), 1));
+            t.server.sendJson(response(10019, 0, QStringLiteral("Not enough money"), QStringLiteral("buy"), 0));
+            QVERIFY(t.busyUntilRead());
+        }
+        QSignalSpy ended(t.client.get(), &TradeClient::websocketDisconnected);
+        if (switchAccount)
+            t.loginThroughDialog(1002, QStringLiteral("another"), QStringLiteral("Local"));
+        else
+            QVERIFY(FormTestHelpers::clickToolBarButton(t.window.get(), QStringLiteral("actionDisconnect")));
+        // The window had taken none of the verdicts before.
+        QCOMPARE(verdictsHeard(), heardBefore);
+
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QTRY_COMPARE(sorted(responses.lines()), lines);
+        auto *label = t.widget<QLabel>("responseLabel");
+        if (switchAccount) {
+            QTRY_COMPARE(t.window->loggedInAccount(), qint64(1002));
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(!label->isVisibleTo(dialog));
+        } else {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(label->text(), shown);
+            QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        }
+        // Once each: nothing more comes of them by the end of their connection.
+        QTRY_VERIFY(!ended.isEmpty());
+        QCOMPARE(sorted(responses.lines()), lines);
+        if (queued)
+            QVERIFY(t.server.frames().filter(QStringLiteral(R"("req_code":4,"symbol")")).isEmpty());
+    }
+
+    // The window is busy while the server answers the dialog's buy and nine
+    // one-click buys, each verdict megabytes long. What waits for the window
+    // is bounded: the ledger lets no more requests wait than the window's
+    // backlog keeps verdicts, so here the size bound drops the oldest
+    // answers before the window sees them. Their senders must hear of it, or
+    // the dialog would wait for ever and the orders' lines stay drawn.
+    void aVerdictDroppedBeforeTheWindowTookItIsTold()
+    {
+        constexpr int kOneClickOrders = 9;
+        // Frames a little larger than an eighth of the bound: seven fit.
+        constexpr int kKept = 7;
+        const QString padding(int(MessageMailbox::kMaxWaitingBytes / (kKept + 1)), QLatin1Char('x'));
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        New_Order *dialog = t.dialog();
+        QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+        t.click("buyButton");
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        for (int i = 0; i < kOneClickOrders; ++i)
+            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+        QCOMPARE(t.requestsSentSoFar().size(), 1 + kOneClickOrders);
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QCOMPARE(TestSupport::tradeLineTexts(chart).size(), kOneClickOrders);
+
+        TestSupport::LoggedLines responses(kTradeResponse);
+        for (int i = 0; i <= kOneClickOrders; ++i) {
+            QJsonObject filled = fulfilled(0, 5001 + i, QStringLiteral("buy 0.01 EURUSD at 1.10025"));
+            filled.insert(QStringLiteral("padding"), padding);
+            t.server.sendJson(filled);
+        }
+        QVERIFY(t.busyUntilRead());
+
+        auto *label = t.widget<QLabel>("responseLabel");
+        QTRY_COMPARE(label->text(), kTooMany);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+        const QString oneClick = QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ") + kTooMany;
+        QTRY_COMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")),
+                     (QStringList{ QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ")
+                                       + kTooMany,
+                                   oneClick, oneClick }));
+        // The chart shows what the trade table holds, no order of unknown fate.
+        QCOMPARE(TestSupport::tradeLineTexts(chart),
+                 TestSupport::tradeLineTextsOf(t.window->positions().openPositions(), QStringLiteral("EURUSD")));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
     }
 
     void aFulfilledOrderLeavesTheNextOneWhole()

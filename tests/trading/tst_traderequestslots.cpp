@@ -100,41 +100,46 @@ struct RefusingServer : LoggedInTerminal
     QTableWidget *table() const { return TestSupport::tradeTable(window.get()); }
 
     // The trade table's menu entry, as the trader chooses it; true once the
-    // request has reached the server.
-    bool closeAllProfitable()
+    // menu was chosen from.
+    bool chooseCloseAllProfitable()
     {
         PopupMenuChooser chooser({ QStringLiteral("Close All Profit Position") });
         TestSupport::rightClickAt(table(), TestSupport::cellCentre(table(), 0, 2));
-        return chooser.waitForMenus(1) && requestArrived(TradeAction::CloseAll);
+        return chooser.waitForMenus(1);
     }
     // The close icon of the position's row.
-    bool clickCloseIcon()
+    void pressCloseIcon()
     {
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           TestSupport::closeIconPoint(table(), TestSupport::rowOfTicket(table(), kOpenPosition)));
-        return requestArrived(TradeAction::ClosePosition);
     }
     // The "Close" button of the pending order's row, which deletes it.
-    bool clickDeleteButton()
+    void pressDeleteButton()
     {
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           TestSupport::closeButtonPoint(table(), TestSupport::rowOfTicket(table(), kPendingOrder)));
-        return requestArrived(TradeAction::DeleteOrder);
     }
-    // The trader's way to the action.
-    bool ask(int action)
+    // The trader's way to the action; true once taken.
+    bool press(int action)
     {
         switch (action) {
         case TradeAction::CloseAll:
-            return closeAllProfitable();
+            return chooseCloseAllProfitable();
         case TradeAction::ClosePosition:
-            return clickCloseIcon();
+            pressCloseIcon();
+            return true;
         case TradeAction::DeleteOrder:
-            return clickDeleteButton();
+            pressDeleteButton();
+            return true;
         default:
             return false;
         }
     }
+    // The same, true once the request has reached the server.
+    bool ask(int action) { return press(action) && requestArrived(action); }
+    bool closeAllProfitable() { return ask(TradeAction::CloseAll); }
+    bool clickCloseIcon() { return ask(TradeAction::ClosePosition); }
+
     // The close requests the server has received.
     int closeRequests() const
     {
@@ -356,6 +361,39 @@ private slots:
         QCOMPARE(closer.count(), 0);
     }
 
+    // The line is down when the trader closes, deletes or closes in bulk:
+    // nothing is sent, and the journal names what was not.
+    void aTradeActionWithoutAConnectionIsJournalledByName_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("line");
+        const QString notSent = QStringLiteral("Request not sent: no connection to the trade server.");
+        QTest::newRow("a position's close icon")
+            << int(TradeAction::ClosePosition)
+            << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("a pending order's Close button")
+            << int(TradeAction::DeleteOrder)
+            << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("close all profitable")
+            << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+    }
+    void aTradeActionWithoutAConnectionIsJournalledByName()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, line);
+        RefusingServer t;
+        QVERIFY(t.load());
+        QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+        t.server.stopListening();
+        t.server.dropConnections();
+        QTRY_VERIFY(!lost.isEmpty());
+        ModalBoxCloser closer;
+        QVERIFY(t.press(action));
+        QTRY_COMPARE(t.journal(kTradeResponse), QStringList{ line });
+        QCOMPARE(closer.count(), 0);
+        QCOMPARE(tradeFrames(t.server), QStringList{ kOpenTrades });
+    }
+
     // The server's texts reach the journal (and the file behind it) as text:
     // no control character, line break or bidi control acts, and a line
     // keeps a bounded length however long the texts.
@@ -425,24 +463,29 @@ private slots:
     // The server answers in the order asked: a bulk close's verdict while
     // the close control's request is the oldest waiting answers neither. The
     // trader is told that the close's verdict is unknown, never shown the
-    // bulk close's refusal as the close's, and the later verdicts are nobody's.
+    // bulk close's refusal as the close's, and the later verdicts, on the
+    // connection that logs in afresh, are nobody's.
     void aVerdictOutOfStepIsGivenToNoRequestAndTheWaitingAreTold()
     {
         RefusingServer t;
         QVERIFY(t.load());
+        QSignalSpy logins(t.client.get(), &TradeClient::loginSuccess);
         QVERIFY(t.clickCloseIcon());
         const QJsonObject outOfStep = verdict(10036, TradeAction::CloseAll, kAlreadyClosed, kNoneProfitable);
         t.server.sendJson(outOfStep);
         QTRY_COMPARE(t.journal(kTradeResponse).size(), 2);
-        const QStringList lines = t.journal(kTradeResponse);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Trade response that contradicts the oldest request")), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(0).endsWith(QString::fromUtf8(QJsonDocument(outOfStep).toJson(QJsonDocument::Compact))),
-                 qPrintable(lines.at(0)));
-        QCOMPARE(lines.at(1), QStringLiteral("No verdict for a close control of the trade table (close position #3000000001 "
+        // The client's line comes from its own thread, in its own time.
+        QStringList lines = t.journal(kTradeResponse);
+        lines.sort();
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Trade response that contradicts the oldest request")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).endsWith(QString::fromUtf8(QJsonDocument(outOfStep).toJson(QJsonDocument::Compact))),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(0), QStringLiteral("No verdict for a close control of the trade table (close position #3000000001 "
                                              "1.00 lots EURUSD). The trade server's verdicts are out of step with the "
                                              "requests: the verdict cannot be told from another's. The order may have "
                                              "been executed: look at the Trade tab before sending it again."));
         // The close's own verdict, when it comes, answers no request now.
+        QTRY_COMPARE(logins.count(), 1);
         t.server.sendJson(verdict(10036, TradeAction::ClosePosition, kAlreadyClosed, QStringLiteral("late")));
         QTRY_COMPARE(TestSupport::playsOf(t.window.get(), kErrorSound), 2);
         QCOMPARE(t.journal(kTradeResponse).size(), 2);

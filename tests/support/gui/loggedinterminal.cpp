@@ -1,5 +1,7 @@
 #include "loggedinterminal.h"
 
+#include "pricedatabuffer.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -28,6 +30,16 @@ bool LoggedInTerminal::logIn(qint64 login, bool investor)
         return false;
     client->connectToServer(server.url(), login, QStringLiteral("secret"), QStringLiteral("Local"));
     return QTest::qWaitFor([&] { return window->loggedInAccount() == login; }, kWaitMs);
+}
+
+bool LoggedInTerminal::busyUntilRead()
+{
+    PriceDataBuffer *buffer = client->buffer();
+    // Emptied first, so that a tick still waiting cannot pass for this one.
+    if (!buffer || !QMetaObject::invokeMethod(buffer, "onTimerTriggered", Qt::DirectConnection))
+        return false;
+    server.sendJson(tick(QStringLiteral("FENCE"), 1.0, 1.1));
+    return server.writeUntil([buffer] { return buffer->waitingTicks() > 0; }, 60000);
 }
 
 bool LoggedInTerminal::sendCatalogue(const QList<CatalogueSymbol> &symbols)

@@ -29,6 +29,8 @@ struct CatalogueSymbol
 // catalogue the test gives: the ground of the trading views' tests.
 struct LoggedInTerminal : TerminalFixture
 {
+    using TerminalFixture::TerminalFixture;
+
     LocalTradeServer server;
 
     // Listens, logs the window in and waits for the login to arrive.
@@ -40,6 +42,12 @@ struct LoggedInTerminal : TerminalFixture
     static QJsonObject tick(const QString &symbol, double bid, double ask, int digits = 5);
     // Sends the tick and waits until the window has taken it.
     bool sendTick(const QJsonObject &tick);
+    // Keeps this thread, the window's, busy until the client has read every
+    // frame the server sent so far: meanwhile the window takes nothing, as a
+    // window slower than the server. A tick sent last tells, since the client
+    // hands it to the tick buffer, which only this thread empties. The server
+    // answers no ping meanwhile.
+    bool busyUntilRead();
 
     QTableWidget *marketWatch() const;
     // Column 0 of every market-watch row.

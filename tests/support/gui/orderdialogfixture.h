@@ -28,6 +28,8 @@ bool openFromTradeTable(Client_Terminal *window, qint64 ticket, const QString &m
 // ground of the New Order dialog's tests.
 struct OrderDialogFixture : LoggedInTerminal
 {
+    using LoggedInTerminal::LoggedInTerminal;
+
     static constexpr qint64 kAccount = 1001;
 
     bool setUp();

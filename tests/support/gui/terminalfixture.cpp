@@ -50,12 +50,22 @@ int playsOf(QWidget *window, const QString &resource)
 }
 
 TerminalFixture::TerminalFixture()
+    : TerminalFixture(clientTimings())
+{
+}
+
+TerminalFixture::TerminalFixture(const TradeClient::Timings &timings)
+{
+    client = std::make_unique<TradeClient>(timings);
+    window = std::make_unique<Client_Terminal>(client.get());
+}
+
+TradeClient::Timings TerminalFixture::clientTimings()
 {
     TradeClient::Timings fast;
     fast.reconnectDelayMs = kTestReconnectDelayMs;
     fast.pongTimeoutMs = kPatientPongTimeoutMs;
-    client = std::make_unique<TradeClient>(fast);
-    window = std::make_unique<Client_Terminal>(client.get());
+    return fast;
 }
 
 LoginDialog *TerminalFixture::dialog() const

@@ -27,6 +27,9 @@ qreal prepareApplicationInPlace();
 struct TerminalFixture
 {
     TerminalFixture();
+    // With other timings of the client, starting from clientTimings().
+    explicit TerminalFixture(const TradeClient::Timings &timings);
+    static TradeClient::Timings clientTimings();
 
     LoginDialog *dialog() const;
     QNetworkAccessManager *brokerListManager() const;
