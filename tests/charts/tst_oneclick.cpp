@@ -85,16 +85,6 @@ QStringList tradeLabels(const SymbolChartWidget *chart)
     return labels;
 }
 
-QStringList startingWith(const QStringList &lines, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &line : lines) {
-        if (line.startsWith(prefix))
-            found.append(line);
-    }
-    return found;
-}
-
 // A logged-in window whose EURUSD chart shows its strip, on screen.
 struct OneClickTerminal : OrderDialogFixture
 {

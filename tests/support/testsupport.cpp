@@ -90,6 +90,16 @@ QStringList WarningCollector::warnings() const
     return collected;
 }
 
+QStringList startingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            found.append(line);
+    }
+    return found;
+}
+
 DiagnosticTally::DiagnosticTally(const QStringList &lines)
 {
     static const QRegularExpression leftOut(QStringLiteral("^(\\d+) more \"(.+)\" left out$"));

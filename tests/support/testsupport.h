@@ -19,6 +19,9 @@ QByteArray fileContent(const QString &path);
 // its folder, made first where it is missing.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// The lines that start with `prefix`, in order.
+QStringList startingWith(const QStringList &lines, const QString &prefix);
+
 // Collects every Qt warning that contains one of the given texts while it
 // lives, so that a test can assert that, for example, no connection failed;
 // with `withDebug` the debug lines too (the client's frame diagnostics).

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 using TestSupport::OrderDialogFixture;
+using TestSupport::startingWith;
 
 namespace {
 
@@ -57,16 +58,6 @@ const QString kNotSent = QStringLiteral("Request not sent: no connection to the 
 const QString kConnectionEnded = QStringLiteral("The connection to the trade server ended before the verdict came: no "
                                                 "later connection brings it. The order may have been executed: look at "
                                                 "the Trade tab before sending it again.");
-
-QStringList startingWith(const QStringList &lines, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &line : lines) {
-        if (line.startsWith(prefix))
-            found.append(line);
-    }
-    return found;
-}
 
 // The one-click strip of the EURUSD chart, on and priced.
 OneClickTradingButtons *pricedStrip(TestSupport::OrderDialogFixture &t)

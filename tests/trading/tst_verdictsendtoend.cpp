@@ -40,16 +40,6 @@ constexpr double kFilledLots = 0.01;
 const QString kRefusedSymbol = QStringLiteral("AUDUSD");
 constexpr double kRefusedLots = 40;
 
-QStringList startingWith(const QStringList &lines, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &line : lines) {
-        if (line.startsWith(prefix))
-            found.append(line);
-    }
-    return found;
-}
-
 } // namespace
 
 class tst_VerdictsEndToEnd : public QObject
