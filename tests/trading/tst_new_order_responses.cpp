@@ -427,14 +427,14 @@ private slots:
     // every close waiting is told in the journal, and the connection starts
     // afresh. The verdicts the old one still owed land on nothing, and the
     // trader's next close gets its own.
-    void theOldestUnansweredRequestIsForgottenPastTheBound_data()
+    void aCloseOnePastTheBoundIsNotSentAndTheNextGetsItsOwnVerdict_data()
     {
         QTest::addColumn<int>("requests");
         QTest::addColumn<bool>("pastTheBound");
         QTest::newRow("at the bound") << RequestLedger::kMaxOpenTradeRequests << false;
         QTest::newRow("one past it") << RequestLedger::kMaxOpenTradeRequests + 1 << true;
     }
-    void theOldestUnansweredRequestIsForgottenPastTheBound()
+    void aCloseOnePastTheBoundIsNotSentAndTheNextGetsItsOwnVerdict()
     {
         QFETCH(int, requests);
         QFETCH(bool, pastTheBound);
