@@ -435,7 +435,6 @@ void TradeClient::run()
     }
     // The window hears of every end of a connection, this one included.
     closed();
-    dropQueuedRequests();
 
     // Sockets still closing go with `lines`, which the run takes along.
     m_lines = nullptr;
@@ -552,8 +551,7 @@ void TradeClient::onConnected()
     qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
                            << "current thread: " << QThread::currentThread()
                            << "thread:" << thread();
-    // Whatever waited in the queue was made for an earlier connection.
-    dropQueuedRequests();
+    // The queue is empty: the end of the last connection took it.
     m_waitingPong = false;
     m_connected = true;
 
@@ -652,10 +650,16 @@ void TradeClient::endUnmatchable(LostVerdict why, const QList<RequestId> &waitin
     writeLog(kTitleTradeResponse, journalLine);
     for (const RequestId request : waiting)
         tellUnanswered(request, why);
+    endConnection(QWebSocketProtocol::CloseCodeNormal, closeReason, 0);
+}
+
+// The client ends the current connection on purpose, telling its server why.
+void TradeClient::endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs)
+{
     // No socket: a harness feeds the frames.
     if (QWebSocket *socket = takeSocket())
-        endLine(socket, QWebSocketProtocol::CloseCodeNormal, closeReason);
-    closed(0);
+        endLine(socket, code, reason);
+    closed(reconnectDelayMs);
 }
 
 bool TradeClient::reconnectWanted() const
@@ -877,11 +881,8 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
         // A server that logs in another account would go on sending that
         // account's trades: the connection ends. A refusal leaves it open,
         // and what the server sends on it is ignored.
-        if (otherAccount) {
-            if (QWebSocket *socket = takeSocket())
-                endLine(socket, QWebSocketProtocol::CloseCodePolicyViolated, kOtherAccountClosed);
-            closed();
-        }
+        if (otherAccount)
+            endConnection(QWebSocketProtocol::CloseCodePolicyViolated, kOtherAccountClosed);
         return;
     }
     m_awaitingLogin = false;
@@ -1117,16 +1118,6 @@ void TradeClient::sendNow(const Outgoing &request)
     if (m_socket)
         m_socket->sendTextMessage(request.text);
     m_ledger.sent(request);
-}
-
-void TradeClient::dropQueuedRequests()
-{
-    QList<Outgoing> requests;
-    {
-        QMutexLocker locker(&m_queueMutex);
-        requests.swap(m_sendQueue);
-    }
-    logDroppedRequests(requests);
 }
 
 void TradeClient::logDroppedRequests(const QList<Outgoing> &requests)

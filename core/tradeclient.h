@@ -189,6 +189,7 @@ private:
     QWebSocket *takeSocket();
     void endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
                  const QString &reason = QString());
+    void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs = -1);
     void endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
                         const QString &closeReason);
     qint64 deliveredBytes() const;
@@ -208,7 +209,6 @@ private:
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
-    void dropQueuedRequests();
     void logDroppedRequests(const QList<Outgoing> &requests);
     void logDroppedRequest(const Outgoing &request);
     void openSocket();
