@@ -10,6 +10,28 @@ namespace {
 // How often a slow line passes its next piece.
 constexpr int kPaceIntervalMs = 10;
 
+// A frame from a server to a client: unmasked, the length in the shortest
+// form RFC 6455 allows.
+QByteArray serverFrame(quint8 finAndOpcode, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.append(char(finAndOpcode));
+    const quint64 length = quint64(payload.size());
+    if (length < 126) {
+        frame.append(char(length));
+    } else if (length <= 0xffff) {
+        frame.append(char(126));
+        for (int shift = 8; shift >= 0; shift -= 8)
+            frame.append(char((length >> shift) & 0xff));
+    } else {
+        frame.append(char(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.append(char((length >> shift) & 0xff));
+    }
+    frame.append(payload);
+    return frame;
+}
+
 } // namespace
 
 TcpRelay::TcpRelay(quint16 targetPort, QObject *parent)
@@ -105,15 +127,16 @@ void TcpRelay::forward(Pair *pair, bool fromClient)
         return;
     }
     if (!fromClient) {
+        const QByteArray toClient = refragment(pair, bytes);
         if (m_targetRate > 0 || m_burstBytes > 0 || !pair->pacedToClient.isEmpty()) {
             if (pair->pacedToClient.isEmpty()) {
                 pair->pacing.start();
                 pair->pacedSent = 0;
             }
-            pair->pacedToClient += bytes;
+            pair->pacedToClient += toClient;
             m_pacer->start();
-        } else {
-            sendToClient(pair, bytes);
+        } else if (!toClient.isEmpty()) {
+            sendToClient(pair, toClient);
         }
     } else if (pair->target->state() == QAbstractSocket::ConnectedState) {
         pair->target->write(bytes);
@@ -121,6 +144,62 @@ void TcpRelay::forward(Pair *pair, bool fromClient)
         pair->pendingToTarget += bytes;
     }
     emit bytesPassed(fromClient, bytes.size());
+}
+
+// The target's bytes as the clients get them: the handshake's answer as it
+// is, then every whole data frame cut into fragments; the rest of a frame
+// waits for its next read.
+QByteArray TcpRelay::refragment(Pair *pair, const QByteArray &bytes)
+{
+    if (m_fragmentBytes <= 0)
+        return bytes;
+    pair->unframed += bytes;
+    QByteArray out;
+    if (!pair->upgraded) {
+        const int end = pair->unframed.indexOf("\r\n\r\n");
+        if (end < 0)
+            return out;
+        pair->upgraded = true;
+        out = pair->unframed.left(end + 4);
+        pair->unframed.remove(0, end + 4);
+    }
+    for (;;) {
+        const QByteArray &in = pair->unframed;
+        if (in.size() < 2)
+            break;
+        const auto head = quint8(in.at(0));
+        const auto second = quint8(in.at(1));
+        int offset = 2;
+        quint64 length = second & 0x7f;
+        const int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+        if (in.size() < offset + extra)
+            break;
+        if (extra > 0) {
+            length = 0;
+            for (int i = 0; i < extra; ++i)
+                length = (length << 8) | quint8(in.at(offset + i));
+            offset += extra;
+        }
+        if (second & 0x80)
+            offset += 4; // a masked frame: no server sends one, passed as it is
+        if (in.size() < offset || quint64(in.size() - offset) < length)
+            break;
+        const int frameSize = offset + int(length);
+        const quint8 opcode = head & 0x0f;
+        if ((opcode & 0x08) || (second & 0x80) || length <= quint64(m_fragmentBytes)) {
+            out += in.left(frameSize);
+        } else {
+            const QByteArray payload = in.mid(offset, int(length));
+            const bool ends = head & 0x80;
+            for (int at = 0; at < payload.size(); at += m_fragmentBytes) {
+                const bool last = at + m_fragmentBytes >= payload.size();
+                const quint8 pieceOpcode = at == 0 ? opcode : 0; // then continuation frames
+                out += serverFrame(quint8((last && ends ? 0x80 : 0) | pieceOpcode), payload.mid(at, m_fragmentBytes));
+            }
+        }
+        pair->unframed.remove(0, frameSize);
+    }
+    return out;
 }
 
 void TcpRelay::sendToClient(Pair *pair, const QByteArray &bytes)

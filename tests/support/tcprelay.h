@@ -14,7 +14,7 @@ class QTimer;
 // unless told otherwise). It can turn into a black hole (connections stay
 // open, nothing passes either way), which is how a peer that stopped
 // answering looks to the client, and it can pass the target's bytes at the
-// pace of a slow line.
+// pace of a slow line, framed as the target framed them or in fragments.
 class TcpRelay : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,12 @@ public:
     // in small pieces, in the order they came: a message sent behind a
     // large one waits for it, as on a slow line. 0: at once (the default).
     void setTargetBytesPerSecond(qint64 rate);
+    // Sends each of the target's WebSocket messages to the clients in frames
+    // of at most `payloadBytes` (a text or binary frame, then continuation
+    // frames), as a server may fragment any message; control frames (a pong)
+    // pass whole, in order, behind what came before them. 0: as the target
+    // framed them (the default). Set it before the connection opens.
+    void setTargetFragmentBytes(int payloadBytes) { m_fragmentBytes = qMax(0, payloadBytes); }
     // Passes the target's bytes in bursts instead: `bytes` at once, then as
     // many again every `everyMs` ms, as a line that stalls between bursts, or
     // one that trickles (a byte every few seconds). 0 bytes: as set above.
@@ -76,10 +82,13 @@ private:
         QByteArray pacedToClient;   // read from the target, not yet passed by the slow line
         QElapsedTimer pacing;       // since the slow line last had nothing to pass
         qint64 pacedSent = 0;       // passed since then
+        bool upgraded = false;      // the target's handshake answer has passed
+        QByteArray unframed;        // read from the target, not yet a whole frame
     };
 
     void onNewConnection();
     void forward(Pair *pair, bool fromClient);
+    QByteArray refragment(Pair *pair, const QByteArray &bytes);
     void sendToClient(Pair *pair, const QByteArray &bytes);
     void pace();
     void closePair(Pair *pair);
@@ -92,6 +101,7 @@ private:
     qint64 m_targetRate = 0;
     qint64 m_burstBytes = 0;
     int m_burstEveryMs = 0;
+    int m_fragmentBytes = 0;
     QTimer *m_pacer;
     qint64 m_bytesFromClients = 0;
     qint64 m_bytesFromTarget = 0;
