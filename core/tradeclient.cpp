@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -101,6 +102,14 @@ void writeLog(const QString &title, const QString &message)
     Logger::instance()->log(title, message);
 }
 
+// The steady clock's milliseconds, as the keep-alive's watch is told them.
+qint64 steadyNowMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
 qint64 startOfDayUtcSeconds(const QDate &date)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
@@ -145,6 +154,7 @@ TradeClient::TradeClient(QObject *parent)
 TradeClient::TradeClient(const Timings &timings, QObject *parent)
     : QThread(parent)
     , m_timings(timings)
+    , m_watch(timings.pingAfterSilenceMs, timings.pongTimeoutMs)
     , m_diagnostics([](const QString &line) { qCDebug(lcTradeClient).noquote() << line; })
     , m_strayLoginReplies([](const QString &line) { writeLog(kTitleTerminal, line); })
     , m_droppedReplies([](const QString &line) { writeLog(kTitleTerminal, line); }, DiagnosticThrottle::kInLine)
@@ -386,19 +396,15 @@ void TradeClient::run()
     // still telling their server why they end.
     QObject lines;
     QTimer sendTimer;
-    QTimer pingTimer;
-    QTimer pongTimer;
+    QTimer keepAliveTimer;
     QTimer retryTimer;
-    pingTimer.setSingleShot(true);
-    pongTimer.setSingleShot(true);
+    keepAliveTimer.setSingleShot(true);
     retryTimer.setSingleShot(true);
 
     m_lines = &lines;
     m_sendTimer = &sendTimer;
-    m_pingTimer = &pingTimer;
-    m_pongTimer = &pongTimer;
+    m_keepAliveTimer = &keepAliveTimer;
     m_retryTimer = &retryTimer;
-    m_waitingPong = false;
     m_attemptActive = false;
     m_retryPending = false;
     m_lostConnection = false;
@@ -409,8 +415,7 @@ void TradeClient::run()
     ++m_run;
 
     // Every handler runs here, in the client thread: the contexts live here.
-    connect(&pingTimer, &QTimer::timeout, &pingTimer, [this] { checkSilence(); });
-    connect(&pongTimer, &QTimer::timeout, &pongTimer, [this] { forceDisconnect(); });
+    connect(&keepAliveTimer, &QTimer::timeout, &keepAliveTimer, [this] { checkLine(); });
     connect(&retryTimer, &QTimer::timeout, &retryTimer, [this] { reconnect(); });
     connect(&sendTimer, &QTimer::timeout, &sendTimer, [this] { flushSendQueue(); });
 
@@ -421,8 +426,7 @@ void TradeClient::run()
 
     m_stopping = true;
     sendTimer.stop();
-    pingTimer.stop();
-    pongTimer.stop();
+    keepAliveTimer.stop();
     retryTimer.stop();
     if (QWebSocket *socket = m_socket) {
         if (socket->state() != QAbstractSocket::UnconnectedState) {
@@ -439,8 +443,7 @@ void TradeClient::run()
     // Sockets still closing go with `lines`, which the run takes along.
     m_lines = nullptr;
     m_sendTimer = nullptr;
-    m_pingTimer = nullptr;
-    m_pongTimer = nullptr;
+    m_keepAliveTimer = nullptr;
     m_retryTimer = nullptr;
 }
 
@@ -455,14 +458,23 @@ void TradeClient::openSocket()
     socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
 #endif
     // Kept, so that a socket the client retires reaches none of its handlers.
+    // The line delivers frame by frame: a server may cut any message into
+    // fragments, each taken from the TCP socket once it is whole. A text
+    // frame's characters stand for its bytes: what the server sends is JSON,
+    // in ASCII but for the odd name.
     m_socketConnections = {
         connect(socket, &QWebSocket::connected, socket, [this] { onConnected(); }),
         connect(socket, &QWebSocket::disconnected, socket, [this] { closed(); }),
+        connect(socket, &QWebSocket::textFrameReceived, socket,
+                [this](const QString &frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); }),
+        connect(socket, &QWebSocket::binaryFrameReceived, socket,
+                [this](const QByteArray &frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); }),
         connect(socket, &QWebSocket::textMessageReceived, socket,
-                [this](const QString &msg) { onMessageReceived(msg); }),
-        connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                [this](const QByteArray &message) { noteDelivered(message.size()); }),
-        connect(socket, &QWebSocket::pong, socket, [this] { onPong(); }),
+                [this](const QString &message) { handleTextFrame(message); }),
+        connect(socket, &QWebSocket::pong, socket, [this] {
+            qCDebug(lcTradeClient) << "Websocket pong";
+            m_watch.pong();
+        }),
     };
     // Left connected when the attempt ends by itself: the socket may tell its
     // error after its disconnect. Only the window hears of it.
@@ -475,15 +487,20 @@ void TradeClient::openSocket()
     m_socket = socket;
     m_line = nullptr;
     m_attemptActive = true;
-    m_waitingPong = false;
-    m_deliveredBytes = 0;
-    m_deliveredAtLife = 0;
-    m_bytesSinceLife = false;
     socket->open(url());
-    // The TCP socket QWebSocket reads from, made by open().
+    // The TCP socket QWebSocket reads from, made by open(). QWebSocket takes
+    // a read's whole frames in a call it queues at readyRead, before this
+    // one is queued: what is left then is the start of a frame not yet whole.
     m_line = socket->findChild<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
-    if (QTcpSocket *line = m_line)
-        m_socketConnections.append(connect(line, &QIODevice::readyRead, socket, [this] { checkDelivery(); }));
+    if (QTcpSocket *line = m_line) {
+        m_socketConnections.append(connect(
+            line, &QIODevice::readyRead, socket,
+            [this, line] {
+                if (line == m_line)
+                    checkDelivery();
+            },
+            Qt::QueuedConnection));
+    }
 }
 
 // The current attempt's socket, no longer the client's: none of its signals
@@ -499,60 +516,35 @@ QWebSocket *TradeClient::takeSocket()
     return socket;
 }
 
-// What the line has delivered: the bytes of whole messages, and those of a
-// frame still arriving, which QWebSocket leaves in the TCP socket until the
-// frame is whole. Taking a frame moves its bytes from the one to the other.
-qint64 TradeClient::deliveredBytes() const
+void TradeClient::noteFrame(qint64 bytes, bool endsMessage)
 {
-    return m_deliveredBytes + (m_line ? m_line->bytesAvailable() : 0);
+    noteDelivery(m_watch.frameTaken(bytes, endsMessage, steadyNowMs()));
 }
 
-void TradeClient::noteDelivered(qint64 messageBytes)
-{
-    m_deliveredBytes += messageBytes;
-    noteLife();
-}
-
-// A line is alive while it delivers: a whole message, or a good part of one
-// still arriving. A trickle of a byte now and then is not a line a trader
-// can trade on, however long it keeps up.
-void TradeClient::noteLife()
-{
-    m_sinceDelivered.restart();
-    m_deliveredAtLife = deliveredBytes();
-    m_bytesSinceLife = false;
-    if (m_waitingPong) {
-        m_waitingPong = false;
-        m_pongTimer->stop();
-    }
-}
-
+// After QWebSocket took the read's whole frames.
 void TradeClient::checkDelivery()
 {
-    m_bytesSinceLife = true;
-    const qint64 delivered = deliveredBytes();
-    // Less than before: a frame of a message still incomplete was taken.
-    if (delivered < m_deliveredAtLife) {
-        m_deliveredAtLife = delivered;
-        return;
-    }
-    if (delivered - m_deliveredAtLife < kLifeBytes)
-        return;
-    noteLife();
-    // A large answer on its way: a chart's request is not repeated behind it.
-    if (m_lastAnswerAt >= 0)
+    if (m_connected)
+        noteDelivery(m_watch.bytesWaiting(m_line->bytesAvailable(), steadyNowMs()));
+}
+
+void TradeClient::noteDelivery(LineWatch::Delivery delivery)
+{
+    // A large answer on its way: a chart's request is not repeated behind
+    // it. Whole messages are not: a busy market's ticks answer nothing.
+    if (delivery == LineWatch::Delivery::Part && m_lastAnswerAt >= 0)
         noteAnswer();
 }
 
 void TradeClient::onConnected()
 {
-    m_sinceDelivered.start();
-    m_pingTimer->start(m_timings.pingAfterSilenceMs);
-    qCDebug(lcTradeClient) << "timer thread:" << m_pingTimer->thread()
+    // Nothing of an ended connection, its ping or its bytes, judges this one.
+    m_watch.start(steadyNowMs());
+    m_keepAliveTimer->start(m_timings.pingAfterSilenceMs);
+    qCDebug(lcTradeClient) << "timer thread:" << m_keepAliveTimer->thread()
                            << "current thread: " << QThread::currentThread()
                            << "thread:" << thread();
     // The queue is empty: the end of the last connection took it.
-    m_waitingPong = false;
     m_connected = true;
 
     QString name;
@@ -588,9 +580,6 @@ void TradeClient::closed(int reconnectDelayMs)
     m_attemptActive = false;
     if (QWebSocket *socket = takeSocket())
         endLine(socket);
-    // A ping of the ended connection must not judge the next one.
-    m_waitingPong = false;
-    m_pongTimer->stop();
     m_lostConnection = m_connected;
     m_loginAsked = 0;
     m_awaitingLogin = false;
@@ -707,56 +696,32 @@ void TradeClient::onError(QWebSocket *socket, QAbstractSocket::SocketError error
     }
 }
 
-void TradeClient::checkSilence()
+void TradeClient::checkLine()
 {
     if (!m_connected)
         return; // the next connection arms the timer again
-    const qint64 quietMs = m_sinceDelivered.elapsed();
-    if (quietMs < m_timings.pingAfterSilenceMs) {
-        m_pingTimer->start(int(m_timings.pingAfterSilenceMs - quietMs));
+    const qint64 now = steadyNowMs();
+    const LineWatch::Step step = m_watch.check(now);
+    if (step.drop != LineWatch::Drop::None) {
+        forceDisconnect(step.drop);
         return;
     }
-    pingToServer();
-    m_pingTimer->start(m_timings.pingAfterSilenceMs);
+    if (step.ping)
+        m_socket->ping();
+    // No later than a ping's silence or a pong's deadline from now.
+    m_keepAliveTimer->start(int(qMax<qint64>(0, step.nextCheckAt - now)));
 }
 
-void TradeClient::pingToServer()
+void TradeClient::forceDisconnect(LineWatch::Drop why)
 {
-    // One ping at a time: its deadline is not pushed back by the next one.
-    if (!m_connected || m_waitingPong)
-        return;
-    m_socket->ping();
-    m_waitingPong = true;
-    m_pongTimer->start(m_timings.pongTimeoutMs);
-}
-
-void TradeClient::onPong()
-{
-    qCDebug(lcTradeClient) << "Websocket pong";
-    m_bytesSinceLife = false; // the pong's own
-    m_waitingPong = false;
-    m_pongTimer->stop();
-}
-
-void TradeClient::forceDisconnect()
-{
-    if (!m_waitingPong || !m_connected)
-        return;
     qCDebug(lcTradeClient) << "force disconnected";
-    // Bytes came, too few to count: the line trickles rather than delivers.
-    const bool trickling = m_bytesSinceLife;
     const double windowSeconds = (m_timings.pingAfterSilenceMs + m_timings.pongTimeoutMs) / 1000.0;
-    writeLog(kTitleNetwork, trickling ? kTrickleDropped.arg(serverName()).arg(kLifeBytes).arg(windowSeconds)
-                                      : kSilenceDropped.arg(serverName()).arg(m_timings.pongTimeoutMs / 1000.0));
+    writeLog(kTitleNetwork, why == LineWatch::Drop::Trickle
+                                ? kTrickleDropped.arg(serverName()).arg(LineWatch::kLifeBytes).arg(windowSeconds)
+                                : kSilenceDropped.arg(serverName()).arg(m_timings.pongTimeoutMs / 1000.0));
     // A silent peer answers no close frame either: drop the line at once.
     m_socket->abort();
     closed();
-}
-
-void TradeClient::onMessageReceived(const QString &msg)
-{
-    noteDelivered(msg.size());
-    handleTextFrame(msg);
 }
 
 void TradeClient::handleTextFrame(const QString &text)

@@ -2,12 +2,12 @@
 #define TRADECLIENT_H
 
 #include "diagnosticthrottle.h"
+#include "linewatch.h"
 #include "messagemailbox.h"
 #include "requestledger.h"
 #include "tickreader.h"
 
 #include <QAbstractSocket>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -41,16 +41,12 @@ class TradeClient : public QThread
 
 public:
     // Keep-alive: a ping after this long without the line delivering, and
-    // the line dropped when neither its pong nor a delivery came in time. A
-    // line delivers a whole message, or kLifeBytes more of one still
-    // arriving: a large message on a slow line is bytes all along, and the
-    // pong waits behind it, but a message that trickles in a byte at a time
-    // is dropped as a silent line is. Together under the 5 s after which
-    // QWebSocket itself gives up on a frame whose bytes stopped: either way
-    // the line is dropped.
+    // the line dropped when neither its pong nor a delivery came in time.
+    // What counts as a delivery, and why a line is dropped, LineWatch
+    // decides. Together under the 5 s after which QWebSocket itself gives up
+    // on a frame whose bytes stopped: either way the line is dropped.
     static constexpr int kPingAfterSilenceMs = 3000;
     static constexpr int kPongTimeoutMs = 1500;
-    static constexpr qint64 kLifeBytes = 1024;
     // How long a connection the client ends waits for its server to end the
     // line after the close frame, before it is cut off.
     static constexpr int kCloseGraceMs = 5000;
@@ -168,12 +164,7 @@ private slots:
     void onConnected();
     // A negative delay: the usual one before the next attempt.
     void closed(int reconnectDelayMs = -1);
-    void onMessageReceived(const QString &msg);
     void reconnect();
-    void checkSilence();
-    void pingToServer();
-    void onPong();
-    void forceDisconnect();
 
 private:
     using Outgoing = RequestLedger::Request;
@@ -192,10 +183,11 @@ private:
     void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs = -1);
     void endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
                         const QString &closeReason);
-    qint64 deliveredBytes() const;
-    void noteDelivered(qint64 messageBytes);
-    void noteLife();
+    void noteFrame(qint64 bytes, bool endsMessage);
     void checkDelivery();
+    void noteDelivery(LineWatch::Delivery delivery);
+    void checkLine();
+    void forceDisconnect(LineWatch::Drop why);
     void tellUnanswered(RequestId request, LostVerdict why);
     // With the account's "login" unless the request names one.
     RequestId sendForAccount(const QJsonObject &request, bool repeat);
@@ -246,7 +238,6 @@ private:
     std::atomic<PriceDataBuffer *> m_buffer{nullptr};
 
     // Client thread only.
-    bool m_waitingPong = false;
     bool m_attemptActive = false; // a socket was opened and its end not yet handled
     bool m_retryPending = false;
     bool m_lostConnection = false; // the last attempt ended an established connection
@@ -267,17 +258,11 @@ private:
     QWebSocket *m_socket = nullptr;
     QTcpSocket *m_line = nullptr;
     QList<QMetaObject::Connection> m_socketConnections;
-    // Restarting a timer per read costs more than reading a clock: one
-    // single-shot timer compares against the time the line last delivered.
-    QElapsedTimer m_sinceDelivered;
-    // Bytes of the whole messages the attempt read, and what deliveredBytes()
-    // was when the line last counted as alive.
-    qint64 m_deliveredBytes = 0;
-    qint64 m_deliveredAtLife = 0;
-    bool m_bytesSinceLife = false; // too few to count as life
-    QTimer *m_pingTimer = nullptr;
+    // Told what the current connection's line brings; the keep-alive's
+    // single-shot timer looks at it when it asks, not at every read.
+    LineWatch m_watch;
+    QTimer *m_keepAliveTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
-    QTimer *m_pongTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
     // Used by the thread that calls handleTextFrame: the client thread, or a
     // benchmark or fuzzer while no connection runs.

@@ -195,6 +195,7 @@ private slots:
     void aBarFromTheFutureInAnAnswerIsLeftOut();
     void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
+    void aBusyMarketsTicksLeaveALostChartsRepeatOnItsTimeout();
     void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
     void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
     void anAnswerThatOvertookTheRepeatComesOnce();
@@ -1062,6 +1063,45 @@ void tst_ChartManager::aConnectionBusyAnsweringOthersStillAsksALostChartAgain()
     QVERIFY2(w.asks(eurusd) >= 2, qPrintable(QStringLiteral("not asked again while %1 answers came in %2 ms")
                                                  .arg(answered)
                                                  .arg(busy.elapsed())));
+    QCOMPARE(w.asksOf(eurusd).at(1), w.asksOf(eurusd).at(0));
+}
+
+// A busy market's ticks come a kilobyte and more at a read, each tick whole:
+// they answer nothing, so a chart whose answer was lost is asked again once
+// its timeout passed, not held back as behind an answer still arriving.
+void tst_ChartManager::aBusyMarketsTicksLeaveALostChartsRepeatOnItsTimeout()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    // Long enough that a loaded machine asks well within the bound below.
+    constexpr int kTimeoutMs = 1000;
+    WiredManager w(kTimeoutMs);
+    QVERIFY(w.session.loggedIn());
+    w.openChart(eurusd);
+    QTRY_COMPARE(w.asks(eurusd), 1);
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+
+    // Each burst leaves the server in one write: eight ticks with every key
+    // a server sends, about 2 KB.
+    const QString tick = QStringLiteral(
+        "{\"res_code\":2,\"symbol\":\"GBPUSD\",\"timestamp\":1700000000,\"server_time\":1700000000,"
+        "\"tm_ms\":250,\"bid\":1.26512,\"ask\":1.26527,\"bid_high\":1.26801,\"bid_low\":1.26204,"
+        "\"ask_high\":1.26816,\"ask_low\":1.26219,\"digits\":5,\"volume\":100,\"min_vol\":1,"
+        "\"max_vol\":10000,\"step_vol\":1}");
+    QTimer market;
+    QObject::connect(&market, &QTimer::timeout, &w.session.server, [&] {
+        for (int i = 0; i < 8; ++i)
+            w.session.server.sendText(tick);
+    });
+    market.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd) >= 2,
+                             ChartManager::kBusyConnectionTimeouts * kTimeoutMs + 10 * kTimeoutMs);
+    const qint64 repeatedAfterMs = sinceAsked.elapsed();
+    market.stop();
+    // Due after the timeout and seen within a quarter of it; held back it
+    // would have waited kBusyConnectionTimeouts timeouts.
+    QVERIFY2(repeatedAfterMs < 4 * kTimeoutMs,
+             qPrintable(QStringLiteral("asked again %1 ms after the first ask").arg(repeatedAfterMs)));
     QCOMPARE(w.asksOf(eurusd).at(1), w.asksOf(eurusd).at(0));
 }
 

@@ -16,26 +16,32 @@ class tst_StalledLine : public QObject
 
 private slots:
     // A line is alive while it delivers at a pace a trader can trade on: a
-    // message still arriving must bring 1 KB within the keep-alive's 4.5 s.
-    // One that trickles in a byte at a time would keep the line up for good
-    // while the prices behind it stand still. An answer of 180 KB over a
-    // minute keeps the line (tst_slowline).
+    // message still arriving must bring 1 KB within the keep-alive's 4.5 s,
+    // in one frame or in fragments. One that trickles in a byte at a time
+    // would keep the line up for good while the prices behind it stand
+    // still. An answer of 180 KB over a minute keeps the line (tst_slowline),
+    // and so does one in fragments (tst_fragmentedline).
     void aLineIsAliveWhileItDeliversNotWhileItTrickles_data()
     {
         QTest::addColumn<qint64>("burstBytes");
         QTest::addColumn<int>("everyMs");
-        QTest::newRow("a byte every 2 s") << qint64(1) << 2000;
-        QTest::newRow("a byte every 4 s") << qint64(1) << 4000;
+        QTest::addColumn<int>("fragmentBytes");
+        QTest::newRow("a byte every 2 s") << qint64(1) << 2000 << 0;
+        QTest::newRow("a byte every 4 s") << qint64(1) << 4000 << 0;
         // Half the pace the line must keep.
-        QTest::newRow("500 bytes every 4.5 s") << qint64(500) << 4500;
+        QTest::newRow("500 bytes every 4.5 s") << qint64(500) << 4500 << 0;
+        QTest::newRow("a byte a second in 512-byte fragments") << qint64(1) << 1000 << 512;
+        QTest::newRow("500 bytes every 4.5 s in 512-byte fragments") << qint64(500) << 4500 << 512;
     }
 
     void aLineIsAliveWhileItDeliversNotWhileItTrickles()
     {
         QFETCH(qint64, burstBytes);
         QFETCH(int, everyMs);
+        QFETCH(int, fragmentBytes);
         const QJsonObject answer = RelayedSession::chartAnswer(64 * 1000);
         RelayedSession s{ TradeClient::Timings() };
+        s.relay.setTargetFragmentBytes(fragmentBytes);
         QVERIFY(s.logIn());
         QVERIFY(s.askChart());
         s.relay.setTargetBursts(burstBytes, everyMs);
