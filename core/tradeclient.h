@@ -62,11 +62,16 @@ public:
     using RequestId = RequestLedger::RequestId;
 
     // Why the verdict on a trade request will not reach its sender. But for
-    // NotSent, the server may have executed the order: only its trades tell.
-    // Each is told before the end of the connection it concerns reaches the
-    // window (websocketDisconnected); both ending ones end the connection.
+    // the two NotSent, the server may have executed the order: only its
+    // trades tell. Each is told before the end of the connection it concerns
+    // reaches the window (websocketDisconnected); TooMany at the bound of
+    // requests waiting, and OutOfStep, end the connection.
     enum class LostVerdict {
         NotSent,         // never left: no connection was up, or it was ending
+        // Never left: as many trade requests as may wait were waiting for a
+        // verdict, so that its own could not be told from theirs; or it was
+        // queued behind the one that found them.
+        NotSentTooMany,
         ConnectionEnded, // a later connection answers nothing asked on this one
         TooMany,         // past the bound of requests or verdicts that wait
         OutOfStep        // the server's verdicts no longer match the requests
@@ -163,11 +168,16 @@ signals:
 protected:
     void run() override;
 
+private:
+    // How an attempt ends: by itself or for any other reason, or by the
+    // client, because a verdict was out of step or one more trade request
+    // would have passed the bound of those waiting for one.
+    enum class Ending { Other, OutOfStep, AtTheBound };
+
 private slots:
     // All of these run in the client thread.
     void onConnected();
-    // A negative delay: the usual one before the next attempt.
-    void closed(int reconnectDelayMs = -1);
+    void closed(Ending ending = Ending::Other);
     void onMessageReceived(const QString &msg);
     void reconnect();
     void checkSilence();
@@ -189,8 +199,8 @@ private:
     QWebSocket *takeSocket();
     void endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
                  const QString &reason = QString());
-    void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs = -1);
-    void endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
+    void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, Ending ending = Ending::Other);
+    void endUnmatchable(Ending ending, const QList<RequestId> &waiting, const QString &journalLine,
                         const QString &closeReason);
     qint64 deliveredBytes() const;
     void noteDelivered(qint64 messageBytes);
@@ -209,7 +219,7 @@ private:
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
-    void logDroppedRequests(const QList<Outgoing> &requests);
+    void logDroppedRequests(const QList<Outgoing> &requests, LostVerdict why);
     void logDroppedRequest(const Outgoing &request);
     void openSocket();
     void scheduleReconnect(int delayMs);

@@ -1066,16 +1066,17 @@ private slots:
         const int bound = RequestLedger::kMaxOpenTradeRequests;
         const int ended = int(TradeClient::LostVerdict::ConnectionEnded);
         const int notSent = int(TradeClient::LostVerdict::NotSent);
+        const int notSentTooMany = int(TradeClient::LostVerdict::NotSentTooMany);
         const int tooMany = int(TradeClient::LostVerdict::TooMany);
         const int outOfStep = int(TradeClient::LostVerdict::OutOfStep);
         QTest::newRow("waiting when the line drops") << "drop" << 5 << 2 << QList<int>{ ended, ended };
         QTest::newRow("queued when the line drops: never sent") << "drop" << 10 * 60 * 1000 << 2
                                                                  << QList<int>{ notSent, notSent };
         QTest::newRow("as many waiting as the bound") << "none" << 5 << bound << QList<int>{};
-        // Its verdict could not be told from the oldest's: it stays home, and
-        // the connection starts afresh.
+        // Its verdict could not be told from the oldest's: it stays home, for
+        // that reason and no lost line, and the connection starts afresh.
         QTest::newRow("one past the bound: every one waiting given up, the last never sent")
-            << "none" << 5 << bound + 1 << QVector<int>(bound, tooMany).toList() + QList<int>{ notSent };
+            << "none" << 5 << bound + 1 << QVector<int>(bound, tooMany).toList() + QList<int>{ notSentTooMany };
         QTest::newRow("a verdict out of step: every waiting one")
             << "out of step" << 5 << 3 << QList<int>{ outOfStep, outOfStep, outOfStep };
     }
@@ -1156,7 +1157,8 @@ private slots:
         QTest::newRow("control: the refusal repeats the sell's kind") << "in step" << false << QString() << QString();
         QTest::newRow("70 orders, the bound's worth never answered")
             << "bound" << true << "too many trade requests without a verdict"
-            << "Trade Response|64 trade requests wait for a verdict";
+            << "Trade Response|64 trade requests are waiting for the trade server's verdict: the next one and any "
+               "after it are not sent";
     }
     void aVerdictOwedOnAnEndedConnectionNeverLandsOnALaterOrder()
     {
@@ -1200,6 +1202,16 @@ private slots:
             QTRY_VERIFY(s.server.closeReasons().contains(closeReason));
             QCOMPARE(s.recorder.journal.filter(journalLine).size(), 1);
             QCOMPARE(unanswered.size(), first.size());
+            if (how == QLatin1String("bound")) {
+                // Past the bound they never left, and say so; the others may
+                // have been executed.
+                const int bound = RequestLedger::kMaxOpenTradeRequests;
+                for (int i = 0; i < first.size(); ++i) {
+                    QCOMPARE(unanswered.at(i).at(0).value<quint64>(), first.at(i));
+                    QCOMPARE(unanswered.at(i).at(1).value<TradeClient::LostVerdict>(),
+                             i < bound ? TradeClient::LostVerdict::TooMany : TradeClient::LostVerdict::NotSentTooMany);
+                }
+            }
         } else {
             QTRY_COMPARE(answered.size(), 1);
             QCOMPARE(answered.at(0).at(0).value<quint64>(), first.at(0));
