@@ -87,6 +87,9 @@ const QString kTooManyWaiting = QStringLiteral(
     "the verdicts of those waiting are no longer awaited (they may have been executed: look at the Trade tab); the "
     "terminal connects to the trade server again");
 const QString kTooManyClosed = QStringLiteral("too many trade requests without a verdict");
+const QString kUnmatchableRetry = QStringLiteral(
+    "The trade server's verdicts could not be matched to the requests on %1 connections in a row: the next login to "
+    "%2 waits %3 s");
 // Of a verdict out of step, what the journal shows: far more than a verdict
 // holds, far less than a frame may.
 constexpr int kShownVerdictCharacters = 2000;
@@ -164,6 +167,18 @@ QString TradeClient::webSocketUrl(const QString &serverAddress)
     if (!serverAddress.contains(QLatin1Char(':')))
         url += QLatin1Char(':') + QString::number(kDefaultPort);
     return url;
+}
+
+int TradeClient::unmatchableRetryDelayMs(int endsBefore, const Timings &timings)
+{
+    if (endsBefore <= 0 || timings.reconnectDelayMs <= 0)
+        return 0;
+    // Never sooner than any reconnect.
+    const qint64 longest = qMax(timings.longestUnmatchableRetryMs, timings.reconnectDelayMs);
+    qint64 delay = timings.reconnectDelayMs;
+    for (int i = 1; i < endsBefore && delay < longest; ++i)
+        delay *= 2;
+    return int(qMin(delay, longest));
 }
 
 bool TradeClient::connectToServer(const QString &url, qint64 login, const QString &password,
@@ -410,6 +425,8 @@ void TradeClient::run()
     m_attemptActive = false;
     m_retryPending = false;
     m_lostConnection = false;
+    m_unmatchableEnds = 0;
+    m_loggedInFor.invalidate();
     m_stopping = false;
     m_loginAsked = 0;
     m_awaitingLogin = false;
@@ -603,6 +620,11 @@ void TradeClient::closed(Ending ending)
     m_loginAsked = 0;
     m_awaitingLogin = false;
     m_lastAnswerAt = -1;
+    // A connection that stayed logged in a while: whatever ended the ones
+    // before it is over.
+    if (m_loggedInFor.isValid() && m_loggedInFor.elapsed() >= m_timings.lastingConnectionMs)
+        m_unmatchableEnds = 0;
+    m_loggedInFor.invalidate();
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     QList<Outgoing> unsent;
@@ -621,9 +643,17 @@ void TradeClient::closed(Ending ending)
     m_diagnostics.flush();
     m_strayLoginReplies.flush();
     m_droppedReplies.flush();
-    // A connection ended for unmatchable verdicts logs in again at once: the
-    // next one answers nothing asked on it.
-    scheduleReconnect(ending == Ending::Other ? m_timings.reconnectDelayMs : 0);
+    int retryMs = m_timings.reconnectDelayMs;
+    if (ending != Ending::Other) {
+        // The ended connection's owed verdicts cannot reach the next one's
+        // requests: it may log in at once, but not again and again.
+        retryMs = unmatchableRetryDelayMs(m_unmatchableEnds, m_timings);
+        if (m_unmatchableEnds < std::numeric_limits<int>::max())
+            ++m_unmatchableEnds;
+        if (retryMs > 0 && reconnectWanted())
+            writeLog(kTitleNetwork, kUnmatchableRetry.arg(m_unmatchableEnds).arg(serverName()).arg(retryMs / 1000.0));
+    }
+    scheduleReconnect(retryMs);
     post(MessageMailbox::Kind::Disconnected);
 }
 
@@ -654,7 +684,7 @@ void TradeClient::endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code
 
 // The terminal can no longer tell whose verdict is whose on this connection:
 // every request waiting is told, the connection ends and a new one, which
-// answers nothing asked on this one, logs in at once.
+// answers nothing asked on this one, logs in (closed() decides when).
 void TradeClient::endUnmatchable(Ending ending, const QList<RequestId> &waiting, const QString &journalLine,
                                  const QString &closeReason)
 {
@@ -899,6 +929,7 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
     }
     m_awaitingLogin = false;
     m_autoReconnect = true;
+    m_loggedInFor.start();
     noteAnswer();
     readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
     writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));

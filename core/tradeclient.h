@@ -55,6 +55,13 @@ public:
     // line after the close frame, before it is cut off.
     static constexpr int kCloseGraceMs = 5000;
     static constexpr int kReconnectDelayMs = 3000;
+    // After a connection the client ended because its verdicts could not be
+    // matched, the next login is at once; after the next such end in a row
+    // it waits the reconnect delay, doubling each time up to the longest, so
+    // that a server answering out of step cannot make a storm of logins. A
+    // connection that stayed logged in this long ends the run.
+    static constexpr int kLongestUnmatchableRetryMs = 60000;
+    static constexpr int kLastingConnectionMs = 60000;
     static constexpr int kSendDrainMs = 5;
     // Larger than any symbol list or history the server sends; a bigger
     // message closes the connection before its payload is buffered.
@@ -84,6 +91,8 @@ public:
         int pongTimeoutMs = kPongTimeoutMs;
         int reconnectDelayMs = kReconnectDelayMs;
         int sendDrainMs = kSendDrainMs;
+        int longestUnmatchableRetryMs = kLongestUnmatchableRetryMs;
+        int lastingConnectionMs = kLastingConnectionMs;
     };
 
     explicit TradeClient(QObject *parent = nullptr);
@@ -92,6 +101,9 @@ public:
 
     // "ws://" and the address, with the default port when the address names none.
     static QString webSocketUrl(const QString &serverAddress);
+    // How long the login after a connection ended for unmatchable verdicts
+    // waits, when `endsBefore` connections ended so in a row before it.
+    static int unmatchableRetryDelayMs(int endsBefore, const Timings &timings);
 
     // Window thread. Returns whether any setting differed from the stored one;
     // with unchanged settings while logged in nothing happens at all.
@@ -260,6 +272,10 @@ private:
     bool m_attemptActive = false; // a socket was opened and its end not yet handled
     bool m_retryPending = false;
     bool m_lostConnection = false; // the last attempt ended an established connection
+    // Connections ended in a row for unmatchable verdicts, since the run
+    // began or a connection lasted; and how long the current one is logged in.
+    int m_unmatchableEnds = 0;
+    QElapsedTimer m_loggedInFor;
     bool m_stopping = false;
     // The account of the login request this connection sent, until its
     // answer: the only login reply taken. 0: none is open.
