@@ -62,10 +62,13 @@ bool RequestLedger::mayLeave(const Request &request) const
     return false;
 }
 
-bool RequestLedger::hasNoRoomFor(const Request &request) const
+RequestLedger::Room RequestLedger::roomFor(const Request &request) const
 {
-    return request.kind == Request::Kind::Trade
-           && (m_verdictsOutOfStep || m_trades.size() >= kMaxOpenTradeRequests);
+    if (request.kind != Request::Kind::Trade)
+        return Room::Free;
+    if (m_verdictsOutOfStep)
+        return Room::OutOfStep;
+    return m_trades.size() >= kMaxOpenTradeRequests ? Room::AtTheBound : Room::Free;
 }
 
 void RequestLedger::sent(const Request &request)

@@ -101,9 +101,11 @@ public:
     // Whether a request may leave now: a chart's repeat only while the
     // chart's request is still open.
     bool mayLeave(const Request &request) const;
-    // A trade request whose verdict could not be told apart if it left: the
-    // bound of waiting ones is reached, or the verdicts fell out of step.
-    bool hasNoRoomFor(const Request &request) const;
+    // Whether a trade request may leave: not when its verdict could not be
+    // told apart, since the bound of waiting ones is reached or the verdicts
+    // fell out of step. Any other request always may.
+    enum class Room { Free, AtTheBound, OutOfStep };
+    Room roomFor(const Request &request) const;
     // The request left on the connection.
     void sent(const Request &request);
 

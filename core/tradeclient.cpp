@@ -84,9 +84,13 @@ const QString kOutOfStepVerdict = QStringLiteral(
     "the connection is ended and logged in again: %1");
 const QString kOutOfStepClosed = QStringLiteral("trade responses out of step with the requests");
 const QString kTooManyWaiting = QStringLiteral(
-    "%1 trade requests wait for a verdict: another one's could not be told apart, so it is not sent, every request "
-    "waiting is told its verdict is no longer waited for, and the connection is ended and logged in again");
+    "%1 trade requests are waiting for the trade server's verdict: the next one and any after it are not sent, and "
+    "the verdicts of those waiting are no longer awaited (they may have been executed: look at the Trade tab); the "
+    "terminal connects to the trade server again");
 const QString kTooManyClosed = QStringLiteral("too many trade requests without a verdict");
+const QString kUnmatchableRetry = QStringLiteral(
+    "The trade server's verdicts could not be matched to the requests on %1 connections in a row: the next login to "
+    "%2 waits %3 s");
 // Of a verdict out of step, what the journal shows: far more than a verdict
 // holds, far less than a frame may.
 constexpr int kShownVerdictCharacters = 2000;
@@ -173,6 +177,18 @@ QString TradeClient::webSocketUrl(const QString &serverAddress)
     if (!serverAddress.contains(QLatin1Char(':')))
         url += QLatin1Char(':') + QString::number(kDefaultPort);
     return url;
+}
+
+int TradeClient::unmatchableRetryDelayMs(int endsBefore, const Timings &timings)
+{
+    if (endsBefore <= 0 || timings.reconnectDelayMs <= 0)
+        return 0;
+    // Never sooner than any reconnect.
+    const qint64 longest = qMax(timings.longestUnmatchableRetryMs, timings.reconnectDelayMs);
+    qint64 delay = timings.reconnectDelayMs;
+    for (int i = 1; i < endsBefore && delay < longest; ++i)
+        delay *= 2;
+    return int(qMin(delay, longest));
 }
 
 bool TradeClient::connectToServer(const QString &url, qint64 login, const QString &password,
@@ -333,10 +349,17 @@ TradeClient::RequestId TradeClient::enqueue(const QJsonObject &body, const QStri
     if (m_offline) {
         if (!m_ledger.mayLeave(request))
             return request.id;
-        if (m_ledger.hasNoRoomFor(request))
-            tellUnanswered(request.id, LostVerdict::NotSent);
-        else
+        switch (m_ledger.roomFor(request)) {
+        case RequestLedger::Room::Free:
             m_ledger.sent(request);
+            break;
+        case RequestLedger::Room::AtTheBound:
+            tellUnanswered(request.id, LostVerdict::NotSentTooMany);
+            break;
+        case RequestLedger::Room::OutOfStep:
+            tellUnanswered(request.id, LostVerdict::NotSent);
+            break;
+        }
         return request.id;
     }
     {
@@ -408,6 +431,8 @@ void TradeClient::run()
     m_attemptActive = false;
     m_retryPending = false;
     m_lostConnection = false;
+    m_unmatchableEnds = 0;
+    m_loggedInFor.invalidate();
     m_stopping = false;
     m_loginAsked = 0;
     m_awaitingLogin = false;
@@ -573,7 +598,7 @@ void TradeClient::onConnected()
 // or the client ends it; runs once per attempt however many notifications
 // the socket gives. Everything its senders wait for is told before the
 // window hears the connection ended.
-void TradeClient::closed(int reconnectDelayMs)
+void TradeClient::closed(Ending ending)
 {
     if (!m_attemptActive)
         return;
@@ -584,6 +609,11 @@ void TradeClient::closed(int reconnectDelayMs)
     m_loginAsked = 0;
     m_awaitingLogin = false;
     m_lastAnswerAt = -1;
+    // A connection that stayed logged in a while: whatever ended the ones
+    // before it is over.
+    if (m_loggedInFor.isValid() && m_loggedInFor.elapsed() >= m_timings.lastingConnectionMs)
+        m_unmatchableEnds = 0;
+    m_loggedInFor.invalidate();
     if (m_connected)
         writeLog(kTitleNetwork, kDisconnectedFrom.arg(serverName()));
     QList<Outgoing> unsent;
@@ -594,14 +624,25 @@ void TradeClient::closed(int reconnectDelayMs)
         m_connected = false;
         unsent.swap(m_sendQueue);
     }
-    logDroppedRequests(unsent);
+    // Queued behind the one the bound stopped, they never left for the same reason.
+    logDroppedRequests(unsent, ending == Ending::AtTheBound ? LostVerdict::NotSentTooMany : LostVerdict::NotSent);
     // The server may have executed them; no later connection tells which.
     for (const RequestId request : m_ledger.abandonTradeRequests())
         tellUnanswered(request, LostVerdict::ConnectionEnded);
     m_diagnostics.flush();
     m_strayLoginReplies.flush();
     m_droppedReplies.flush();
-    scheduleReconnect(reconnectDelayMs < 0 ? m_timings.reconnectDelayMs : reconnectDelayMs);
+    int retryMs = m_timings.reconnectDelayMs;
+    if (ending != Ending::Other) {
+        // The ended connection's owed verdicts cannot reach the next one's
+        // requests: it may log in at once, but not again and again.
+        retryMs = unmatchableRetryDelayMs(m_unmatchableEnds, m_timings);
+        if (m_unmatchableEnds < std::numeric_limits<int>::max())
+            ++m_unmatchableEnds;
+        if (retryMs > 0 && reconnectWanted())
+            writeLog(kTitleNetwork, kUnmatchableRetry.arg(m_unmatchableEnds).arg(serverName()).arg(retryMs / 1000.0));
+    }
+    scheduleReconnect(retryMs);
     post(MessageMailbox::Kind::Disconnected);
 }
 
@@ -632,23 +673,24 @@ void TradeClient::endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code
 
 // The terminal can no longer tell whose verdict is whose on this connection:
 // every request waiting is told, the connection ends and a new one, which
-// answers nothing asked on this one, logs in at once.
-void TradeClient::endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
+// answers nothing asked on this one, logs in (closed() decides when).
+void TradeClient::endUnmatchable(Ending ending, const QList<RequestId> &waiting, const QString &journalLine,
                                  const QString &closeReason)
 {
     writeLog(kTitleTradeResponse, journalLine);
+    const LostVerdict why = ending == Ending::OutOfStep ? LostVerdict::OutOfStep : LostVerdict::TooMany;
     for (const RequestId request : waiting)
         tellUnanswered(request, why);
-    endConnection(QWebSocketProtocol::CloseCodeNormal, closeReason, 0);
+    endConnection(QWebSocketProtocol::CloseCodeNormal, closeReason, ending);
 }
 
 // The client ends the current connection on purpose, telling its server why.
-void TradeClient::endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs)
+void TradeClient::endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, Ending ending)
 {
     // No socket: a harness feeds the frames.
     if (QWebSocket *socket = takeSocket())
         endLine(socket, code, reason);
-    closed(reconnectDelayMs);
+    closed(ending);
 }
 
 bool TradeClient::reconnectWanted() const
@@ -852,6 +894,7 @@ void TradeClient::handleLoginReply(const QJsonObject &reply)
     }
     m_awaitingLogin = false;
     m_autoReconnect = true;
+    m_loggedInFor.start();
     noteAnswer();
     readOnlyMode = JsonRead::boolean(reply, QLatin1String("is_investor_password"));
     writeLog(kTitleTerminal, kLoginSucceeded.arg(login()).arg(serverName()));
@@ -916,7 +959,7 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
     case RequestLedger::Answer::OutOfStep:
         // Still sounded; then nothing more is read from this connection.
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
-        endUnmatchable(LostVerdict::OutOfStep, verdict.unknown,
+        endUnmatchable(Ending::OutOfStep, verdict.unknown,
                        kOutOfStepVerdict.arg(PrintableText::shortened(compactText(response), kShownVerdictCharacters)),
                        kOutOfStepClosed);
         return;
@@ -1068,14 +1111,14 @@ void TradeClient::sendNow(const Outgoing &request)
         m_diagnostics.write(kNeedlessRepeat);
         return;
     }
-    if (m_ledger.hasNoRoomFor(request)) {
+    if (m_ledger.roomFor(request) != RequestLedger::Room::Free) {
         // Never sent: back at the head of the queue, told with the rest of it.
         {
             QMutexLocker locker(&m_queueMutex);
             m_sendQueue.prepend(request);
         }
         const int waiting = m_ledger.waitingTradeRequests();
-        endUnmatchable(LostVerdict::TooMany, m_ledger.abandonTradeRequests(), kTooManyWaiting.arg(waiting),
+        endUnmatchable(Ending::AtTheBound, m_ledger.abandonTradeRequests(), kTooManyWaiting.arg(waiting),
                        kTooManyClosed);
         return;
     }
@@ -1085,12 +1128,12 @@ void TradeClient::sendNow(const Outgoing &request)
     m_ledger.sent(request);
 }
 
-void TradeClient::logDroppedRequests(const QList<Outgoing> &requests)
+void TradeClient::logDroppedRequests(const QList<Outgoing> &requests, LostVerdict why)
 {
     for (const Outgoing &request : requests) {
         logDroppedRequest(request);
         // Its sender got an id and waits for a verdict.
         if (request.kind == Outgoing::Kind::Trade)
-            tellUnanswered(request.id, LostVerdict::NotSent);
+            tellUnanswered(request.id, why);
     }
 }

@@ -51,6 +51,13 @@ public:
     // line after the close frame, before it is cut off.
     static constexpr int kCloseGraceMs = 5000;
     static constexpr int kReconnectDelayMs = 3000;
+    // After a connection the client ended because its verdicts could not be
+    // matched, the next login is at once; after the next such end in a row
+    // it waits the reconnect delay, doubling each time up to the longest, so
+    // that a server answering out of step cannot make a storm of logins. A
+    // connection that stayed logged in this long ends the run.
+    static constexpr int kLongestUnmatchableRetryMs = 60000;
+    static constexpr int kLastingConnectionMs = 60000;
     static constexpr int kSendDrainMs = 5;
     // Larger than any symbol list or history the server sends; a bigger
     // message closes the connection before its payload is buffered.
@@ -58,11 +65,16 @@ public:
     using RequestId = RequestLedger::RequestId;
 
     // Why the verdict on a trade request will not reach its sender. But for
-    // NotSent, the server may have executed the order: only its trades tell.
-    // Each is told before the end of the connection it concerns reaches the
-    // window (websocketDisconnected); both ending ones end the connection.
+    // the two NotSent, the server may have executed the order: only its
+    // trades tell. Each is told before the end of the connection it concerns
+    // reaches the window (websocketDisconnected); TooMany at the bound of
+    // requests waiting, and OutOfStep, end the connection.
     enum class LostVerdict {
         NotSent,         // never left: no connection was up, or it was ending
+        // Never left: as many trade requests as may wait were waiting for a
+        // verdict, so that its own could not be told from theirs; or it was
+        // queued behind the one that found them.
+        NotSentTooMany,
         ConnectionEnded, // a later connection answers nothing asked on this one
         TooMany,         // past the bound of requests or verdicts that wait
         OutOfStep        // the server's verdicts no longer match the requests
@@ -75,6 +87,8 @@ public:
         int pongTimeoutMs = kPongTimeoutMs;
         int reconnectDelayMs = kReconnectDelayMs;
         int sendDrainMs = kSendDrainMs;
+        int longestUnmatchableRetryMs = kLongestUnmatchableRetryMs;
+        int lastingConnectionMs = kLastingConnectionMs;
     };
 
     explicit TradeClient(QObject *parent = nullptr);
@@ -83,6 +97,9 @@ public:
 
     // "ws://" and the address, with the default port when the address names none.
     static QString webSocketUrl(const QString &serverAddress);
+    // How long the login after a connection ended for unmatchable verdicts
+    // waits, when `endsBefore` connections ended so in a row before it.
+    static int unmatchableRetryDelayMs(int endsBefore, const Timings &timings);
 
     // Window thread. Returns whether any setting differed from the stored one;
     // with unchanged settings while logged in nothing happens at all.
@@ -159,11 +176,16 @@ signals:
 protected:
     void run() override;
 
+private:
+    // How an attempt ends: by itself or for any other reason, or by the
+    // client, because a verdict was out of step or one more trade request
+    // would have passed the bound of those waiting for one.
+    enum class Ending { Other, OutOfStep, AtTheBound };
+
 private slots:
     // All of these run in the client thread.
     void onConnected();
-    // A negative delay: the usual one before the next attempt.
-    void closed(int reconnectDelayMs = -1);
+    void closed(Ending ending = Ending::Other);
     void reconnect();
 
 private:
@@ -180,8 +202,8 @@ private:
     QWebSocket *takeSocket();
     void endLine(QWebSocket *socket, QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
                  const QString &reason = QString());
-    void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, int reconnectDelayMs = -1);
-    void endUnmatchable(LostVerdict why, const QList<RequestId> &waiting, const QString &journalLine,
+    void endConnection(QWebSocketProtocol::CloseCode code, const QString &reason, Ending ending = Ending::Other);
+    void endUnmatchable(Ending ending, const QList<RequestId> &waiting, const QString &journalLine,
                         const QString &closeReason);
     void noteFrame(qint64 bytes, bool endsMessage);
     void checkDelivery();
@@ -201,7 +223,7 @@ private:
     void deliverMail(quint64 run); // window thread
     void emitMail(const MessageMailbox::Mail &mail);
     void flushSendQueue();
-    void logDroppedRequests(const QList<Outgoing> &requests);
+    void logDroppedRequests(const QList<Outgoing> &requests, LostVerdict why);
     void logDroppedRequest(const Outgoing &request);
     void openSocket();
     void scheduleReconnect(int delayMs);
@@ -241,6 +263,10 @@ private:
     bool m_attemptActive = false; // a socket was opened and its end not yet handled
     bool m_retryPending = false;
     bool m_lostConnection = false; // the last attempt ended an established connection
+    // Connections ended in a row for unmatchable verdicts, since the run
+    // began or a connection lasted; and how long the current one is logged in.
+    int m_unmatchableEnds = 0;
+    QElapsedTimer m_loggedInFor;
     bool m_stopping = false;
     // The account of the login request this connection sent, until its
     // answer: the only login reply taken. 0: none is open.

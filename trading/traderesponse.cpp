@@ -17,6 +17,9 @@ const char *const kOutOfStep = QT_TRANSLATE_NOOP(
 const char *const kMayBeExecuted = QT_TRANSLATE_NOOP(
     "TradeResponse", "The order may have been executed: look at the Trade tab before sending it again.");
 const char *const kNotSent = QT_TRANSLATE_NOOP("TradeResponse", "Request not sent: no connection to the trade server.");
+const char *const kNotSentTooMany = QT_TRANSLATE_NOOP(
+    "TradeResponse", "Request not sent: too many trade requests were waiting for the trade server's verdict. It never "
+                     "left the terminal: nothing was executed.");
 
 QString translated(const char *text)
 {
@@ -112,6 +115,8 @@ QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why)
     case TradeClient::LostVerdict::NotSent:
         // The server never saw it: nothing to look for in the Trade tab.
         return translated(kNotSent);
+    case TradeClient::LostVerdict::NotSentTooMany:
+        return translated(kNotSentTooMany);
     case TradeClient::LostVerdict::ConnectionEnded:
         reason = kConnectionEnded;
         break;

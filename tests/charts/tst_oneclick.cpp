@@ -7,6 +7,7 @@
 #include "client_terminal.h"
 #include "modalboxcloser.h"
 #include "orderdialogfixture.h"
+#include "protocol.h"
 #include "symbolchartwidget.h"
 #include "testsupport.h"
 
@@ -412,18 +413,27 @@ void tst_OneClick::nothingIsSentWithoutAPriceOrAVolume()
 
 void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine_data()
 {
-    QTest::addColumn<bool>("queued");
-    QTest::newRow("clicked while the line is down") << false;
-    QTest::newRow("queued when the line drops") << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why"); // as the journal says it
+    const QString noConnection = QStringLiteral("Request not sent: no connection to the trade server.");
+    QTest::newRow("clicked while the line is down") << "down" << noConnection;
+    QTest::newRow("queued when the line drops") << "queued" << noConnection;
+    QTest::newRow("clicked while as many orders as may wait wait for a verdict")
+        << "bound"
+        << "Request not sent: too many trade requests were waiting for the trade server's verdict. It never left the "
+           "terminal: nothing was executed.";
 }
 
 // The strip draws the order at the click. One that never reaches the server
 // opened nothing: the chart shows again only what the trade table holds,
-// for the whole outage, and the journal says which order was not sent,
-// after the order's own line.
+// for the whole outage, and the journal says which order was not sent and
+// why, after the order's own line.
 void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine()
 {
-    QFETCH(bool, queued);
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+    const bool queued = how == QLatin1String("queued");
+    const bool bound = how == QLatin1String("bound");
     // Queued: the client sends what waits only every ten minutes.
     TradeClient::Timings timings = OneClickTerminal::clientTimings();
     if (queued)
@@ -432,6 +442,25 @@ void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine()
     QVERIFY(t.setUpStrip(false, true));
     LoggedLines journal({ QStringLiteral("Buy Order"), QStringLiteral("Trade Response") });
     QSignalSpy lost(t.client.get(), &TradeClient::websocketDisconnected);
+    if (bound) {
+        // Sold elsewhere, and none answered yet.
+        const int waiting = RequestLedger::kMaxOpenTradeRequests;
+        for (int n = 0; n < waiting; ++n)
+            t.client->sendRequest(marketOrder(OrderType::Sell, 100));
+        QTRY_COMPARE(marketOrders(t).size(), waiting);
+        t.click("buyButton");
+        QTRY_VERIFY(!lost.isEmpty());
+        QTRY_VERIFY(!startingWith(journal.lines(), QStringLiteral("No verdict for ")).isEmpty());
+        QCOMPARE(startingWith(journal.lines(), QStringLiteral("(One Click trading) ")),
+                 QStringList{ "(One Click trading) Symbol: EURUSD, Volume: 0.01. Processing BUY request" });
+        QCOMPARE(startingWith(journal.lines(), QStringLiteral("No verdict for ")),
+                 QStringList{ "No verdict for a one-click order (new order buy 0.01 lots EURUSD). " + why });
+        QCOMPARE(tradeLabels(t.chart(kEuro)), QStringList());
+        QCOMPARE(marketOrders(t).size(), waiting);
+        for (const QJsonObject &order : marketOrders(t))
+            QCOMPARE(order.value("order_type").toInt(), int(OrderType::Sell));
+        return;
+    }
     t.server.stopListening();
     if (queued) {
         t.click("buyButton");
@@ -442,8 +471,7 @@ void tst_OneClick::anOrderThatNeverLeftIsJournalledAndLeavesNoLine()
     if (!queued)
         t.click("buyButton");
     QTRY_COMPARE(journal.lines(), (QStringList{ "(One Click trading) Symbol: EURUSD, Volume: 0.01. Processing BUY request",
-                                                "No verdict for a one-click order (new order buy 0.01 lots EURUSD). Request "
-                                                "not sent: no connection to the trade server." }));
+                                                "No verdict for a one-click order (new order buy 0.01 lots EURUSD). " + why }));
     QCOMPARE(tradeLabels(t.chart(kEuro)), QStringList());
     for (const QString &frame : t.server.frames())
         QVERIFY2(!frame.contains(QLatin1String(R"("type":0)")), qPrintable(frame));

@@ -40,8 +40,9 @@ QJsonObject object(const QString &json)
 //                              again, which then leaves)
 //   trade A {json}             a trade request named A; `trades N` sends N
 //                              new orders named T1 and on
-//   refused = T1 T2            the trade requests the ledger kept from
-//                              leaving since the last "refused", or "none"
+//   refused = T1 (why)         the trade requests the ledger kept from
+//                              leaving since the last "refused", each with
+//                              why: "at the bound" or "out of step"; "none"
 //   verdict {json} = A         the request it answers; "unasked";
 //                              "out of step: A B", the requests that waited
 //   verdicts N {json} = A      N verdicts, each answered so; "T5..T9":
@@ -167,8 +168,14 @@ private:
             return 0;
         if (request.kind == RequestLedger::Request::Kind::Trade)
             names.insert(request.id, pendingName);
-        if (ledger.hasNoRoomFor(request)) {
-            refused.append(pendingName);
+        switch (ledger.roomFor(request)) {
+        case RequestLedger::Room::Free:
+            break;
+        case RequestLedger::Room::AtTheBound:
+            refused.append(pendingName + QStringLiteral(" (at the bound)"));
+            return 0;
+        case RequestLedger::Room::OutOfStep:
+            refused.append(pendingName + QStringLiteral(" (out of step)"));
             return 0;
         }
         ledger.sent(request);
@@ -293,7 +300,7 @@ private slots:
             << QStringList{ QStringLiteral("trade oneclick %1").arg(kOneClickBuy),
                             QStringLiteral("trade dialog %1").arg(kDialogBuy),
                             R"(verdict {"res_code":7,"status":10013,"type":0,"order_type":1} = out of step: oneclick dialog)",
-                            QStringLiteral("trade again %1").arg(kDialogBuy), "refused = again",
+                            QStringLiteral("trade again %1").arg(kDialogBuy), "refused = again (out of step)",
                             QStringLiteral("verdict %1 = unasked").arg(kRefusedBuy),
                             QStringLiteral("verdict %1 = unasked").arg(kFilledBuy), "clear",
                             QStringLiteral("trade next %1").arg(kDialogBuy), "refused = none",
@@ -376,7 +383,7 @@ private slots:
         // A verdict the ledger stopped waiting for would be taken for the
         // next request's: the 65th does not leave.
         QTest::newRow("64 waiting: the 65th is kept from leaving")
-            << QStringList{ "trades 65", "refused = T65", QStringLiteral("verdicts 64 %1 = T1..T64").arg(kFilledBuy),
+            << QStringList{ "trades 65", "refused = T65 (at the bound)", QStringLiteral("verdicts 64 %1 = T1..T64").arg(kFilledBuy),
                             QStringLiteral("verdict %1 = unasked").arg(kFilledBuy) };
         QTest::newRow("room again once a verdict came")
             << QStringList{ "trades 64", QStringLiteral("verdict %1 = T1").arg(kFilledBuy),

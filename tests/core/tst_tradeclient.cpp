@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TradeClient::Timings)
+
 namespace {
 
 constexpr qint64 kLogin = 1001;
@@ -1066,16 +1068,17 @@ private slots:
         const int bound = RequestLedger::kMaxOpenTradeRequests;
         const int ended = int(TradeClient::LostVerdict::ConnectionEnded);
         const int notSent = int(TradeClient::LostVerdict::NotSent);
+        const int notSentTooMany = int(TradeClient::LostVerdict::NotSentTooMany);
         const int tooMany = int(TradeClient::LostVerdict::TooMany);
         const int outOfStep = int(TradeClient::LostVerdict::OutOfStep);
         QTest::newRow("waiting when the line drops") << "drop" << 5 << 2 << QList<int>{ ended, ended };
         QTest::newRow("queued when the line drops: never sent") << "drop" << 10 * 60 * 1000 << 2
                                                                  << QList<int>{ notSent, notSent };
         QTest::newRow("as many waiting as the bound") << "none" << 5 << bound << QList<int>{};
-        // Its verdict could not be told from the oldest's: it stays home, and
-        // the connection starts afresh.
+        // Its verdict could not be told from the oldest's: it stays home, for
+        // that reason and no lost line, and the connection starts afresh.
         QTest::newRow("one past the bound: every one waiting given up, the last never sent")
-            << "none" << 5 << bound + 1 << QVector<int>(bound, tooMany).toList() + QList<int>{ notSent };
+            << "none" << 5 << bound + 1 << QVector<int>(bound, tooMany).toList() + QList<int>{ notSentTooMany };
         QTest::newRow("a verdict out of step: every waiting one")
             << "out of step" << 5 << 3 << QList<int>{ outOfStep, outOfStep, outOfStep };
     }
@@ -1156,7 +1159,8 @@ private slots:
         QTest::newRow("control: the refusal repeats the sell's kind") << "in step" << false << QString() << QString();
         QTest::newRow("70 orders, the bound's worth never answered")
             << "bound" << true << "too many trade requests without a verdict"
-            << "Trade Response|64 trade requests wait for a verdict";
+            << "Trade Response|64 trade requests are waiting for the trade server's verdict: the next one and any "
+               "after it are not sent";
     }
     void aVerdictOwedOnAnEndedConnectionNeverLandsOnALaterOrder()
     {
@@ -1200,6 +1204,16 @@ private slots:
             QTRY_VERIFY(s.server.closeReasons().contains(closeReason));
             QCOMPARE(s.recorder.journal.filter(journalLine).size(), 1);
             QCOMPARE(unanswered.size(), first.size());
+            if (how == QLatin1String("bound")) {
+                // Past the bound they never left, and say so; the others may
+                // have been executed.
+                const int bound = RequestLedger::kMaxOpenTradeRequests;
+                for (int i = 0; i < first.size(); ++i) {
+                    QCOMPARE(unanswered.at(i).at(0).value<quint64>(), first.at(i));
+                    QCOMPARE(unanswered.at(i).at(1).value<TradeClient::LostVerdict>(),
+                             i < bound ? TradeClient::LostVerdict::TooMany : TradeClient::LostVerdict::NotSentTooMany);
+                }
+            }
         } else {
             QTRY_COMPARE(answered.size(), 1);
             QCOMPARE(answered.at(0).at(0).value<quint64>(), first.at(0));
@@ -1222,6 +1236,207 @@ private slots:
                 QCOMPARE(answer.at(1).toJsonObject(), filledBuy);
         }
         QCOMPARE(s.recorder.logins.size(), ends ? 2 : 1);
+    }
+
+    // After a connection the client ended because it could not match its
+    // verdicts, the next login is at once; each such end in a row makes the
+    // next one wait longer, never sooner than any reconnect, up to a limit.
+    void theLoginAfterUnmatchableEndsBacksOff_data()
+    {
+        QTest::addColumn<TradeClient::Timings>("timings");
+        QTest::addColumn<QList<int>>("delays"); // after 0, 1, 2, ... such ends before
+        QTest::newRow("the real schedule: at once, then 3 s doubling up to 60 s")
+            << TradeClient::Timings() << QList<int>{ 0, 3000, 6000, 12000, 24000, 48000, 60000, 60000 };
+        TradeClient::Timings shortened;
+        shortened.reconnectDelayMs = 100;
+        shortened.longestUnmatchableRetryMs = 800;
+        QTest::newRow("shortened") << shortened << QList<int>{ 0, 100, 200, 400, 800, 800 };
+        TradeClient::Timings slowReconnect;
+        slowReconnect.reconnectDelayMs = 10 * 60 * 1000;
+        QTest::newRow("a reconnect delay above the limit: never sooner than it")
+            << slowReconnect << QList<int>{ 0, 10 * 60 * 1000, 10 * 60 * 1000 };
+    }
+    void theLoginAfterUnmatchableEndsBacksOff()
+    {
+        QFETCH(TradeClient::Timings, timings);
+        QFETCH(QList<int>, delays);
+        for (int ends = 0; ends < delays.size(); ++ends)
+            QCOMPARE(TradeClient::unmatchableRetryDelayMs(ends, timings), delays.at(ends));
+        // However long the run, the delay stays at its limit.
+        QCOMPARE(TradeClient::unmatchableRetryDelayMs(std::numeric_limits<int>::max(), timings), delays.last());
+    }
+
+    // A server answers every order with a verdict naming another symbol,
+    // while the trader buys every half second (here twenty times as fast).
+    // Each such verdict ends its connection, since nothing on it can be
+    // matched any more; the logins after it back off, so that connections
+    // stay few. No order leaves twice, one made while no connection is up is
+    // refused at once and never sent, each sender is told, and once the
+    // server answers in step again the next order gets its own verdict.
+    void aServerContradictingEveryOrderMakesNoStormOfLogins()
+    {
+        constexpr int kOrderEveryMs = 25;
+        constexpr int kOrders = 160;
+        TradeClient::Timings timings = shortTimings();
+        timings.reconnectDelayMs = 100;
+        timings.longestUnmatchableRetryMs = 800;
+        Session s(timings);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> acceptedAtMs;
+        QObject::connect(&s.server, &LocalTradeServer::clientConnected, &s.server,
+                         [&] { acceptedAtMs.append(clock.elapsed()); });
+        bool contradict = true;
+        QObject::connect(&s.server, &LocalTradeServer::frameReceived, &s.server, [&](const QString &text) {
+            QJsonObject verdict = parse(text);
+            if (verdict.value("req_code") != QJsonValue(4))
+                return;
+            verdict.insert("res_code", 7);
+            verdict.insert("status", 10009);
+            if (contradict)
+                verdict.insert("symbol", "GBPUSD");
+            s.server.sendJsonOn(s.server.acceptedConnections(), verdict);
+        });
+        QVERIFY(s.logIn());
+        QSignalSpy answered(&s.client, &TradeClient::tradeRequestAnswered);
+        QSignalSpy unanswered(&s.client, &TradeClient::tradeRequestUnanswered);
+        const auto order = [](int n) {
+            return QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 }, { "symbol", "EURUSD" },
+                                { "volume", 100 + n } };
+        };
+
+        QList<quint64> sent;
+        QList<int> refusedAtOnce; // their volumes
+        QTimer trader;
+        QObject::connect(&trader, &QTimer::timeout, &trader, [&] {
+            const int n = sent.size() + refusedAtOnce.size();
+            if (const quint64 id = s.client.sendRequest(order(n)))
+                sent.append(id);
+            else
+                refusedAtOnce.append(100 + n);
+        });
+        const qint64 stormBegan = clock.elapsed();
+        trader.start(kOrderEveryMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sent.size() + refusedAtOnce.size() >= kOrders, 60000);
+        trader.stop();
+        const qint64 stormMs = clock.elapsed() - stormBegan;
+        const int connections = s.server.acceptedConnections();
+
+        // The first login after such an end is at once; each later one waits
+        // at least the backoff's delay after the login before it.
+        int mostConnections = 2;
+        for (qint64 waited = 0;; ++mostConnections) {
+            waited += TradeClient::unmatchableRetryDelayMs(mostConnections - 1, timings);
+            if (waited > stormMs)
+                break;
+        }
+        QVERIFY2(connections >= 3 && connections <= mostConnections,
+                 qPrintable(QStringLiteral("%1 connections in %2 ms, at most %3 expected")
+                                .arg(connections).arg(stormMs).arg(mostConnections)));
+        for (int i = 1; i + 1 < acceptedAtMs.size(); ++i) {
+            const qint64 gapMs = acceptedAtMs.at(i + 1) - acceptedAtMs.at(i);
+            // Timers may fire slightly early, never much.
+            QVERIFY2(gapMs >= TradeClient::unmatchableRetryDelayMs(i, timings) * 9 / 10,
+                     qPrintable(QStringLiteral("login %1 came %2 ms after the one before").arg(i + 2).arg(gapMs)));
+        }
+
+        // Every order that was taken is told once, none answered; none left
+        // twice, and none refused at once left at all.
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered.size(), sent.size(), 10000);
+        QSet<quint64> told;
+        for (const QList<QVariant> &lost : unanswered)
+            told.insert(lost.at(0).value<quint64>());
+        QCOMPARE(told, QSet<quint64>(sent.cbegin(), sent.cend()));
+        QVERIFY(answered.isEmpty());
+        QList<int> volumes;
+        for (const QJsonObject &frame : s.server.objects()) {
+            if (frame.value("req_code") == QJsonValue(4))
+                volumes.append(frame.value("volume").toInt());
+        }
+        QCOMPARE(QSet<int>(volumes.cbegin(), volumes.cend()).size(), volumes.size());
+        QVERIFY(!refusedAtOnce.isEmpty());
+        for (const int volume : qAsConst(refusedAtOnce))
+            QVERIFY(!volumes.contains(volume));
+
+        // In step again: the next order, on the next connection to log in,
+        // gets its own verdict.
+        contradict = false;
+        QTRY_VERIFY_WITH_TIMEOUT(s.client.msSinceLastAnswer() >= 0, 10000);
+        const quint64 next = s.client.sendRequest(order(kOrders));
+        QVERIFY(next > 0);
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(answered.at(0).at(0).value<quint64>(), next);
+        QCOMPARE(answered.at(0).at(1).toJsonObject().value("volume"), QJsonValue(100 + kOrders));
+        QCOMPARE(unanswered.size(), sent.size());
+    }
+
+    // The run of such ends is over once a connection lasted, or the window
+    // logs in anew: the login after the next one is at once again.
+    void theBackoffStartsOverAfterALastingConnectionOrANewLogin_data()
+    {
+        QTest::addColumn<QString>("how");     // the second connection ends
+        QTest::addColumn<QString>("between"); // the two ends
+        QTest::addColumn<bool>("atOnce");
+        for (const char *how : { "out of step", "at the bound" }) {
+            QTest::addRow("%s twice in a row: the second login waits", how) << how << "nothing" << false;
+            QTest::addRow("%s after a connection that lasted: at once", how) << how << "lasting" << true;
+            QTest::addRow("%s after the window logged in anew: at once", how) << how << "new login" << true;
+        }
+    }
+    void theBackoffStartsOverAfterALastingConnectionOrANewLogin()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, between);
+        QFETCH(bool, atOnce);
+        constexpr int kLastingMs = 1000;
+        TradeClient::Timings timings = patientTimings();
+        // Only a login at once comes within the test.
+        timings.reconnectDelayMs = 10 * 60 * 1000;
+        timings.lastingConnectionMs = between == QLatin1String("lasting") ? kLastingMs : 10 * 60 * 1000;
+        Session s(timings);
+        QVERIFY(s.logIn());
+        const auto end = [&] {
+            const int connection = s.server.acceptedConnections();
+            const int framesBefore = s.server.frames().size();
+            const QJsonObject sell{ { "req_code", 4 }, { "type", 0 }, { "order_type", 1 }, { "symbol", "EURUSD" },
+                                    { "volume", 100 } };
+            if (how == QLatin1String("at the bound")) {
+                for (int n = 0; n <= RequestLedger::kMaxOpenTradeRequests; ++n)
+                    s.client.sendRequest(sell);
+                return;
+            }
+            s.client.sendRequest(sell);
+            if (s.framesArrived(framesBefore + 1))
+                s.server.sendJsonOn(connection, QJsonObject{ { "res_code", 7 }, { "status", 10009 }, { "type", 0 },
+                                                             { "order_type", 0 } });
+        };
+        end();
+        QTRY_COMPARE(s.recorder.logins.size(), 2);
+        QElapsedTimer loggedIn;
+        loggedIn.start();
+        if (between == QLatin1String("lasting")) {
+            QTRY_VERIFY_WITH_TIMEOUT(loggedIn.elapsed() > kLastingMs * 3 / 2, 5 * kLastingMs);
+        } else if (between == QLatin1String("new login")) {
+            s.client.logout();
+            QVERIFY(s.logIn());
+        }
+        const int logins = s.recorder.logins.size();
+        QSignalSpy disconnected(&s.client, &TradeClient::websocketDisconnected);
+        QSignalSpy accepted(&s.server, &LocalTradeServer::clientConnected);
+        end();
+        QTRY_COMPARE(disconnected.size(), 1);
+        // Told in the journal: the terminal stays disconnected meanwhile.
+        const QString waits = QStringLiteral(
+            "Network|The trade server's verdicts could not be matched to the requests on 2 connections in a row: the "
+            "next login to Main waits 600 s");
+        if (atOnce) {
+            QTRY_COMPARE(s.recorder.logins.size(), logins + 1);
+            QVERIFY(!s.recorder.journal.contains(waits));
+        } else {
+            QVERIFY(!QTest::qWaitFor([&] { return !accepted.isEmpty(); }, 1000));
+            QCOMPARE(s.recorder.logins.size(), logins);
+            QTRY_VERIFY(s.recorder.journal.contains(waits));
+        }
     }
 
     // Two charts ask, and the second is answered first: each answer is taken

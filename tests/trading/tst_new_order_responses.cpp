@@ -55,6 +55,8 @@ const QString kTooMany = QStringLiteral("Too many trade requests or verdicts wer
                                         "waited for. The order may have been executed: look at the Trade tab before "
                                         "sending it again.");
 const QString kNotSent = QStringLiteral("Request not sent: no connection to the trade server.");
+const QString kNotSentTooMany = QStringLiteral("Request not sent: too many trade requests were waiting for the trade "
+                                               "server's verdict. It never left the terminal: nothing was executed.");
 const QString kConnectionEnded = QStringLiteral("The connection to the trade server ended before the verdict came: no "
                                                 "later connection brings it. The order may have been executed: look at "
                                                 "the Trade tab before sending it again.");
@@ -470,8 +472,8 @@ private slots:
         if (pastTheBound) {
             for (qint64 ticket = kFirstTicket; ticket < newest; ++ticket)
                 lostLines.append(told(ticket, kTooMany));
-            lostLines.append(told(newest, kNotSent));
-            QTRY_COMPARE(label->text(), kNotSent);
+            lostLines.append(told(newest, kNotSentTooMany));
+            QTRY_COMPARE(label->text(), kNotSentTooMany);
             QCOMPARE(t.widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
             QTRY_COMPARE(logins.count(), 1);
             QCOMPARE(t.server.closeReasons(), QStringList{ "too many trade requests without a verdict" });
@@ -606,7 +608,10 @@ private slots:
     // The server answers none of 70 one-click orders: 64 wait, the bound;
     // the next could not be told from the oldest, so it is not sent and the
     // connection starts afresh. The dialog's order on the new connection gets
-    // its own verdict, and the journal tells each one-click order's fate.
+    // its own verdict, and the journal tells each one-click order's fate:
+    // those waiting may have been executed; the 65th, and any queued behind
+    // it, were held back by the bound; those clicked once the connection had
+    // ended found none.
     void theDialogsVerdictAfterManyWaitingOneClickOrdersIsItsOwn()
     {
         constexpr int kOneClickOrders = 70;
@@ -628,16 +633,15 @@ private slots:
         QTRY_COMPARE(t.server.closeReasons(), QStringList{ "too many trade requests without a verdict" });
         const QString order = QStringLiteral("No verdict for a one-click order (new order buy 0.01 lots EURUSD). ");
         // Those refused at once are told at the click, before those the client
-        // stopped waiting for: in order of the text.
-        QStringList fates;
-        for (int i = 0; i < kOneClickOrders; ++i)
-            fates.append(order + (i < kOneClickOrders - waiting ? kNotSent : kTooMany));
-        const auto toldFates = [&] {
-            QStringList told = startingWith(responses.lines(), QStringLiteral("No verdict for "));
-            told.sort();
-            return told;
+        // stopped waiting for; how many the bound held back, and how many
+        // found no connection, depends on when the client thread took them.
+        const auto told = [&](const QString &fate) {
+            return startingWith(responses.lines(), QStringLiteral("No verdict for ")).count(order + fate);
         };
-        QTRY_COMPARE(toldFates(), fates);
+        QTRY_COMPARE(told(kTooMany) + told(kNotSentTooMany) + told(kNotSent), kOneClickOrders);
+        QCOMPARE(startingWith(responses.lines(), QStringLiteral("No verdict for ")).size(), kOneClickOrders);
+        QCOMPARE(told(kTooMany), waiting);
+        QVERIFY(told(kNotSentTooMany) >= 1);
         // Not one of them opened a position: the chart draws none.
         QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
 

@@ -394,6 +394,53 @@ private slots:
         QCOMPARE(tradeFrames(t.server), QStringList{ kOpenTrades });
     }
 
+    // As many trade requests as may wait for a verdict wait when the trader
+    // closes, deletes or closes in bulk: that one is not sent, since its
+    // verdict could not be told from theirs, and the journal names it and
+    // says why, beside the client's line of what it does about the others.
+    void aTradeActionPastTheBoundIsJournalledByNameAsNotSent_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("line");
+        const QString notSent = QStringLiteral("Request not sent: too many trade requests were waiting for the trade "
+                                               "server's verdict. It never left the terminal: nothing was executed.");
+        QTest::newRow("a position's close icon")
+            << int(TradeAction::ClosePosition)
+            << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("a pending order's Close button")
+            << int(TradeAction::DeleteOrder)
+            << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
+        QTest::newRow("close all profitable")
+            << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+    }
+    void aTradeActionPastTheBoundIsJournalledByNameAsNotSent()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, line);
+        const int waiting = RequestLedger::kMaxOpenTradeRequests;
+        RefusingServer t;
+        QVERIFY(t.load());
+        for (int n = 0; n < waiting; ++n)
+            t.client->sendRequest(QJsonObject{ { "req_code", 4 }, { "type", 0 }, { "order_type", 0 },
+                                               { "symbol", "EURUSD" }, { "volume", 100 } });
+        QTRY_COMPARE(tradeFrames(t.server).size(), 1 + waiting);
+        ModalBoxCloser closer;
+        QVERIFY(t.press(action));
+        QTRY_COMPARE(t.journal(kTradeResponse).size(), 2);
+        // The client's line comes from its own thread, in its own time.
+        QStringList lines = t.journal(kTradeResponse);
+        lines.sort();
+        QCOMPARE(lines,
+                 (QStringList{ "64 trade requests are waiting for the trade server's verdict: the next one and any "
+                               "after it are not sent, and the verdicts of those waiting are no longer awaited (they "
+                               "may have been executed: look at the Trade tab); the terminal connects to the trade "
+                               "server again",
+                               line }));
+        QCOMPARE(closer.count(), 0);
+        for (const QJsonObject &request : t.server.objects())
+            QVERIFY(request.value("req_code").toInt() != 4 || request.value("type").toInt() != action);
+    }
+
     // The server's texts reach the journal (and the file behind it) as text:
     // no control character, line break or bidi control acts, and a line
     // keeps a bounded length however long the texts.
