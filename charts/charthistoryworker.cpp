@@ -1,5 +1,6 @@
 #include "charthistoryworker.h"
 
+#include "filewriter.h"
 #include "historyfile.h"
 #include "logger.h"
 #include "printabletext.h"
@@ -38,6 +39,9 @@ void ChartHistoryWorker::loadFolder(const QString &folder, quint64 generation)
                                         .arg(PrintableText::escaped(symbol))
                                         .arg(period)
                                         .arg(barCount(future)));
+            // Now, not at the chart's next answer, which may never come: the
+            // line would be back at every login.
+            FileWriter::replace(file.filePath(), HistoryFile::encode(bars));
         }
         if (!bars.isEmpty())
             emit historyLoaded(generation, symbol, period, bars);

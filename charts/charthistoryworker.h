@@ -20,7 +20,8 @@ public:
     // Reads every history file of the folder and reports each one that
     // holds bars, then the end of the folder, tagged with the caller's
     // generation. Bars from the future (dropFutureCandles) are left out,
-    // with a line in the journal per file.
+    // with a line in the journal per file, and the file is rewritten
+    // without them at once.
     void loadFolder(const QString &folder, quint64 generation);
     // Merges the bars into the file (they win over the file's bars of the
     // same times) and rewrites it atomically, without bars from the future.

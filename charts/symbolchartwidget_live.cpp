@@ -9,6 +9,8 @@
 #include "mydatetimeticker.h"
 #include "numberformat.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -72,6 +74,10 @@ void SymbolChartWidget::onTick(const TickData &tick)
         return;
     const double price = tick.bid;
     if (!std::isfinite(price))
+        return;
+    // A server's clock that jumps for a moment: a bar opened that far ahead
+    // would leave every later tick older than it, and the chart would stop.
+    if (tick.timestamp > QDateTime::currentSecsSinceEpoch() + kMaxCandleSecondsAhead)
         return;
     // The bars on the plot may still be those of the period left; they, and
     // the bar handed to the cache, follow their own period, never the new one.

@@ -986,7 +986,8 @@ void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
 }
 
 // A file that kept such a bar from an earlier run: the chart is not stopped by
-// it, and the next answer's rewrite leaves it out.
+// it, and the file is rewritten without it as it is read, so that the next
+// login finds nothing to tell.
 void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway()
 {
     const QString eurusd = QStringLiteral("EURUSD");
@@ -999,6 +1000,10 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
     // A symbol with a line break, which the journal shows as two characters.
     writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EUR\nUSD_1"),
                  HistoryFile::encode({ bar(good, 1.1), bar(future, 9.9), bar(future + 60, 9.9) }));
+    // Nothing but the future.
+    const QString ahead = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("GBPUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("GBPUSD_1"),
+                 HistoryFile::encode({ bar(future, 9.9) }));
     TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
     const auto aheadLines = [&] {
         QStringList lines = journal.lines().filter(QStringLiteral("ahead"));
@@ -1013,13 +1018,21 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
 
     QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
     QCOMPARE(minutesOf(w.manager.candleSticks(broken, 1), good), QStringLiteral("0"));
+    QVERIFY(w.manager.candleSticks(QStringLiteral("GBPUSD"), 1).isEmpty());
     const QStringList told = {
         "Chart history of EURUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
         "left out",
         "Chart history of EUR\\nUSD, period 1 in its file: 2 bars dated more than a day ahead of this computer's "
-        "clock left out"
+        "clock left out",
+        "Chart history of GBPUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
+        "left out"
     };
     QTRY_COMPARE(aheadLines(), told);
+    QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    QCOMPARE(minutesOf(HistoryFile::read(historyPath(TestSupport::LoggedInClient::kLogin, broken + "_1")), good),
+             QStringLiteral("0"));
+    QCOMPARE(QFileInfo(ahead).size(), qint64(0));
 
     w.openChart(eurusd, 1, good - 120);
     QTRY_COMPARE(w.asks(eurusd, 1), 1);
@@ -1028,6 +1041,14 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
     QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
     w.manager.waitForFileJobs();
     QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(aheadLines(), told);
+
+    // The next login reads the files as they were rewritten.
+    ChartManager next(nullptr);
+    next.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(next);
+    QCOMPARE(minutesOf(next.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
     QCoreApplication::processEvents();
     QCOMPARE(aheadLines(), told);
 }
