@@ -69,10 +69,16 @@ void ChartHistoryWorker::saveBars(const QString &folder, const QString &symbol, 
     HistoryFile::write(path, merged);
 }
 
-void ChartHistoryWorker::appendBar(const QString &folder, const QString &symbol, int period, const CandleStick &bar)
+void ChartHistoryWorker::appendBars(const QString &folder, const QString &symbol, int period,
+                                    const QVector<CandleStick> &bars)
 {
-    if (!QDir().mkpath(folder))
+    if (bars.isEmpty() || !QDir().mkpath(folder))
         return;
     const QString path = QDir(folder).filePath(HistoryFile::fileName(symbol, period));
-    HistoryFile::append(path, bar);
+    const std::optional<qint64> fileNewest = HistoryFile::lastRecordTime(path);
+    if (fileNewest && *fileNewest >= bars.constFirst().timestamp) {
+        saveBars(folder, symbol, period, bars);
+        return;
+    }
+    HistoryFile::append(path, bars);
 }

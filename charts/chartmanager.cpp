@@ -430,7 +430,7 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
         return;
     ChartHistoryWorker *worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [worker, folder, symbol, period, bar] { worker->appendBar(folder, symbol, period, bar); },
+        worker, [worker, folder, symbol, period, bar] { worker->appendBars(folder, symbol, period, { bar }); },
         Qt::QueuedConnection);
 }
 

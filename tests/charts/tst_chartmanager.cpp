@@ -192,6 +192,7 @@ private slots:
     void aChartHoldsTheNewestBarsOfAReplyAtMost_data();
     void aChartHoldsTheNewestBarsOfAReplyAtMost();
     void barsHeldForOneAccountNeverReachAnother();
+    void aBarWhoseTimeTheFileHasIsNeverWrittenTwice();
     void aBarFromTheFutureInAnAnswerIsLeftOut();
     void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
@@ -948,6 +949,44 @@ void tst_ChartManager::barsHeldForOneAccountNeverReachAnother()
     manager.waitForFileJobs();
     QVERIFY(!QFile::exists(historyPath(kAccountA, QStringLiteral("EURUSD_1"))));
     QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("EURUSD_1"))));
+}
+
+// The file has the bar's time already (a chart handed the bar over before a
+// reload, or another chart of it did): the file is rewritten with the bar in
+// its place instead of growing a second record of that time.
+void tst_ChartManager::aBarWhoseTimeTheFileHasIsNeverWrittenTwice()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_1"));
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    answer(manager, reply(eurusd, 1, { bar(60, 1.1), bar(120, 1.2) }));
+    const CandleStick finished{ 120, 1.2, 1.21, 1.19, 1.205 };
+    manager.appendCandleStick(eurusd, 1, finished.timestamp, finished.open, finished.high, finished.low,
+                              finished.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    const CandleStick kept = manager.candleSticks(eurusd, 1).constLast();
+
+    // Handed over again as the chart showed it after a reload.
+    manager.appendCandleStick(eurusd, 1, kept.timestamp, kept.open, kept.high, kept.low, kept.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    QCOMPARE(HistoryFile::read(file).constLast(), kept);
+
+    // A second chart saw a lower low.
+    manager.appendCandleStick(eurusd, 1, kept.timestamp, kept.open, kept.high, 1.18, kept.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    const CandleStick lower{ kept.timestamp, kept.open, kept.high, 1.18, kept.close };
+    QCOMPARE(manager.candleSticks(eurusd, 1).constLast(), lower);
+    QCOMPARE(HistoryFile::read(file), QVector<CandleStick>({ bar(60, 1.1), lower }));
+
+    // The next minute is appended as before.
+    manager.appendCandleStick(eurusd, 1, 180, 1.2, 1.22, 1.19, 1.21);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(3 * HistoryFile::kRecordSize));
 }
 
 // One bar 30 days ahead among good ones: the chart goes on from the newest
