@@ -105,6 +105,7 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     // An answer to the old account's request must not fill the new one's cache.
     m_waiting.clear();
     m_held.clear();
+    m_owedAnswers.clear();
     m_askAgainTimer.stop();
 
     const QString folder = historyFolder();
@@ -233,6 +234,7 @@ void ChartManager::ask(const ChartKey &chart, Waiting &waiting, bool repeat)
         waiting.asks = 1;
         waiting.givenUp = false;
     }
+    ++m_owedAnswers[chart];
     waiting.sinceAsked.start();
     keepAsking();
 }
@@ -286,6 +288,7 @@ void ChartManager::askAgain()
 void ChartManager::onConnectionEnded()
 {
     ++m_connection;
+    m_owedAnswers.clear();
     // Nobody shows them and nothing will answer them now.
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (m_shown.contains(it.key()))
@@ -321,7 +324,8 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
     const ChartKey chart(symbol, interval);
     // History nobody asked for would fill the cache and the disk with charts
     // that no window shows, and the next start would load them all.
-    if (m_waiting.remove(chart) == 0) {
+    const bool owed = takeOwedAnswer(chart);
+    if (m_waiting.remove(chart) == 0 && !owed) {
         m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
                                QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
@@ -432,6 +436,16 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
     QMetaObject::invokeMethod(
         worker, [worker, folder, symbol, period, bar] { worker->appendBars(folder, symbol, period, { bar }); },
         Qt::QueuedConnection);
+}
+
+bool ChartManager::takeOwedAnswer(const ChartKey &chart)
+{
+    const auto owed = m_owedAnswers.find(chart);
+    if (owed == m_owedAnswers.end())
+        return false;
+    if (--owed.value() <= 0)
+        m_owedAnswers.erase(owed);
+    return true;
 }
 
 void ChartManager::holdBar(const ChartKey &chart, const CandleStick &bar)

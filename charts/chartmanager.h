@@ -65,8 +65,10 @@ public:
     //   each ask: kAnswerTimeoutMs, twice that, four times. A connection that
     //   keeps answering other requests holds a repeat back for at most
     //   kBusyConnectionTimeouts answer timeouts after the chart's last ask.
-    //   One the answer overtook never brings a second copy (the client drops
-    //   it).
+    //   A repeat that left before the first answer came has its own answer,
+    //   taken when it comes after the first and merged like it, bars by
+    //   their time: it was asked later, so it may hold bars the first could
+    //   not (on a slow line the first answer can take minutes to arrive).
     // - After kMaxAsks asks on one connection without an answer the chart is
     //   given up, with a line in the journal: a late answer is still taken,
     //   but it is asked for again only when a chart asks once more (reopened,
@@ -106,8 +108,9 @@ public:
 
     // --- Candle cache ---
     // While the account's files are still being read, a request waits for
-    // them and then asks only from the newest bar they held. Only a reply for
-    // a chart still waiting is taken.
+    // them and then asks only from the newest bar they held. A reply is taken
+    // for a chart still waiting, or as the answer to one of the chart's
+    // requests that the connection still owes.
     void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
     bool waitsForHistory(const QString &symbol, int interval) const;
     // A chart window starts or stops showing a symbol and period: opened,
@@ -153,6 +156,7 @@ private:
     struct Waiting;
     void ask(const ChartKey &chart, Waiting &waiting, bool repeat);
     void holdBar(const ChartKey &chart, const CandleStick &bar);
+    bool takeOwedAnswer(const ChartKey &chart);
     void askAgain();
     void keepAsking();
     void onConnectionEnded();
@@ -189,6 +193,9 @@ private:
     // Bars finished while their chart waited, in ascending time, until an
     // answer for the chart comes.
     QHash<ChartKey, QVector<CandleStick>> m_held;
+    // The answers the current connection still owes each chart: one per
+    // request and repeat asked on it, less those that came.
+    QHash<ChartKey, int> m_owedAnswers;
     // Waiting for the account's files, in the order asked.
     QVector<ChartKey> m_pendingRequests;
     // The open charts of each symbol and period.

@@ -193,12 +193,13 @@ private slots:
     void aChartHoldsTheNewestBarsOfAReplyAtMost();
     void barsHeldForOneAccountNeverReachAnother();
     void aBarWhoseTimeTheFileHasIsNeverWrittenTwice();
+    void aRepeatsAnswerAfterTheFirstFillsTheMinutesTheFirstLacked();
     void aBarFromTheFutureInAnAnswerIsLeftOut();
     void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
     void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
     void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
-    void anAnswerThatOvertookTheRepeatComesOnce();
+    void anAnswerToTheRepeatAfterTheFirstAnswerIsTakenToo();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
     void chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars();
@@ -989,6 +990,53 @@ void tst_ChartManager::aBarWhoseTimeTheFileHasIsNeverWrittenTwice()
     QCOMPARE(QFileInfo(file).size(), qint64(3 * HistoryFile::kRecordSize));
 }
 
+// On a slow line the first answer takes minutes to come and the ticks behind
+// it come in one burst, which makes no bars of the minutes between. The
+// chart had asked again meanwhile: that repeat's answer holds those minutes.
+void tst_ChartManager::aRepeatsAnswerAfterTheFirstFillsTheMinutesTheFirstLacked()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr qint64 kM = 1700000040; // a minute's start
+    const auto at = [](int minute) { return kM + qint64(minute) * 60; };
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(at(-3), kFileClose), bar(at(-2), kFileClose), bar(at(-1), kFileClose) }));
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.openChart(eurusd, 1, at(-1));
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd, 1) >= 2, 10000);
+
+    // The first answer was built in M, the repeat's in M+2.
+    QVector<CandleStick> first;
+    QVector<CandleStick> repeat;
+    for (int minute = -1; minute <= 2; ++minute) {
+        if (minute <= 0)
+            first.append(bar(at(minute), kServerClose));
+        repeat.append(bar(at(minute), kServerClose));
+    }
+    w.session.server.sendJson(reply(eurusd, 1, first));
+    w.session.server.sendJson(reply(eurusd, 1, repeat));
+    // An answer that nothing asked for is still refused.
+    w.session.server.sendJson(reply(eurusd, 1, { bar(at(5), kServerClose) }));
+    w.openChart(QStringLiteral("GBPUSD"));
+    QTRY_COMPARE(w.asks(QStringLiteral("GBPUSD")), 1);
+    w.session.server.sendJson(reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
+    QTRY_VERIFY(emitted(ready).contains(QStringLiteral("GBPUSD/60")));
+    QCOMPARE(ready.count(), 3);
+
+    // The burst's first tick, in M+3, finishes the bar the chart showed.
+    const CandleStick shown = w.manager.candleSticks(eurusd, 1).constLast();
+    QCOMPARE(shown.timestamp, at(2));
+    w.manager.appendCandleStick(eurusd, 1, shown.timestamp, shown.open, shown.high, shown.low, kChartClose);
+    w.manager.waitForFileJobs();
+    const QString expected = run(-3, -2, 'f') + " " + run(-1, 1, 's') + " 2c";
+    QCOMPARE(minutesAndSources(w.manager.candleSticks(eurusd, 1), kM), expected);
+    QCOMPARE(minutesAndSources(HistoryFile::read(file), kM), expected);
+}
+
 // One bar 30 days ahead among good ones: the chart goes on from the newest
 // good bar.
 void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
@@ -1199,9 +1247,9 @@ void tst_ChartManager::aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat(
     QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 60)), QVector<qint64>({ 3600, 7200 }));
 }
 
-// The answer came after the repeat had left: the server answers both, the
-// chart takes one.
-void tst_ChartManager::anAnswerThatOvertookTheRepeatComesOnce()
+// The answer came after the repeat had left: the server answers both, and
+// the chart takes both, bars by their time.
+void tst_ChartManager::anAnswerToTheRepeatAfterTheFirstAnswerIsTakenToo()
 {
     const QString eurusd = QStringLiteral("EURUSD");
     const QString gbpusd = QStringLiteral("GBPUSD");
@@ -1217,8 +1265,9 @@ void tst_ChartManager::anAnswerThatOvertookTheRepeatComesOnce()
     w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.25), bar(10800, 1.3) }));
     w.session.server.sendJson(reply(gbpusd, 60, { bar(3600, 1.3) }));
     QTRY_COMPARE(emitted(ready), QSet<QString>({ "EURUSD/60", "GBPUSD/60" }));
-    QCOMPARE(ready.count(), 2);
-    QCOMPARE(w.manager.candleSticks(eurusd, 60), QVector<CandleStick>({ bar(3600, 1.1), bar(7200, 1.2) }));
+    QTRY_COMPARE(ready.count(), 3);
+    QCOMPARE(w.manager.candleSticks(eurusd, 60),
+             QVector<CandleStick>({ bar(3600, 1.1), bar(7200, 1.25), bar(10800, 1.3) }));
 }
 
 void tst_ChartManager::aNewConnectionAsksEachWaitingChartOnce_data()
