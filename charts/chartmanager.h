@@ -57,6 +57,15 @@ public:
     //   given up or closed keeps them for whatever answer comes next; an
     //   account switch forgets them with the cache. At most kMaxBarsPerReply
     //   are held per chart, the newest: the answer fills what gave way.
+    // - An answer's newest bar was still forming when the server built it:
+    //   it holds the period's open and its high and low so far. Where a chart
+    //   finished a bar of that period, held or cached, each saw part of it
+    //   and the two are joined (joinedCandle): the server's open, the higher
+    //   high, the lower low, the chart's close. Otherwise it stays forming,
+    //   out of the file, until a chart finishes it (joined again), a later
+    //   answer brings it again, or a chart finishes a later bar, when it is
+    //   all there is of its period and is written as it is. Two charts of
+    //   one symbol and period that hand over the same bar are joined alike.
     // - An open request is asked again (TradeClient::askAgain) only while an
     //   open chart shows its symbol and period, and only when its answer is
     //   plausibly lost: the wait counts from the later of the chart's last ask
@@ -157,6 +166,7 @@ private:
     void ask(const ChartKey &chart, Waiting &waiting, bool repeat);
     void holdBar(const ChartKey &chart, const CandleStick &bar);
     bool takeOwedAnswer(const ChartKey &chart);
+    void appendToFile(const QString &symbol, int period, const QVector<CandleStick> &bars);
     void askAgain();
     void keepAsking();
     void onConnectionEnded();
@@ -196,6 +206,9 @@ private:
     // The answers the current connection still owes each chart: one per
     // request and repeat asked on it, less those that came.
     QHash<ChartKey, int> m_owedAnswers;
+    // The time of a chart's newest cached bar while it is an answer's bar
+    // still forming, which the file does not hold yet.
+    QHash<ChartKey, qint64> m_formingBars;
     // Waiting for the account's files, in the order asked.
     QVector<ChartKey> m_pendingRequests;
     // The open charts of each symbol and period.

@@ -95,6 +95,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         if (price < m_liveLow)
             live.low = m_liveLow = price;
         live.close = m_liveClose = price;
+        m_liveFromTicks = true;
     } else {
         // The finished bar's final prices, for the indicators and the cache.
         m_open.last() = m_liveOpen;
@@ -115,6 +116,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         updateIndicators();
 
         m_liveOpen = m_liveHigh = m_liveLow = m_liveClose = price;
+        m_liveFromTicks = true;
         // Keyed as the server keys its bars, so that the next reply replaces
         // this bar instead of adding a second one.
         m_lastBarTime = ChartPeriod::barStart(tick.timestamp, period);

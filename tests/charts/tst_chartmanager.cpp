@@ -22,6 +22,17 @@
 #include <limits>
 #include <memory>
 
+// A failed comparison shows the bar.
+char *toString(const CandleStick &bar)
+{
+    return QTest::toString(QStringLiteral("%1 o %2 h %3 l %4 c %5")
+                               .arg(bar.timestamp)
+                               .arg(bar.open, 0, 'f', 4)
+                               .arg(bar.high, 0, 'f', 4)
+                               .arg(bar.low, 0, 'f', 4)
+                               .arg(bar.close, 0, 'f', 4));
+}
+
 namespace {
 
 const QString kServer = QStringLiteral("Main");
@@ -192,6 +203,8 @@ private slots:
     void aChartHoldsTheNewestBarsOfAReplyAtMost_data();
     void aChartHoldsTheNewestBarsOfAReplyAtMost();
     void barsHeldForOneAccountNeverReachAnother();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt();
     void aBarWhoseTimeTheFileHasIsNeverWrittenTwice();
     void aRepeatsAnswerAfterTheFirstFillsTheMinutesTheFirstLacked();
     void aBarFromTheFutureInAnAnswerIsLeftOut();
@@ -362,10 +375,11 @@ void tst_ChartManager::aFinishedBarIsCachedAndAppended()
 
     // Older than the newest cached bar: ignored.
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 300, 9, 9, 9, 9);
-    // The newest bar's own time: replaced in memory, a second record on disk.
+    // The newest bar's own time, which the reply's bar still forming held:
+    // joined with it in memory and appended to the file, which lacked it.
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 600, 1.1, 1.2, 1.0, 1.15);
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 900, 1.15, 1.16, 1.14, 1.16);
-    const QVector<CandleStick> expected = { bar(300, 1.0), CandleStick{ 600, 1.1, 1.2, 1.0, 1.15 },
+    const QVector<CandleStick> expected = { bar(300, 1.0), CandleStick{ 600, bar(600, 1.1).open, 1.2, 1.0, 1.15 },
                                             CandleStick{ 900, 1.15, 1.16, 1.14, 1.16 } };
     QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 5), expected);
     manager.waitForFileJobs();
@@ -950,6 +964,76 @@ void tst_ChartManager::barsHeldForOneAccountNeverReachAnother()
     manager.waitForFileJobs();
     QVERIFY(!QFile::exists(historyPath(kAccountA, QStringLiteral("EURUSD_1"))));
     QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("EURUSD_1"))));
+}
+
+void tst_ChartManager::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<CandleStick>("expected");
+    // Minute M as each saw it. The server built its answer at M:20: the
+    // minute's open, its high and low so far, the price then. The chart was
+    // opened (or reloaded) at M:30 and its ticks made its own bar of M from
+    // there. Another chart of it, opened at M:10, was opened first and so
+    // takes each tick first.
+    const CandleStick whole{ 0, 1.3000, 1.3100, 1.2980, 1.3060 };
+    QTest::newRow("the answer built in M comes after the chart finished M")
+        << QStringList{ "chart", "answer" } << whole;
+    QTest::newRow("the answer first") << QStringList{ "answer", "chart" } << whole;
+    QTest::newRow("two charts finish M while they wait, then the answer")
+        << QStringList{ "earlier chart", "chart", "answer" } << whole;
+    QTest::newRow("the answer first, then two charts finish M")
+        << QStringList{ "answer", "earlier chart", "chart" } << whole;
+    // A chart that saw the whole minute: its bar stands.
+    QTest::newRow("a chart open since before M finishes it, then the answer")
+        << QStringList{ "whole chart", "answer" } << whole;
+    // Nothing of the server's to join: the charts' bar stands.
+    QTest::newRow("two charts finish M, then an empty answer")
+        << QStringList{ "earlier chart", "chart", "empty answer" }
+        << CandleStick{ 0, 1.2990, 1.3100, 1.2985, 1.3060 };
+}
+
+// A bar the chart began mid-minute meets the server's bar of that minute,
+// which was still forming when the server built its answer: the cache and
+// the file keep the server's open, the higher high, the lower low and the
+// chart's close, once.
+void tst_ChartManager::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(CandleStick, expected);
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr qint64 kM = 1700000040; // a minute's start
+    expected.timestamp = kM;
+    const QVector<CandleStick> onDisk = { bar(kM - 180, kFileClose), bar(kM - 120, kFileClose),
+                                          bar(kM - 60, kFileClose) };
+    writeHistory(kAccountA, QStringLiteral("EURUSD_1"), HistoryFile::encode(onDisk));
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_1"));
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.requestChartHistory(eurusd, 1, kM - 60, -1);
+
+    const CandleStick server{ kM, 1.3000, 1.3080, 1.2980, 1.3040 };
+    const CandleStick chart{ kM, 1.3050, 1.3100, 1.3030, 1.3060 };
+    const CandleStick earlier{ kM, 1.2990, 1.3100, 1.2985, 1.3060 };
+    const CandleStick whole{ kM, 1.3000, 1.3100, 1.2980, 1.3060 };
+    for (const QString &step : steps) {
+        if (step.endsWith(QLatin1String("answer"))) {
+            const bool empty = step.startsWith(QLatin1String("empty"));
+            manager.updateChartHistoryFromServer(
+                reply(eurusd, 1, empty ? QVector<CandleStick>{} : QVector<CandleStick>{ bar(kM - 60, 1.2), server }));
+        } else {
+            const CandleStick &b = step == QLatin1String("chart") ? chart
+                                   : step == QLatin1String("whole chart") ? whole
+                                                                          : earlier;
+            manager.appendCandleStick(eurusd, 1, b.timestamp, b.open, b.high, b.low, b.close);
+        }
+    }
+    QVERIFY(!manager.waitsForHistory(eurusd, 1));
+    QCOMPARE(manager.candleSticks(eurusd, 1).constLast(), expected);
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file).constLast(), expected);
+    // One record a minute.
+    QCOMPARE(QFileInfo(file).size(), qint64(4 * HistoryFile::kRecordSize));
 }
 
 // The file has the bar's time already (a chart handed the bar over before a
