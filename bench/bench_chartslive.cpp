@@ -99,9 +99,14 @@ int main(int argc, char **argv)
             chart.onTick(tick(QStringLiteral("EURUSD"), now, 1.1 + (i % 100) * 1e-5));
         });
         chart.setOneClickTradingEnabled(false);
-        // Every tick an hour later: each one finishes a bar and opens the next.
-        qint64 time = now;
-        const double newBar = perCall(2000, [&](int i) {
+        // Every tick an hour later: each one finishes a bar and opens the
+        // next. The five batches' 10,000 hours end now, as a trader's chart
+        // takes them: none lies more than a day ahead of the clock, where a
+        // tick opens no bar.
+        constexpr int kNewBars = 2000;
+        qint64 time = now - qint64(5 * kNewBars + 1) * 3600;
+        chart.setCandleStickData(hourlyBars(2000, time));
+        const double newBar = perCall(kNewBars, [&](int i) {
             time += 3600;
             chart.onTick(tick(QStringLiteral("EURUSD"), time, 1.1 + (i % 100) * 1e-5));
         });

@@ -64,6 +64,12 @@ QVector<CandleStick> mergeCandles(const QVector<CandleStick> &older, const QVect
     return merged;
 }
 
+CandleStick joinedCandle(const CandleStick &first, const CandleStick &last)
+{
+    return CandleStick{ first.timestamp, first.open, qMax(first.high, last.high), qMin(first.low, last.low),
+                        last.close };
+}
+
 QVector<CandleStick> candlesFromJson(const QJsonArray &array, int *skipped)
 {
     QVector<CandleStick> bars;

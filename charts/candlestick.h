@@ -26,6 +26,14 @@ QVector<CandleStick> sortedCandles(QVector<CandleStick> bars);
 // in, replacing the bar of its time in `older`; the other bars of `older` stay.
 QVector<CandleStick> mergeCandles(const QVector<CandleStick> &older, const QVector<CandleStick> &newer);
 
+// One bar of a period as two sources saw it, each from the moment it began to
+// watch: `first`'s open (it saw the period begin), the higher high, the lower
+// low and `last`'s close (it saw the period go on longest). Keyed at `first`'s
+// time. A server's bar built while its period still formed, and the bar a
+// chart's ticks made of the same period from the middle of it, are each part
+// of the bar; so are the bars two charts of one symbol and period hand over.
+CandleStick joinedCandle(const CandleStick &first, const CandleStick &last);
+
 // The bars of a chart-history reply's "array" in ascending time. Elements that
 // are not objects or carry no time above 0 are skipped; a missing or
 // non-numeric price reads as 0.

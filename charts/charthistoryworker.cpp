@@ -1,5 +1,6 @@
 #include "charthistoryworker.h"
 
+#include "filewriter.h"
 #include "historyfile.h"
 #include "logger.h"
 #include "printabletext.h"
@@ -38,6 +39,9 @@ void ChartHistoryWorker::loadFolder(const QString &folder, quint64 generation)
                                         .arg(PrintableText::escaped(symbol))
                                         .arg(period)
                                         .arg(barCount(future)));
+            // Now, not at the chart's next answer, which may never come: the
+            // line would be back at every login.
+            FileWriter::replace(file.filePath(), HistoryFile::encode(bars));
         }
         if (!bars.isEmpty())
             emit historyLoaded(generation, symbol, period, bars);
@@ -65,10 +69,16 @@ void ChartHistoryWorker::saveBars(const QString &folder, const QString &symbol, 
     HistoryFile::write(path, merged);
 }
 
-void ChartHistoryWorker::appendBar(const QString &folder, const QString &symbol, int period, const CandleStick &bar)
+void ChartHistoryWorker::appendBars(const QString &folder, const QString &symbol, int period,
+                                    const QVector<CandleStick> &bars)
 {
-    if (!QDir().mkpath(folder))
+    if (bars.isEmpty() || !QDir().mkpath(folder))
         return;
     const QString path = QDir(folder).filePath(HistoryFile::fileName(symbol, period));
-    HistoryFile::append(path, bar);
+    const std::optional<qint64> fileNewest = HistoryFile::lastRecordTime(path);
+    if (fileNewest && *fileNewest >= bars.constFirst().timestamp) {
+        saveBars(folder, symbol, period, bars);
+        return;
+    }
+    HistoryFile::append(path, bars);
 }

@@ -1,6 +1,7 @@
 #include "chartmanager.h"
 
 #include "charthistoryworker.h"
+#include "chartperiod.h"
 #include "chartsettingsfile.h"
 #include "configroot.h"
 #include "filewriter.h"
@@ -105,6 +106,8 @@ void ChartManager::setAccount(qint64 login, const QString &serverName)
     // An answer to the old account's request must not fill the new one's cache.
     m_waiting.clear();
     m_held.clear();
+    m_owedAnswers.clear();
+    m_formingBars.clear();
     m_askAgainTimer.stop();
 
     const QString folder = historyFolder();
@@ -233,6 +236,7 @@ void ChartManager::ask(const ChartKey &chart, Waiting &waiting, bool repeat)
         waiting.asks = 1;
         waiting.givenUp = false;
     }
+    ++m_owedAnswers[chart];
     waiting.sinceAsked.start();
     keepAsking();
 }
@@ -286,6 +290,7 @@ void ChartManager::askAgain()
 void ChartManager::onConnectionEnded()
 {
     ++m_connection;
+    m_owedAnswers.clear();
     // Nobody shows them and nothing will answer them now.
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (m_shown.contains(it.key()))
@@ -321,7 +326,8 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
     const ChartKey chart(symbol, interval);
     // History nobody asked for would fill the cache and the disk with charts
     // that no window shows, and the next start would load them all.
-    if (m_waiting.remove(chart) == 0) {
+    const bool owed = takeOwedAnswer(chart);
+    if (m_waiting.remove(chart) == 0 && !owed) {
         m_unaskedReplies.write(QStringLiteral("Chart history that no chart asked for, ignored"),
                                QStringLiteral("%1, period %2").arg(PrintableText::escaped(symbol)).arg(interval));
         return;
@@ -354,36 +360,68 @@ void ChartManager::updateChartHistoryFromServer(QJsonObject chart_object)
         return;
 
     QVector<CandleStick> &cached = m_candleCache[symbol][interval];
-    cached = mergeCandles(cached, bars);
+    const auto slotOf = [interval](const CandleStick &bar) { return ChartPeriod::slot(bar.timestamp, interval); };
+    const auto bySlot = [&slotOf](const CandleStick &bar, qint64 slot) { return slotOf(bar) < slot; };
+    const auto formingBefore = m_formingBars.find(chart);
+    const qint64 formingTime = formingBefore != m_formingBars.end() ? *formingBefore : 0;
+    const bool wasForming = formingBefore != m_formingBars.end() && !cached.isEmpty()
+                            && cached.constLast().timestamp == formingTime;
+    if (formingBefore != m_formingBars.end())
+        m_formingBars.erase(formingBefore);
+    bool forming = false;
+    if (!bars.isEmpty()) {
+        CandleStick &newest = bars.last();
+        const qint64 newestTime = newest.timestamp;
+        const auto same = std::lower_bound(cached.cbegin(), cached.cend(), slotOf(newest), bySlot);
+        if (same != cached.cend() && slotOf(*same) == slotOf(newest)) {
+            // A bar of the same period that a chart finished saw the rest of
+            // it; one still forming is an older copy of the answer's.
+            if (wasForming && same->timestamp == formingTime)
+                forming = true;
+            else
+                newest = joinedCandle(newest, *same);
+            // Keyed as the server keys it from now on.
+            if (same->timestamp != newestTime)
+                cached.remove(int(same - cached.cbegin()));
+        } else {
+            forming = true;
+        }
+        cached = mergeCandles(cached, bars);
+        forming = forming && cached.constLast().timestamp == newestTime;
+    } else {
+        forming = wasForming;
+    }
+
+    // Held bars older than the cache's newest gave way to the server's.
     auto firstNewer = held.cbegin();
     bool heldJoin = false;
     if (!cached.isEmpty()) {
-        firstNewer = std::lower_bound(held.cbegin(), held.cend(), cached.constLast().timestamp,
-                                      [](const CandleStick &bar, qint64 time) { return bar.timestamp < time; });
-        if (firstNewer != held.cend() && firstNewer->timestamp == cached.constLast().timestamp) {
-            // The answer's newest bar was still forming when the server built
-            // it: the one the chart finished meanwhile is whole. Any other
-            // bar the cache holds is whole already.
-            if (!bars.isEmpty() && bars.constLast().timestamp == firstNewer->timestamp) {
-                cached.last() = *firstNewer;
+        const qint64 newestSlot = slotOf(cached.constLast());
+        firstNewer = std::lower_bound(held.cbegin(), held.cend(), newestSlot, bySlot);
+        if (firstNewer != held.cend() && slotOf(*firstNewer) == newestSlot) {
+            // The chart finished the bar that was still forming; any other bar
+            // the cache holds is whole already.
+            if (forming) {
+                cached.last() = joinedCandle(cached.constLast(), *firstNewer);
+                forming = false;
                 heldJoin = true;
             }
             ++firstNewer;
         }
     }
-    heldJoin = heldJoin || firstNewer != held.cend();
-    std::copy(firstNewer, held.cend(), std::back_inserter(cached));
-    if (!bars.isEmpty() || heldJoin)
-        emit readyChartHistory(symbol, interval);
-
-    // The newest bar of an answer is still forming: it is written when a
-    // chart finishes it or the next answer brings it again. A chart that
-    // finished it while waiting, or went past it, hands it over no more.
-    const bool newestFinished = !held.isEmpty() && held.constLast().timestamp >= cached.constLast().timestamp;
-    if (bars.isEmpty() && !newestFinished)
+    if (firstNewer != held.cend()) {
+        heldJoin = true;
+        forming = false;
+        std::copy(firstNewer, held.cend(), std::back_inserter(cached));
+    }
+    if (forming)
+        m_formingBars.insert(chart, cached.constLast().timestamp);
+    if (bars.isEmpty() && !heldJoin)
         return;
+    emit readyChartHistory(symbol, interval);
+
     const QString folder = fileFolder(historyFolder(), symbol);
-    const QVector<CandleStick> finished = newestFinished ? cached : cached.mid(0, cached.size() - 1);
+    const QVector<CandleStick> finished = forming ? cached.mid(0, cached.size() - 1) : cached;
     if (folder.isEmpty() || finished.isEmpty())
         return;
     ChartHistoryWorker *worker = m_worker;
@@ -418,30 +456,69 @@ void ChartManager::appendCandleStick(QString symbol, int period, qlonglong times
     if (byPeriod == bySymbol->end() || byPeriod->isEmpty())
         return;
     QVector<CandleStick> &cached = *byPeriod;
-    if (cached.constLast().timestamp > timestamp)
+    const qint64 newestSlot = ChartPeriod::slot(cached.constLast().timestamp, period);
+    const qint64 barSlot = ChartPeriod::slot(timestamp, period);
+    if (newestSlot > barSlot)
         return;
-    if (cached.constLast().timestamp == timestamp)
-        cached.last() = bar;
-    else
+    const auto forming = m_formingBars.find(chart);
+    const bool newestForming = forming != m_formingBars.end() && *forming == cached.constLast().timestamp;
+    if (forming != m_formingBars.end())
+        m_formingBars.erase(forming);
+    QVector<CandleStick> toFile;
+    if (newestSlot == barSlot) {
+        // The server's bar of that time still forming, or the one another
+        // chart of the same handed over (the chart opened first takes each
+        // tick first, and hands over first): each saw part of it.
+        const CandleStick joined = joinedCandle(cached.constLast(), bar);
+        // Finished and written before, and nothing new in it.
+        if (!newestForming && joined == cached.constLast())
+            return;
+        cached.last() = joined;
+        toFile.append(joined);
+    } else {
+        // An answer's bar still forming that the chart went past: nothing
+        // more of its period will come.
+        if (newestForming)
+            toFile.append(cached.constLast());
         cached.append(bar);
+        toFile.append(bar);
+    }
+    appendToFile(symbol, period, toFile);
+}
 
+void ChartManager::appendToFile(const QString &symbol, int period, const QVector<CandleStick> &bars)
+{
     const QString folder = fileFolder(historyFolder(), symbol);
     if (folder.isEmpty() || period <= 0)
         return;
     ChartHistoryWorker *worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [worker, folder, symbol, period, bar] { worker->appendBar(folder, symbol, period, bar); },
+        worker, [worker, folder, symbol, period, bars] { worker->appendBars(folder, symbol, period, bars); },
         Qt::QueuedConnection);
+}
+
+bool ChartManager::takeOwedAnswer(const ChartKey &chart)
+{
+    const auto owed = m_owedAnswers.find(chart);
+    if (owed == m_owedAnswers.end())
+        return false;
+    if (--owed.value() <= 0)
+        m_owedAnswers.erase(owed);
+    return true;
 }
 
 void ChartManager::holdBar(const ChartKey &chart, const CandleStick &bar)
 {
     QVector<CandleStick> &held = m_held[chart];
-    // Two charts of the same finish the same bars.
-    if (!held.isEmpty() && held.constLast().timestamp >= bar.timestamp) {
-        if (held.constLast().timestamp == bar.timestamp)
-            held.last() = bar;
-        return;
+    // Two charts of the same finish the same bars, each seeing part of one
+    // that began before either opened; the one opened first hands over first.
+    if (!held.isEmpty()) {
+        const qint64 newestSlot = ChartPeriod::slot(held.constLast().timestamp, chart.second);
+        const qint64 barSlot = ChartPeriod::slot(bar.timestamp, chart.second);
+        if (newestSlot == barSlot)
+            held.last() = joinedCandle(held.constLast(), bar);
+        if (newestSlot >= barSlot)
+            return;
     }
     held.append(bar);
     if (held.size() > kMaxBarsPerReply)

@@ -57,6 +57,15 @@ public:
     //   given up or closed keeps them for whatever answer comes next; an
     //   account switch forgets them with the cache. At most kMaxBarsPerReply
     //   are held per chart, the newest: the answer fills what gave way.
+    // - An answer's newest bar was still forming when the server built it:
+    //   it holds the period's open and its high and low so far. Where a chart
+    //   finished a bar of that period, held or cached, each saw part of it
+    //   and the two are joined (joinedCandle): the server's open, the higher
+    //   high, the lower low, the chart's close. Otherwise it stays forming,
+    //   out of the file, until a chart finishes it (joined again), a later
+    //   answer brings it again, or a chart finishes a later bar, when it is
+    //   all there is of its period and is written as it is. Two charts of
+    //   one symbol and period that hand over the same bar are joined alike.
     // - An open request is asked again (TradeClient::askAgain) only while an
     //   open chart shows its symbol and period, and only when its answer is
     //   plausibly lost: the wait counts from the later of the chart's last ask
@@ -65,8 +74,10 @@ public:
     //   each ask: kAnswerTimeoutMs, twice that, four times. A connection that
     //   keeps answering other requests holds a repeat back for at most
     //   kBusyConnectionTimeouts answer timeouts after the chart's last ask.
-    //   One the answer overtook never brings a second copy (the client drops
-    //   it).
+    //   A repeat that left before the first answer came has its own answer,
+    //   taken when it comes after the first and merged like it, bars by
+    //   their time: it was asked later, so it may hold bars the first could
+    //   not (on a slow line the first answer can take minutes to arrive).
     // - After kMaxAsks asks on one connection without an answer the chart is
     //   given up, with a line in the journal: a late answer is still taken,
     //   but it is asked for again only when a chart asks once more (reopened,
@@ -106,8 +117,9 @@ public:
 
     // --- Candle cache ---
     // While the account's files are still being read, a request waits for
-    // them and then asks only from the newest bar they held. Only a reply for
-    // a chart still waiting is taken.
+    // them and then asks only from the newest bar they held. A reply is taken
+    // for a chart still waiting, or as the answer to one of the chart's
+    // requests that the connection still owes.
     void requestChartHistory(const QString &symbol, int interval, qint64 from, qint64 to);
     bool waitsForHistory(const QString &symbol, int interval) const;
     // A chart window starts or stops showing a symbol and period: opened,
@@ -153,6 +165,8 @@ private:
     struct Waiting;
     void ask(const ChartKey &chart, Waiting &waiting, bool repeat);
     void holdBar(const ChartKey &chart, const CandleStick &bar);
+    bool takeOwedAnswer(const ChartKey &chart);
+    void appendToFile(const QString &symbol, int period, const QVector<CandleStick> &bars);
     void askAgain();
     void keepAsking();
     void onConnectionEnded();
@@ -189,6 +203,12 @@ private:
     // Bars finished while their chart waited, in ascending time, until an
     // answer for the chart comes.
     QHash<ChartKey, QVector<CandleStick>> m_held;
+    // The answers the current connection still owes each chart: one per
+    // request and repeat asked on it, less those that came.
+    QHash<ChartKey, int> m_owedAnswers;
+    // The time of a chart's newest cached bar while it is an answer's bar
+    // still forming, which the file does not hold yet.
+    QHash<ChartKey, qint64> m_formingBars;
     // Waiting for the account's files, in the order asked.
     QVector<ChartKey> m_pendingRequests;
     // The open charts of each symbol and period.

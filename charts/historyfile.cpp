@@ -114,10 +114,25 @@ bool write(const QString &path, const QVector<CandleStick> &bars)
     return FileWriter::replace(path, encode(bars));
 }
 
-bool append(const QString &path, const CandleStick &bar)
+bool append(const QString &path, const QVector<CandleStick> &bars)
 {
     // A file that ends in a partial record would shift every record after it.
-    return FileWriter::append(path, encodeRecord(bar), kRecordSize);
+    return FileWriter::append(path, encode(bars), kRecordSize);
+}
+
+std::optional<qint64> lastRecordTime(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A partial record at the end is no bar: the next append cuts it off.
+    const qint64 last = file.size() / kRecordSize * kRecordSize - kRecordSize;
+    if (last < 0 || !file.seek(last))
+        return std::nullopt;
+    uchar time[8];
+    if (file.read(reinterpret_cast<char *>(time), sizeof time) != qint64(sizeof time))
+        return std::nullopt;
+    return qFromBigEndian<qint64>(time);
 }
 
 } // namespace HistoryFile

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The candle history file of one symbol and period: 40-byte big-endian
 // records one after the other (time as a signed 64-bit integer, then open,
 // high, low and close as doubles), no header, no count. Records need not be
@@ -37,9 +39,12 @@ QVector<CandleStick> read(const QString &path, bool *ok = nullptr);
 // Replaces the file whole, or leaves it as it was: never half a file. An
 // empty list writes nothing. A failure is in the journal.
 bool write(const QString &path, const QVector<CandleStick> &bars);
-// One whole record at the end, or none, the file made when missing. A
-// failure is in the journal.
-bool append(const QString &path, const CandleStick &bar);
+// Whole records at the end, all of them or none, the file made when
+// missing. A failure is in the journal.
+bool append(const QString &path, const QVector<CandleStick> &bars);
+// The time of the file's last whole record; none for a file that is missing,
+// empty or cannot be read. A file this terminal wrote ends with its newest bar.
+std::optional<qint64> lastRecordTime(const QString &path);
 
 } // namespace HistoryFile
 

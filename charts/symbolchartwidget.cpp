@@ -387,6 +387,7 @@ void SymbolChartWidget::setCandleStickData(QVector<CandleStick> data)
         m_liveLow = newest.low;
         m_liveClose = newest.close;
     }
+    m_liveFromTicks = false;
     m_barsPeriod = m_period;
     xAxis->setTicker(m_ticker);
     fitTimeTicks();
@@ -426,7 +427,12 @@ void SymbolChartWidget::loadChartData()
     } else {
         if (cached.constLast().timestamp > 0)
             m_chartManager->requestChartHistory(m_symbol, m_period, cached.constLast().timestamp, -1);
-        setCandleStickData(cached);
+        // Reloaded at an automatic re-login in the middle of a bar: the next
+        // tick would open it again at its price.
+        QVector<CandleStick> bars = cached;
+        const bool kept = keepBarInProgress(&bars);
+        setCandleStickData(bars);
+        m_liveFromTicks = kept;
     }
 
     const ChartColors colors = m_chartManager->chartColors(m_symbol, m_period);
@@ -445,15 +451,34 @@ void SymbolChartWidget::onReadyChartHistory(QString symbol, int period)
     if (symbol != m_symbol || period != m_period || !m_chartManager)
         return;
     QVector<CandleStick> bars = m_chartManager->candleSticks(m_symbol, m_period);
-    // The bar the ticks are forming, newer than any the cache holds, stays:
-    // the next tick would otherwise open it again at its price, and its
-    // open, high and low so far would be lost.
-    if (!bars.isEmpty() && m_barsPeriod == m_period && !m_candles->data()->isEmpty()
-        && m_lastBarTime > bars.constLast().timestamp)
-        bars.append(CandleStick{ m_lastBarTime, m_liveOpen, m_liveHigh, m_liveLow, m_liveClose });
+    const bool kept = keepBarInProgress(&bars);
     setCandleStickData(bars);
+    m_liveFromTicks = kept;
     if (!m_objectsLoaded.contains(m_period))
         rebuildSavedObjects();
+}
+
+bool SymbolChartWidget::keepBarInProgress(QVector<CandleStick> *bars) const
+{
+    // The plot's bars of the period left, or only a copy of the history's.
+    if (bars->isEmpty() || !m_liveFromTicks || m_barsPeriod != m_period || m_candles->data()->isEmpty())
+        return false;
+    const CandleStick live{ m_lastBarTime, m_liveOpen, m_liveHigh, m_liveLow, m_liveClose };
+    const qint64 liveSlot = ChartPeriod::slot(m_lastBarTime, m_period);
+    const qint64 newestSlot = ChartPeriod::slot(bars->constLast().timestamp, m_period);
+    // Newer than any the cache holds: the next tick would otherwise open it
+    // again at its price, and its open, high and low so far would be lost.
+    if (liveSlot > newestSlot) {
+        bars->append(live);
+        return true;
+    }
+    // The server built its bar of the period before it ended, and the ticks
+    // may have begun after the period did: each saw part of it.
+    if (liveSlot == newestSlot) {
+        bars->last() = joinedCandle(bars->constLast(), live);
+        return true;
+    }
+    return false;
 }
 
 void SymbolChartWidget::onTimeframeChanged(QAction *timeframe_action)

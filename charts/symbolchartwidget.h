@@ -207,6 +207,10 @@ private:
     void setupChart();
     QString titleText(const QString &periodLabel) const;
     QString captionStyleSheet() const;
+    // Adds the bar the ticks are forming to bars about to replace the plot's,
+    // or joins it with their newest bar of the same period (joinedCandle);
+    // false when it has no place there.
+    bool keepBarInProgress(QVector<CandleStick> *bars) const;
 
     // symbolchartwidget_live.cpp
     // The live price's tag at the price, red when it is below the newest
@@ -349,6 +353,9 @@ private:
     double m_liveHigh = 0;
     double m_liveLow = 0;
     double m_liveClose = 0;
+    // The newest bar holds prices of ticks, not only of the history it came
+    // with.
+    bool m_liveFromTicks = false;
     int m_digits = 0;
     TickData m_lastTick;
 

@@ -9,6 +9,8 @@
 #include "mydatetimeticker.h"
 #include "numberformat.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -73,6 +75,10 @@ void SymbolChartWidget::onTick(const TickData &tick)
     const double price = tick.bid;
     if (!std::isfinite(price))
         return;
+    // A server's clock that jumps for a moment: a bar opened that far ahead
+    // would leave every later tick older than it, and the chart would stop.
+    if (tick.timestamp > QDateTime::currentSecsSinceEpoch() + kMaxCandleSecondsAhead)
+        return;
     // The bars on the plot may still be those of the period left; they, and
     // the bar handed to the cache, follow their own period, never the new one.
     const int period = m_barsPeriod;
@@ -89,6 +95,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         if (price < m_liveLow)
             live.low = m_liveLow = price;
         live.close = m_liveClose = price;
+        m_liveFromTicks = true;
     } else {
         // The finished bar's final prices, for the indicators and the cache.
         m_open.last() = m_liveOpen;
@@ -109,6 +116,7 @@ void SymbolChartWidget::onTick(const TickData &tick)
         updateIndicators();
 
         m_liveOpen = m_liveHigh = m_liveLow = m_liveClose = price;
+        m_liveFromTicks = true;
         // Keyed as the server keys its bars, so that the next reply replaces
         // this bar instead of adding a second one.
         m_lastBarTime = ChartPeriod::barStart(tick.timestamp, period);

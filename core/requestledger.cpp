@@ -115,7 +115,7 @@ RequestLedger::Answer RequestLedger::takeChartHistory(const QString &symbol, int
         if (overtaken < 0)
             return Answer::Unasked;
         m_charts.removeAt(overtaken);
-        return Answer::Duplicate;
+        return Answer::Taken;
     }
     m_charts.removeAt(answered);
     // Repeats that left before this answer came ask for what it brings.

@@ -12,9 +12,10 @@
 // - Chart history: an answer names its symbol and period and closes the
 //   oldest open request of that chart. A request repeated because its answer
 //   seemed lost leaves only while the chart's request is still open; one that
-//   left before the answer came is overtaken by it, and its own answer is a
-//   duplicate, dropped. An answer that is taken and then dropped on its way
-//   to the window opens the chart's request again, so that a repeat leaves.
+//   left before the answer came is overtaken by it, and its own answer is
+//   still taken when it comes: asked later, it may hold bars the first could
+//   not. An answer that is taken and then dropped on its way to the window
+//   opens the chart's request again, so that a repeat leaves.
 // - Trade history: an answer names nothing and closes the oldest open
 //   request; the window shows only the newest answer. Past the bound the
 //   oldest request is forgotten, never waited for: a server that leaves
@@ -72,8 +73,7 @@ public:
     };
 
     enum class Answer {
-        Taken,     // answers an open request
-        Duplicate, // answers a repeat that an earlier answer overtook
+        Taken,     // answers a request still unanswered
         Unasked,   // answers nothing asked on this connection
         OutOfStep  // a verdict that contradicts the request it must answer
     };
@@ -128,7 +128,9 @@ private:
         QString symbol;
         int interval = 0;
         bool repeat = false;
-        bool overtaken = false; // a repeat whose chart an earlier answer served
+        // A repeat whose chart an earlier answer served: no further repeat
+        // leaves for it, and its own answer is still to come.
+        bool overtaken = false;
     };
     static bool fits(const Request &request, const QJsonObject &verdict);
 

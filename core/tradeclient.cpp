@@ -61,8 +61,6 @@ const QString kOtherAccountsLogin =
 // What the client drops before the window sees it; each a kind of its own for the throttle.
 const QString kUnaskedChartHistory = QStringLiteral("Chart history that no request of this connection asked for, ignored");
 const QString kUnaskedTradeHistory = QStringLiteral("Trade history that no request of this connection asked for, ignored");
-const QString kDuplicateChartHistory =
-    QStringLiteral("Chart history answering a repeated request that an earlier answer served, ignored");
 const QString kNeedlessRepeat = QStringLiteral("Repeated chart request not sent: its answer came meanwhile");
 const QString kBeforeLogin = QStringLiteral("Message of a connection that has not logged in, ignored");
 const QString kOtherAccountClosed = QStringLiteral("login reply for another account");
@@ -915,10 +913,6 @@ void TradeClient::handleChartHistory(const QJsonObject &reply, qint64 frameBytes
         noteAnswer();
         post(MessageMailbox::Kind::ChartHistory, reply, frameBytes, QString(), 0, true);
         return;
-    case RequestLedger::Answer::Duplicate:
-        noteAnswer();
-        m_diagnostics.write(kDuplicateChartHistory, chartDetail(symbol, interval));
-        return;
     case RequestLedger::Answer::Unasked:
     case RequestLedger::Answer::OutOfStep:
         m_diagnostics.write(kUnaskedChartHistory, chartDetail(symbol, interval));
@@ -963,7 +957,6 @@ void TradeClient::handleTradeResponse(const QJsonObject &response, qint64 frameB
                        kOutOfStepVerdict.arg(PrintableText::shortened(compactText(response), kShownVerdictCharacters)),
                        kOutOfStepClosed);
         return;
-    case RequestLedger::Answer::Duplicate:
     case RequestLedger::Answer::Unasked:
         post(MessageMailbox::Kind::TradeResponse, response, frameBytes);
         return;

@@ -125,8 +125,9 @@ public:
     void requestTradeHistory(int days);
     // A chart's history request made again because its answer seems lost. It
     // leaves only while the chart's earlier request on this connection is
-    // still unanswered: an answer that came meanwhile makes it needless, and
-    // a repeat that left before the answer came gets its own answer dropped.
+    // still unanswered: an answer that came meanwhile makes it needless. A
+    // repeat that left before the answer came has its own answer passed on
+    // too: asked later, it may hold bars the first could not.
     void askAgain(const QJsonObject &chartRequest);
     // Milliseconds since the connection last brought the answer to a request
     // (chart or trade history, a verdict), or a good part of a message still

@@ -22,6 +22,17 @@
 #include <limits>
 #include <memory>
 
+// A failed comparison shows the bar.
+char *toString(const CandleStick &bar)
+{
+    return QTest::toString(QStringLiteral("%1 o %2 h %3 l %4 c %5")
+                               .arg(bar.timestamp)
+                               .arg(bar.open, 0, 'f', 4)
+                               .arg(bar.high, 0, 'f', 4)
+                               .arg(bar.low, 0, 'f', 4)
+                               .arg(bar.close, 0, 'f', 4));
+}
+
 namespace {
 
 const QString kServer = QStringLiteral("Main");
@@ -192,13 +203,17 @@ private slots:
     void aChartHoldsTheNewestBarsOfAReplyAtMost_data();
     void aChartHoldsTheNewestBarsOfAReplyAtMost();
     void barsHeldForOneAccountNeverReachAnother();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt();
+    void aBarWhoseTimeTheFileHasIsNeverWrittenTwice();
+    void aRepeatsAnswerAfterTheFirstFillsTheMinutesTheFirstLacked();
     void aBarFromTheFutureInAnAnswerIsLeftOut();
     void aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway();
     void aConnectionBusyAnsweringOthersStillAsksALostChartAgain();
     void aBusyMarketsTicksLeaveALostChartsRepeatOnItsTimeout();
     void theFirstRepeatLeavesOnceTheAnswerIsOverdue();
     void aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat();
-    void anAnswerThatOvertookTheRepeatComesOnce();
+    void anAnswerToTheRepeatAfterTheFirstAnswerIsTakenToo();
     void aNewConnectionAsksEachWaitingChartOnce_data();
     void aNewConnectionAsksEachWaitingChartOnce();
     void chartsAnsweredInAnotherOrderThanAskedEachGetTheirBars();
@@ -361,10 +376,11 @@ void tst_ChartManager::aFinishedBarIsCachedAndAppended()
 
     // Older than the newest cached bar: ignored.
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 300, 9, 9, 9, 9);
-    // The newest bar's own time: replaced in memory, a second record on disk.
+    // The newest bar's own time, which the reply's bar still forming held:
+    // joined with it in memory and appended to the file, which lacked it.
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 600, 1.1, 1.2, 1.0, 1.15);
     manager.appendCandleStick(QStringLiteral("EURUSD"), 5, 900, 1.15, 1.16, 1.14, 1.16);
-    const QVector<CandleStick> expected = { bar(300, 1.0), CandleStick{ 600, 1.1, 1.2, 1.0, 1.15 },
+    const QVector<CandleStick> expected = { bar(300, 1.0), CandleStick{ 600, bar(600, 1.1).open, 1.2, 1.0, 1.15 },
                                             CandleStick{ 900, 1.15, 1.16, 1.14, 1.16 } };
     QCOMPARE(manager.candleSticks(QStringLiteral("EURUSD"), 5), expected);
     manager.waitForFileJobs();
@@ -951,6 +967,161 @@ void tst_ChartManager::barsHeldForOneAccountNeverReachAnother()
     QVERIFY(!QFile::exists(historyPath(kAccountB, QStringLiteral("EURUSD_1"))));
 }
 
+void tst_ChartManager::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<CandleStick>("expected");
+    // Minute M as each saw it. The server built its answer at M:20: the
+    // minute's open, its high and low so far, the price then. The chart was
+    // opened (or reloaded) at M:30 and its ticks made its own bar of M from
+    // there. Another chart of it, opened at M:10, was opened first and so
+    // takes each tick first.
+    const CandleStick whole{ 0, 1.3000, 1.3100, 1.2980, 1.3060 };
+    QTest::newRow("the answer built in M comes after the chart finished M")
+        << QStringList{ "chart", "answer" } << whole;
+    QTest::newRow("the answer first") << QStringList{ "answer", "chart" } << whole;
+    QTest::newRow("two charts finish M while they wait, then the answer")
+        << QStringList{ "earlier chart", "chart", "answer" } << whole;
+    QTest::newRow("the answer first, then two charts finish M")
+        << QStringList{ "answer", "earlier chart", "chart" } << whole;
+    // A chart that saw the whole minute: its bar stands.
+    QTest::newRow("a chart open since before M finishes it, then the answer")
+        << QStringList{ "whole chart", "answer" } << whole;
+    // Nothing of the server's to join: the charts' bar stands.
+    QTest::newRow("two charts finish M, then an empty answer")
+        << QStringList{ "earlier chart", "chart", "empty answer" }
+        << CandleStick{ 0, 1.2990, 1.3100, 1.2985, 1.3060 };
+}
+
+// A bar the chart began mid-minute meets the server's bar of that minute,
+// which was still forming when the server built its answer: the cache and
+// the file keep the server's open, the higher high, the lower low and the
+// chart's close, once.
+void tst_ChartManager::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(CandleStick, expected);
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr qint64 kM = 1700000040; // a minute's start
+    expected.timestamp = kM;
+    const QVector<CandleStick> onDisk = { bar(kM - 180, kFileClose), bar(kM - 120, kFileClose),
+                                          bar(kM - 60, kFileClose) };
+    writeHistory(kAccountA, QStringLiteral("EURUSD_1"), HistoryFile::encode(onDisk));
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_1"));
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    manager.requestChartHistory(eurusd, 1, kM - 60, -1);
+
+    const CandleStick server{ kM, 1.3000, 1.3080, 1.2980, 1.3040 };
+    const CandleStick chart{ kM, 1.3050, 1.3100, 1.3030, 1.3060 };
+    const CandleStick earlier{ kM, 1.2990, 1.3100, 1.2985, 1.3060 };
+    const CandleStick whole{ kM, 1.3000, 1.3100, 1.2980, 1.3060 };
+    for (const QString &step : steps) {
+        if (step.endsWith(QLatin1String("answer"))) {
+            const bool empty = step.startsWith(QLatin1String("empty"));
+            manager.updateChartHistoryFromServer(
+                reply(eurusd, 1, empty ? QVector<CandleStick>{} : QVector<CandleStick>{ bar(kM - 60, 1.2), server }));
+        } else {
+            const CandleStick &b = step == QLatin1String("chart") ? chart
+                                   : step == QLatin1String("whole chart") ? whole
+                                                                          : earlier;
+            manager.appendCandleStick(eurusd, 1, b.timestamp, b.open, b.high, b.low, b.close);
+        }
+    }
+    QVERIFY(!manager.waitsForHistory(eurusd, 1));
+    QCOMPARE(manager.candleSticks(eurusd, 1).constLast(), expected);
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file).constLast(), expected);
+    // One record a minute.
+    QCOMPARE(QFileInfo(file).size(), qint64(4 * HistoryFile::kRecordSize));
+}
+
+// The file has the bar's time already (a chart handed the bar over before a
+// reload, or another chart of it did): the file is rewritten with the bar in
+// its place instead of growing a second record of that time.
+void tst_ChartManager::aBarWhoseTimeTheFileHasIsNeverWrittenTwice()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    const QString file = historyPath(kAccountA, QStringLiteral("EURUSD_1"));
+    ChartManager manager(nullptr);
+    manager.setAccount(kAccountA, kServer);
+    settle(manager);
+    answer(manager, reply(eurusd, 1, { bar(60, 1.1), bar(120, 1.2) }));
+    const CandleStick finished{ 120, 1.2, 1.21, 1.19, 1.205 };
+    manager.appendCandleStick(eurusd, 1, finished.timestamp, finished.open, finished.high, finished.low,
+                              finished.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    const CandleStick kept = manager.candleSticks(eurusd, 1).constLast();
+
+    // Handed over again as the chart showed it after a reload.
+    manager.appendCandleStick(eurusd, 1, kept.timestamp, kept.open, kept.high, kept.low, kept.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    QCOMPARE(HistoryFile::read(file).constLast(), kept);
+
+    // A second chart saw a lower low.
+    manager.appendCandleStick(eurusd, 1, kept.timestamp, kept.open, kept.high, 1.18, kept.close);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    const CandleStick lower{ kept.timestamp, kept.open, kept.high, 1.18, kept.close };
+    QCOMPARE(manager.candleSticks(eurusd, 1).constLast(), lower);
+    QCOMPARE(HistoryFile::read(file), QVector<CandleStick>({ bar(60, 1.1), lower }));
+
+    // The next minute is appended as before.
+    manager.appendCandleStick(eurusd, 1, 180, 1.2, 1.22, 1.19, 1.21);
+    manager.waitForFileJobs();
+    QCOMPARE(QFileInfo(file).size(), qint64(3 * HistoryFile::kRecordSize));
+}
+
+// On a slow line the first answer takes minutes to come and the ticks behind
+// it come in one burst, which makes no bars of the minutes between. The
+// chart had asked again meanwhile: that repeat's answer holds those minutes.
+void tst_ChartManager::aRepeatsAnswerAfterTheFirstFillsTheMinutesTheFirstLacked()
+{
+    const QString eurusd = QStringLiteral("EURUSD");
+    constexpr qint64 kM = 1700000040; // a minute's start
+    const auto at = [](int minute) { return kM + qint64(minute) * 60; };
+    const QString file = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EURUSD_1"),
+                 HistoryFile::encode({ bar(at(-3), kFileClose), bar(at(-2), kFileClose), bar(at(-1), kFileClose) }));
+    WiredManager w;
+    QVERIFY(w.session.loggedIn());
+    w.manager.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(w.manager);
+    QSignalSpy ready(&w.manager, &ChartManager::readyChartHistory);
+    w.openChart(eurusd, 1, at(-1));
+    QTRY_VERIFY_WITH_TIMEOUT(w.asks(eurusd, 1) >= 2, 10000);
+
+    // The first answer was built in M, the repeat's in M+2.
+    QVector<CandleStick> first;
+    QVector<CandleStick> repeat;
+    for (int minute = -1; minute <= 2; ++minute) {
+        if (minute <= 0)
+            first.append(bar(at(minute), kServerClose));
+        repeat.append(bar(at(minute), kServerClose));
+    }
+    w.session.server.sendJson(reply(eurusd, 1, first));
+    w.session.server.sendJson(reply(eurusd, 1, repeat));
+    // An answer that nothing asked for is still refused.
+    w.session.server.sendJson(reply(eurusd, 1, { bar(at(5), kServerClose) }));
+    w.openChart(QStringLiteral("GBPUSD"));
+    QTRY_COMPARE(w.asks(QStringLiteral("GBPUSD")), 1);
+    w.session.server.sendJson(reply(QStringLiteral("GBPUSD"), 60, { bar(3600, 1.3) }));
+    QTRY_VERIFY(emitted(ready).contains(QStringLiteral("GBPUSD/60")));
+    QCOMPARE(ready.count(), 3);
+
+    // The burst's first tick, in M+3, finishes the bar the chart showed.
+    const CandleStick shown = w.manager.candleSticks(eurusd, 1).constLast();
+    QCOMPARE(shown.timestamp, at(2));
+    w.manager.appendCandleStick(eurusd, 1, shown.timestamp, shown.open, shown.high, shown.low, kChartClose);
+    w.manager.waitForFileJobs();
+    const QString expected = run(-3, -2, 'f') + " " + run(-1, 1, 's') + " 2c";
+    QCOMPARE(minutesAndSources(w.manager.candleSticks(eurusd, 1), kM), expected);
+    QCOMPARE(minutesAndSources(HistoryFile::read(file), kM), expected);
+}
+
 // One bar 30 days ahead among good ones: the chart goes on from the newest
 // good bar.
 void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
@@ -987,7 +1158,8 @@ void tst_ChartManager::aBarFromTheFutureInAnAnswerIsLeftOut()
 }
 
 // A file that kept such a bar from an earlier run: the chart is not stopped by
-// it, and the next answer's rewrite leaves it out.
+// it, and the file is rewritten without it as it is read, so that the next
+// login finds nothing to tell.
 void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway()
 {
     const QString eurusd = QStringLiteral("EURUSD");
@@ -1000,6 +1172,10 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
     // A symbol with a line break, which the journal shows as two characters.
     writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("EUR\nUSD_1"),
                  HistoryFile::encode({ bar(good, 1.1), bar(future, 9.9), bar(future + 60, 9.9) }));
+    // Nothing but the future.
+    const QString ahead = historyPath(TestSupport::LoggedInClient::kLogin, QStringLiteral("GBPUSD_1"));
+    writeHistory(TestSupport::LoggedInClient::kLogin, QStringLiteral("GBPUSD_1"),
+                 HistoryFile::encode({ bar(future, 9.9) }));
     TestSupport::LoggedLines journal(QStringLiteral("Terminal"));
     const auto aheadLines = [&] {
         QStringList lines = journal.lines().filter(QStringLiteral("ahead"));
@@ -1014,13 +1190,21 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
 
     QCOMPARE(minutesOf(w.manager.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
     QCOMPARE(minutesOf(w.manager.candleSticks(broken, 1), good), QStringLiteral("0"));
+    QVERIFY(w.manager.candleSticks(QStringLiteral("GBPUSD"), 1).isEmpty());
     const QStringList told = {
         "Chart history of EURUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
         "left out",
         "Chart history of EUR\\nUSD, period 1 in its file: 2 bars dated more than a day ahead of this computer's "
-        "clock left out"
+        "clock left out",
+        "Chart history of GBPUSD, period 1 in its file: 1 bar dated more than a day ahead of this computer's clock "
+        "left out"
     };
     QTRY_COMPARE(aheadLines(), told);
+    QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCOMPARE(QFileInfo(file).size(), qint64(2 * HistoryFile::kRecordSize));
+    QCOMPARE(minutesOf(HistoryFile::read(historyPath(TestSupport::LoggedInClient::kLogin, broken + "_1")), good),
+             QStringLiteral("0"));
+    QCOMPARE(QFileInfo(ahead).size(), qint64(0));
 
     w.openChart(eurusd, 1, good - 120);
     QTRY_COMPARE(w.asks(eurusd, 1), 1);
@@ -1029,6 +1213,14 @@ void tst_ChartManager::aBarFromTheFutureInAHistoryFileIsLeftOutAndRewrittenAway(
     QTRY_VERIFY(!w.manager.waitsForHistory(eurusd, 1));
     w.manager.waitForFileJobs();
     QCOMPARE(minutesOf(HistoryFile::read(file), good), QStringLiteral("-2 -1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(aheadLines(), told);
+
+    // The next login reads the files as they were rewritten.
+    ChartManager next(nullptr);
+    next.setAccount(TestSupport::LoggedInClient::kLogin, kServer);
+    settle(next);
+    QCOMPARE(minutesOf(next.candleSticks(eurusd, 1), good), QStringLiteral("-2 -1"));
     QCoreApplication::processEvents();
     QCOMPARE(aheadLines(), told);
 }
@@ -1179,9 +1371,9 @@ void tst_ChartManager::aChartAnswerDroppedOnItsWayToTheWindowComesWithTheRepeat(
     QCOMPARE(timesOf(w.manager.candleSticks(eurusd, 60)), QVector<qint64>({ 3600, 7200 }));
 }
 
-// The answer came after the repeat had left: the server answers both, the
-// chart takes one.
-void tst_ChartManager::anAnswerThatOvertookTheRepeatComesOnce()
+// The answer came after the repeat had left: the server answers both, and
+// the chart takes both, bars by their time.
+void tst_ChartManager::anAnswerToTheRepeatAfterTheFirstAnswerIsTakenToo()
 {
     const QString eurusd = QStringLiteral("EURUSD");
     const QString gbpusd = QStringLiteral("GBPUSD");
@@ -1197,8 +1389,9 @@ void tst_ChartManager::anAnswerThatOvertookTheRepeatComesOnce()
     w.session.server.sendJson(reply(eurusd, 60, { bar(3600, 1.1), bar(7200, 1.25), bar(10800, 1.3) }));
     w.session.server.sendJson(reply(gbpusd, 60, { bar(3600, 1.3) }));
     QTRY_COMPARE(emitted(ready), QSet<QString>({ "EURUSD/60", "GBPUSD/60" }));
-    QCOMPARE(ready.count(), 2);
-    QCOMPARE(w.manager.candleSticks(eurusd, 60), QVector<CandleStick>({ bar(3600, 1.1), bar(7200, 1.2) }));
+    QTRY_COMPARE(ready.count(), 3);
+    QCOMPARE(w.manager.candleSticks(eurusd, 60),
+             QVector<CandleStick>({ bar(3600, 1.1), bar(7200, 1.25), bar(10800, 1.3) }));
 }
 
 void tst_ChartManager::aNewConnectionAsksEachWaitingChartOnce_data()

@@ -163,11 +163,17 @@ void tst_HistoryFile::anAppendAfterAPartialRecordStaysAligned()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("EURUSD_5"));
-    QVERIFY(HistoryFile::append(path, bar(100, 1.0))); // made when missing
+    QVERIFY(!HistoryFile::lastRecordTime(path));
+    QVERIFY(HistoryFile::append(path, { bar(100, 1.0) })); // made when missing
     writeAll(path, readAll(path) + QByteArray(13, '\x7f'));
-    QVERIFY(HistoryFile::append(path, bar(400, 4.0)));
-    QCOMPARE(readAll(path).size(), 80);
-    QCOMPARE(HistoryFile::read(path), QVector<CandleStick>({ bar(100, 1.0), bar(400, 4.0) }));
+    // What the next append follows: the last whole record.
+    QCOMPARE(HistoryFile::lastRecordTime(path), std::optional<qint64>(100));
+    QVERIFY(HistoryFile::append(path, { bar(400, 4.0), bar(500, 5.0) }));
+    QCOMPARE(readAll(path).size(), 120);
+    QCOMPARE(HistoryFile::read(path), QVector<CandleStick>({ bar(100, 1.0), bar(400, 4.0), bar(500, 5.0) }));
+    QCOMPARE(HistoryFile::lastRecordTime(path), std::optional<qint64>(500));
+    writeAll(path, QByteArray(39, '\0'));
+    QVERIFY(!HistoryFile::lastRecordTime(path));
 }
 
 void tst_HistoryFile::aFileTooLargeToReadIsNotReadable()

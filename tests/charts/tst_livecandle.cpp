@@ -118,6 +118,8 @@ private slots:
     void aBurstOfTicksCostsOneRepaint();
     void aPeriodBelowOneIsOneMinute();
     void aBarOfThePeriodLeftNeverReachesTheNewPeriodsCache();
+    void aTickStampedFarAheadStopsNoChart_data();
+    void aTickStampedFarAheadStopsNoChart();
     void valueAxesFitWhatIsInViewByKey();
 };
 
@@ -441,6 +443,53 @@ void tst_LiveCandle::aBarOfThePeriodLeftNeverReachesTheNewPeriodsCache()
     chart.onTick(tick(day + 11 * 3600 + 10, 1.2));
     QCOMPARE(clockTimes(barTimesOf(chart)), clockTimes(hours + QVector<qlonglong>{ day + 11 * 3600 }));
     QCOMPARE(manager.candleSticks(kSymbol, 60).size(), 3);
+}
+
+void tst_LiveCandle::aTickStampedFarAheadStopsNoChart_data()
+{
+    QTest::addColumn<qint64>("ahead");
+    QTest::addColumn<bool>("opensABar");
+    QTest::newRow("two days ahead") << qint64(2 * 86400) << false;
+    QTest::newRow("a day and a minute ahead") << qint64(86400 + 60) << false;
+    // Within a day a server's clock may be, and its bar is kept.
+    QTest::newRow("a day less a minute ahead") << qint64(86400 - 60) << true;
+}
+
+// A server's clock jumps for one tick, then its ticks go on as before.
+void tst_LiveCandle::aTickStampedFarAheadStopsNoChart()
+{
+    QFETCH(qint64, ahead);
+    QFETCH(bool, opensABar);
+    const qlonglong minute = QDateTime::currentSecsSinceEpoch() / 60 * 60;
+    LiveChart live(1, { minute - 180, minute - 120, minute - 60 });
+    QVERIFY(live.loaded);
+    live.chart->onTick(tick(minute - 30, 1.1050));
+    const QCPFinancialData before = live.live();
+
+    live.chart->onTick(tick(QDateTime::currentSecsSinceEpoch() + ahead, 1.2000));
+    if (!opensABar) {
+        QCOMPARE(live.barTimes().size(), 3);
+        QCOMPARE(live.live().close, before.close);
+        QCOMPARE(live.live().high, before.high);
+        QCOMPARE(live.chart->priceTag()->value(), before.close);
+    }
+    live.chart->onTick(tick(minute + 5, 1.1060));
+    live.chart->onTick(tick(minute + 65, 1.1070));
+    QVector<qlonglong> times{ minute - 180, minute - 120, minute - 60 };
+    if (opensABar) {
+        // Every later tick is older than that bar.
+        QCOMPARE(live.barTimes().size(), 4);
+        QVERIFY(live.barTimes().constLast() > minute + 86400 - 180);
+    } else {
+        QCOMPARE(clockTimes(live.barTimes()), clockTimes(times + QVector<qlonglong>{ minute, minute + 60 }));
+        QCOMPARE(live.live().close, 1.1070);
+        QCOMPARE(live.chart->priceTag()->value(), 1.1070);
+        // The bars the good ticks finished reached the cache.
+        QVector<qlonglong> cached;
+        for (const CandleStick &bar : live.manager.candleSticks(kSymbol, 1))
+            cached.append(bar.timestamp);
+        QCOMPARE(clockTimes(cached), clockTimes(times + QVector<qlonglong>{ minute }));
+    }
 }
 
 void tst_LiveCandle::valueAxesFitWhatIsInViewByKey()

@@ -22,6 +22,17 @@
 
 #include <memory>
 
+// A failed comparison shows the bar.
+char *toString(const CandleStick &bar)
+{
+    return QTest::toString(QStringLiteral("%1 o %2 h %3 l %4 c %5")
+                               .arg(bar.timestamp)
+                               .arg(bar.open, 0, 'f', 4)
+                               .arg(bar.high, 0, 'f', 4)
+                               .arg(bar.low, 0, 'f', 4)
+                               .arg(bar.close, 0, 'f', 4));
+}
+
 namespace {
 
 const QString kServer = QStringLiteral("Main");
@@ -154,6 +165,8 @@ private slots:
     void barsMadeWhileTheChartWaitsStayOnThePlotAndLeaveNoHole();
     void barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress_data();
     void barsFinishedWhileTheAnswerTravelsStayWithTheBarInProgress();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data();
+    void aBarBegunMidMinuteKeepsWhatTheServerSawOfIt();
     void savedColoursAndDrawingsComeBackAndAreSavedAtClose();
     void aChartClosedBeforeItsHistoryCameKeepsItsSavedDrawings();
     void aChartOfAnAccountThatLoggedOutSavesNothing();
@@ -534,6 +547,84 @@ void tst_SymbolChartWidget::barsFinishedWhileTheAnswerTravelsStayWithTheBarInPro
     }
     manager.waitForFileJobs();
     QCOMPARE(HistoryFile::read(file), cached);
+}
+
+void tst_SymbolChartWidget::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt_data()
+{
+    QTest::addColumn<QString>("answerAt");
+    QTest::addColumn<bool>("relogin");
+    QTest::newRow("the answer built in M comes after M") << "M+1" << false;
+    QTest::newRow("the answer first, in M") << "M" << false;
+    QTest::newRow("a re-login in M reloads the chart, the answer comes after M") << "M+1" << true;
+}
+
+// An M1 chart opens on its history file in the middle of minute M and asks
+// for the rest; its ticks make its own bar of M from M:30. The server built
+// its answer at M:20, when its bar of M held the minute's open and its high
+// and low so far. Wherever the two meet (the bar the chart finished, the bar
+// in progress at the answer, the bar kept across a reload at a re-login),
+// the plot, the cache and the file keep the server's open, the higher high,
+// the lower low and the chart's close.
+void tst_SymbolChartWidget::aBarBegunMidMinuteKeepsWhatTheServerSawOfIt()
+{
+    QFETCH(QString, answerAt);
+    QFETCH(bool, relogin);
+    constexpr qint64 kM = 1700000040; // a minute's start
+    const auto at = [](int minute, int second = 0) { return kM + qint64(minute) * 60 + second; };
+    const auto minuteBar = [&](int minute) { return CandleStick{ at(minute), 1.29, 1.292, 1.288, 1.291 }; };
+    const QString file = accountFolderPath(kServer, kLogin) + QStringLiteral("/ChartHistory/EURUSD_1");
+    QVERIFY(TestSupport::writeFile(file, HistoryFile::encode({ minuteBar(-3), minuteBar(-2), minuteBar(-1) })));
+    TestSupport::LoggedInClient session;
+    QVERIFY(session.loggedIn());
+    ChartManager manager(&session.client);
+    QObject::connect(&session.client, &TradeClient::chartHistoryReceived, &manager,
+                     &ChartManager::updateChartHistoryFromServer);
+    manager.setAccount(kLogin, kServer);
+    QTRY_VERIFY(!manager.isLoadingHistory());
+    SymbolChartWidget chart(&manager, kSymbol, 1);
+    QTRY_COMPARE(session.server.chartHistoryRequests(kSymbol, 1).size(), 1);
+
+    const auto tickAt = [&](int second, double bid) {
+        chart.onTick(TestSupport::chartTick(kSymbol, at(0, second), bid));
+    };
+    const auto answered = [&] {
+        const QSharedPointer<MyDateTimeTicker> before = chart.timeTicker();
+        session.server.sendJson(reply(1, { CandleStick{ at(-1), 1.29, 1.2915, 1.2885, 1.2905 },
+                                           CandleStick{ at(0), 1.3000, 1.3080, 1.2980, 1.3040 } }));
+        return QTest::qWaitFor([&] { return chart.timeTicker() != before; });
+    };
+    tickAt(30, 1.3050);
+    tickAt(40, 1.3100);
+    if (relogin) {
+        QSignalSpy loggedIn(&session.client, &TradeClient::loginSuccess);
+        session.server.dropConnections();
+        QVERIFY(loggedIn.wait(10000));
+        // As the window's workspace reload does for every chart still open.
+        chart.loadChartData();
+        QTRY_COMPARE(session.server.chartHistoryRequests(kSymbol, 1, 2).size(), 1);
+    }
+    tickAt(50, 1.3030);
+    tickAt(55, 1.3060);
+    const CandleStick expected{ at(0), 1.3000, 1.3100, 1.2980, 1.3060 };
+    if (answerAt == QLatin1String("M")) {
+        QVERIFY(answered());
+        const QCPFinancialData live = *(chart.candles()->data()->constEnd() - 1);
+        QCOMPARE(CandleStick({ at(0), live.open, live.high, live.low, live.close }), expected);
+    }
+    chart.onTick(TestSupport::chartTick(kSymbol, at(1, 5), 1.3070));
+    if (answerAt == QLatin1String("M+1"))
+        QVERIFY(answered());
+
+    const QVector<double> times = chart.timeTicker()->timestamps();
+    const int m = times.indexOf(double(at(0)));
+    QCOMPARE(minutesOnThePlot(chart, kM), QStringLiteral("-3 -2 -1 0 1"));
+    QCOMPARE(CandleStick({ at(0), chart.barOpens().at(m), chart.barHighs().at(m), chart.barLows().at(m),
+                           chart.barCloses().at(m) }),
+             expected);
+    QCOMPARE(manager.candleSticks(kSymbol, 1).constLast(), expected);
+    manager.waitForFileJobs();
+    QCOMPARE(HistoryFile::read(file).constLast(), expected);
+    QCOMPARE(QFileInfo(file).size(), qint64(4 * HistoryFile::kRecordSize));
 }
 
 void tst_SymbolChartWidget::savedColoursAndDrawingsComeBackAndAreSavedAtClose()

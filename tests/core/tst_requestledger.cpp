@@ -13,8 +13,6 @@ QString answerName(Answer answer)
     switch (answer) {
     case Answer::Taken:
         return QStringLiteral("taken");
-    case Answer::Duplicate:
-        return QStringLiteral("duplicate");
     case Answer::Unasked:
         return QStringLiteral("unasked");
     case Answer::OutOfStep:
@@ -224,15 +222,17 @@ private slots:
         QTest::newRow("two charts of one symbol and period each get an answer")
             << QStringList{ "chart EURUSD 60", "chart EURUSD 60", "chart-answer EURUSD 60 = taken",
                             "chart-answer EURUSD 60 = taken", "chart-answer EURUSD 60 = unasked" };
-        QTest::newRow("a repeat leaves while the chart waits; its answer after the first is a duplicate")
+        // Asked later, the repeat's answer may hold bars the first could not.
+        QTest::newRow("a repeat leaves while the chart waits; its answer after the first is taken too")
             << QStringList{ "chart EURUSD 60", "repeat EURUSD 60 = leaves", "chart-answer EURUSD 60 = taken",
-                            "chart-answer EURUSD 60 = duplicate", "chart-answer EURUSD 60 = unasked" };
+                            "repeat EURUSD 60 = stays", "chart-answer EURUSD 60 = taken",
+                            "chart-answer EURUSD 60 = unasked" };
         QTest::newRow("a repeat made after the answer came stays home")
             << QStringList{ "chart EURUSD 60", "chart-answer EURUSD 60 = taken", "repeat EURUSD 60 = stays" };
         QTest::newRow("an answer lost on its way to the window lets the repeat leave")
             << QStringList{ "chart EURUSD 60", "chart-answer EURUSD 60 = taken", "lost EURUSD 60",
                             "repeat EURUSD 60 = leaves", "chart-answer EURUSD 60 = taken",
-                            "chart-answer EURUSD 60 = duplicate" };
+                            "chart-answer EURUSD 60 = taken", "chart-answer EURUSD 60 = unasked" };
         QTest::newRow("a repeat overtaken by an answer that was then lost serves the chart")
             << QStringList{ "chart EURUSD 60", "repeat EURUSD 60 = leaves", "chart-answer EURUSD 60 = taken",
                             "lost EURUSD 60", "chart-answer EURUSD 60 = taken", "chart-answer EURUSD 60 = unasked" };

@@ -1466,6 +1466,8 @@ private slots:
         QTest::newRow("another period asked") << chartRequest(QStringLiteral("EURUSD"), 240) << QString() << 0;
         QTest::newRow("another symbol asked") << chartRequest(QStringLiteral("GBPUSD"), 60) << QString() << 0;
         QTest::newRow("asked once, answered three times") << hourly << QString() << 1;
+        // Asked later, the repeat's own answer may hold bars the first could not.
+        QTest::newRow("asked, then asked again before the answer; answered three times") << hourly << "repeat" << 2;
         // Nothing asked on a lost connection is answered on the next: the
         // chart asks anew there.
         QTest::newRow("asked before the line dropped") << hourly << "drop" << 0;
@@ -1483,7 +1485,10 @@ private slots:
             s.client.sendRequest(request);
             QVERIFY(s.framesArrived(2));
         }
-        if (beforeTheReply == QLatin1String("drop")) {
+        if (beforeTheReply == QLatin1String("repeat")) {
+            s.client.askAgain(request);
+            QVERIFY(s.framesArrived(3));
+        } else if (beforeTheReply == QLatin1String("drop")) {
             s.server.dropConnections();
             QTRY_COMPARE(s.recorder.logins.size(), 2);
         } else if (beforeTheReply == QLatin1String("relogin")) {
@@ -1495,8 +1500,8 @@ private slots:
         QVERIFY(s.framesRead());
         const QList<QJsonObject> received = s.received(QStringLiteral("chartHistoryReceived"));
         QCOMPARE(received.size(), answers);
-        if (answers > 0)
-            QCOMPARE(received.first(), chartReply(QStringLiteral("EURUSD"), 60, 1));
+        for (int n = 1; n <= answers; ++n)
+            QCOMPARE(received.at(n - 1), chartReply(QStringLiteral("EURUSD"), 60, n));
     }
 
     void aLoginReplyIsTakenOnlyAsTheAnswerToTheLogin_data()
