@@ -777,6 +777,54 @@ private slots:
             QVERIFY(t.server.frames().filter(QStringLiteral(R"("req_code":4,"symbol")")).isEmpty());
     }
 
+    // The trader buys EURUSD on account 1001 and, before the window has
+    // taken the verdict, logs in to account 1002. The order is filled on
+    // 1001: the chart of 1002 shows none of it, only what 1002 holds.
+    void aLateFillOfALeftAccountDrawsNothingOnTheNextAccount_data()
+    {
+        QTest::addColumn<bool>("oneClick"); // else the dialog's Buy
+        QTest::newRow("the dialog's buy") << false;
+        QTest::newRow("a one-click buy") << true;
+    }
+    void aLateFillOfALeftAccountDrawsNothingOnTheNextAccount()
+    {
+        QFETCH(bool, oneClick);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        if (oneClick) {
+            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+        } else {
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+            t.click("buyButton");
+        }
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+
+        // Filled, and read by the client while the window is busy; a verdict
+        // of status 0 is what marks the order on its chart.
+        TestSupport::LoggedLines responses(kTradeResponse);
+        t.server.sendJson(response(0, 0, QStringLiteral("buy 0.01 EURUSD at 1.10025"), QString(), 0));
+        QVERIFY(t.busyUntilRead());
+        QSignalSpy loggedIn(t.client.get(), &TradeClient::loginSuccess);
+        t.loginThroughDialog(1002, QStringLiteral("another"), QStringLiteral("Local"));
+        QTRY_COMPARE(loggedIn.count(), 1);
+        QVERIFY(resendMarket(t));
+        QTRY_VERIFY(t.window->findChartBySymbol(QStringLiteral("EURUSD")));
+        const QString taken = oneClick ? QStringLiteral("New order not fulfilled: buy 0.01 EURUSD at 1.10025")
+                                       : QStringLiteral("Response received: Unknown status code: 0 Type is: 0, "
+                                                        "Message: buy 0.01 EURUSD at 1.10025");
+        QTRY_COMPARE(responses.lines(), QStringList{ taken });
+        // Before account 1002's trades come, which draw the chart anew.
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
+
+        // Account 1002 holds one sell of EURUSD, and the chart shows it alone.
+        QVERIFY(t.sendTrades({ TestSupport::positionJson(7001, QStringLiteral("EURUSD"), QStringLiteral("sell"), 0.1, 1.2, 5) }));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList{ QStringLiteral("Sell 1.20000") });
+    }
+
     // The window is busy while the server answers the dialog's buy and nine
     // one-click buys, each verdict megabytes long. What waits for the window
     // is bounded: the ledger lets no more requests wait than the window's
