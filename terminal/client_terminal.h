@@ -105,6 +105,10 @@ public:
     Position getPosition(qint64 ticket) const;
     QList<Position> getOppositePositions(qint64 ticket) const;
     PendingOrder getPendingOrder(qint64 ticket) const;
+    // Whether the terminal is on that account: logged in to it, logging in
+    // to it, or retrying its lost connection. Not after a logout, nor once
+    // another account or server was asked for.
+    bool isOnAccount(qint64 login, const QString &server) const;
 
     // Read access for the views and for tests.
     SymbolDataStorage &symbols() { return symbolStorage; }
@@ -299,9 +303,14 @@ private:
         QString symbol;
         TradeSender sender = TradeSender::OneClick; // a one-click strip drew a trade line at the click
         QString description; // TradeRequests::describe
+        // The account it was sent for, which the trader may have left by
+        // the time its verdict is known to be lost.
+        qint64 login = 0;
+        QString server;
     };
-    // Its verdict will not come: the journal says so, naming the request.
-    static void logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why);
+    // Its verdict will not come: the journal says so, naming the request,
+    // and its account when the terminal is no longer on it.
+    void logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why) const;
     // A one-click order that opened nothing: its line goes from the chart.
     void forgetTradeLineOf(const SentTradeRequest &request);
     // A server that answers none must not make the list grow.

@@ -64,7 +64,11 @@ void Client_Terminal::sendAwaitedTradeRequest(const QJsonObject &request, const 
                                               TradeSender sender, const QString &description)
 {
     const SentTradeRequest sent{ JsonRead::int32(request, QLatin1String("type")),
-                                 JsonRead::string(request, QLatin1String("symbol")), sender, description };
+                                 JsonRead::string(request, QLatin1String("symbol")),
+                                 sender,
+                                 description,
+                                 tradeClient->login(),
+                                 tradeClient->serverName() };
     const quint64 id = sendTradeRequest(request, title, what);
     if (id == 0) {
         // No verdict will come. An empty body was journalled as not valid.
@@ -184,12 +188,21 @@ void Client_Terminal::onTradeRequestUnanswered(quint64 request, TradeClient::Los
     logLostVerdict(lost, why);
 }
 
-void Client_Terminal::logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why)
+void Client_Terminal::logLostVerdict(const SentTradeRequest &request, TradeClient::LostVerdict why) const
 {
     const QString sender = request.sender == TradeSender::OneClick       ? QStringLiteral("a one-click order")
                            : request.sender == TradeSender::CloseControl ? QStringLiteral("a close control of the trade table")
                                                                          : QStringLiteral("the bulk close");
-    Logger::instance()->log(kTradeResponseTitle, TradeResponse::lostVerdictLine(sender, request.description, why));
+    const qint64 leftLogin = isOnAccount(request.login, request.server) ? 0 : request.login;
+    Logger::instance()->log(kTradeResponseTitle,
+                            TradeResponse::lostVerdictLine(sender, request.description, why, leftLogin, request.server));
+}
+
+bool Client_Terminal::isOnAccount(qint64 login, const QString &server) const
+{
+    // The client keeps the settings of the last login after a logout.
+    return (accountLoggedIn || awaitingLoginReply) && tradeClient->login() == login
+        && tradeClient->serverName() == server;
 }
 
 void Client_Terminal::forgetTradeLineOf(const SentTradeRequest &request)

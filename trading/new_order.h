@@ -98,6 +98,10 @@ private:
         QString symbol;
         QString description; // TradeRequests::describe, for the journal
         bool ofLeftAccount = false; // sent for an account logged out since
+        // The account it was sent for: a verdict lost once the terminal
+        // has left it names it.
+        qint64 login = 0;
+        QString server;
     };
     // The expiration box's index while it shows no choice.
     static constexpr int kNoExpiryChosen = -1;
@@ -165,6 +169,9 @@ private:
     // The request of that id, no longer unanswered; none when it is not the dialog's.
     std::optional<SentRequest> takeUnanswered(quint64 requestId);
     void logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why);
+    // The account the request was sent for when the terminal is no longer
+    // on it, else 0: a lost verdict then names it.
+    qint64 leftLoginOf(const SentRequest &request) const;
     // Hook for the chart trade lines: marks the answered trade on the chart
     // of its symbol once SymbolChartWidget::addTradeLine exists.
     void addTradeLineToChart(const QString &symbol, bool buy, double price);

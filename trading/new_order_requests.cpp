@@ -200,8 +200,14 @@ void New_Order::sendRequest(const QJsonObject &request)
     ui->rateLabel->hide();
     fitResponseText();
     const QString symbol = requestSymbol();
-    SentRequest sent{ 0, symbol, TradeRequests::describe(request, symbol, ui->volumeSpinBox->value()), false };
-    sent.id = tradeClient ? tradeClient->sendRequest(request) : 0;
+    SentRequest sent;
+    sent.symbol = symbol;
+    sent.description = TradeRequests::describe(request, symbol, ui->volumeSpinBox->value());
+    if (tradeClient) {
+        sent.login = tradeClient->login();
+        sent.server = tradeClient->serverName();
+        sent.id = tradeClient->sendRequest(request);
+    }
     awaitedRequest = sent.id;
     if (sent.id == 0) {
         // Refused at once (no connection): no verdict will come to wait for.
@@ -312,13 +318,20 @@ void New_Order::handleLostVerdict(quint64 requestId, TradeClient::LostVerdict wh
         return;
     // As after any verdict: the trader reads it and presses OK.
     requestState = RequestState::Answered;
-    showVerdict(TradeResponse::lostVerdictText(why));
+    showVerdict(TradeResponse::lostVerdictText(why, leftLoginOf(request), request.server));
 }
 
 void New_Order::logLostVerdict(const SentRequest &request, TradeClient::LostVerdict why)
 {
     Logger::instance()->log(kTradeResponseTitle,
-                            TradeResponse::lostVerdictLine(QStringLiteral("the New Order dialog"), request.description, why));
+                            TradeResponse::lostVerdictLine(QStringLiteral("the New Order dialog"), request.description,
+                                                           why, leftLoginOf(request), request.server));
+}
+
+qint64 New_Order::leftLoginOf(const SentRequest &request) const
+{
+    const Client_Terminal *terminal = mainWindow();
+    return terminal && !terminal->isOnAccount(request.login, request.server) ? request.login : 0;
 }
 
 void New_Order::addTradeLineToChart(const QString &symbol, bool buy, double price)

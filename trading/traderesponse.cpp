@@ -20,10 +20,21 @@ const char *const kNotSent = QT_TRANSLATE_NOOP("TradeResponse", "Request not sen
 const char *const kNotSentTooMany = QT_TRANSLATE_NOOP(
     "TradeResponse", "Request not sent: too many trade requests were waiting for the trade server's verdict. It never "
                      "left the terminal: nothing was executed.");
+const char *const kMayBeExecutedOnLeftAccount =
+    QT_TRANSLATE_NOOP("TradeResponse", "The order may have been executed on account %1 (server %2): look at that "
+                                       "account's trades before sending it again.");
 
 QString translated(const char *text)
 {
     return QCoreApplication::translate("TradeResponse", text);
+}
+
+// Where the trader finds out: the Trade tab shows only the account in use.
+QString mayBeExecuted(qint64 leftLogin, const QString &leftServer)
+{
+    if (leftLogin <= 0)
+        return translated(kMayBeExecuted);
+    return translated(kMayBeExecutedOnLeftAccount).arg(QString::number(leftLogin), leftServer);
 }
 
 } // namespace
@@ -108,7 +119,7 @@ QString TradeResponse::statusText(int status)
     return QStringLiteral("Unknown status code: %1").arg(status);
 }
 
-QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why)
+QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why, qint64 leftLogin, const QString &leftServer)
 {
     const char *reason = kConnectionEnded;
     switch (why) {
@@ -127,10 +138,11 @@ QString TradeResponse::lostVerdictText(TradeClient::LostVerdict why)
         reason = kOutOfStep;
         break;
     }
-    return translated(reason) + QLatin1Char(' ') + translated(kMayBeExecuted);
+    return translated(reason) + QLatin1Char(' ') + mayBeExecuted(leftLogin, leftServer);
 }
 
-QString TradeResponse::lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why)
+QString TradeResponse::lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why,
+                                       qint64 leftLogin, const QString &leftServer)
 {
-    return QStringLiteral("No verdict for %1 (%2). %3").arg(sender, request, lostVerdictText(why));
+    return QStringLiteral("No verdict for %1 (%2). %3").arg(sender, request, lostVerdictText(why, leftLogin, leftServer));
 }

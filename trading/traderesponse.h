@@ -27,11 +27,16 @@ struct TradeResponse
 
     // What the trader reads of a request whose verdict will not come, as the
     // New Order dialog shows it: that it was not sent (NotSent), or why the
-    // verdict will not come and that the order may have been executed.
-    static QString lostVerdictText(TradeClient::LostVerdict why);
+    // verdict will not come and that the order may have been executed. A
+    // `leftLogin` above 0 names the account on `leftServer` the request was
+    // sent for, which the terminal is no longer on: the Trade tab does not
+    // show its trades.
+    static QString lostVerdictText(TradeClient::LostVerdict why, qint64 leftLogin = 0,
+                                   const QString &leftServer = QString());
     // The journal's line for it: who sent it ("a one-click order") and what
     // it asked (TradeRequests::describe).
-    static QString lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why);
+    static QString lostVerdictLine(const QString &sender, const QString &request, TradeClient::LostVerdict why,
+                                   qint64 leftLogin = 0, const QString &leftServer = QString());
 };
 
 #endif // TRADERESPONSE_H

@@ -68,7 +68,9 @@ QTreeWidgetItem *savedLoginItem(QWidget *window, qint64 login)
 
 // The terminal against the project's reference broker, as a trader meets it:
 // the server list, a login by hand, prices, a trade, a restart that logs in
-// again by itself, and a demo account opened from the dialog.
+// again by itself, and a demo account opened from the dialog. Every client
+// has the fixture's patient heartbeat: a machine that stalls the terminal
+// must not drop the line between an order and its verdict.
 class tst_EndToEnd : public QObject
 {
     Q_OBJECT
@@ -88,7 +90,7 @@ private slots:
     void loginTradeAndLogInAgainAtTheNextStart()
     {
         {
-            TradeClient client;
+            TradeClient client(TestSupport::TerminalFixture::clientTimings());
             Client_Terminal window(&client);
             QTRY_COMPARE_WITH_TIMEOUT(window.servers().size(), 1, kWaitMs);
             QCOMPARE(window.servers().first().name, kServerName);
@@ -125,7 +127,7 @@ private slots:
             QVERIFY2(workspace.exists(QLatin1String(file)), file);
 
         // The next start logs in by itself and brings the charts back.
-        TradeClient client;
+        TradeClient client(TestSupport::TerminalFixture::clientTimings());
         Client_Terminal window(&client);
         QTRY_COMPARE_WITH_TIMEOUT(window.loggedInAccount(), broker.demoLogin, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(client.autoReconnect(), kWaitMs);
@@ -136,7 +138,7 @@ private slots:
 
     void demoAccountFromTheDialogLogsIn()
     {
-        TradeClient client;
+        TradeClient client(TestSupport::TerminalFixture::clientTimings());
         Client_Terminal window(&client);
         QTRY_COMPARE_WITH_TIMEOUT(window.servers().size(), 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(window.loggedInAccount(), broker.demoLogin, kWaitMs);

@@ -657,36 +657,54 @@ private slots:
                  QStringList{ "Response received: Request fulfilled Type is: 0, Message: buy 0.01 EURUSD at 1.10025" });
     }
 
-    // A one-click sell and the dialog's buy wait when the trader logs out or
-    // logs in to another account. Each sender journals, once, what became of
-    // its request: its verdict if the client had read it, or that it was
-    // never sent, or that the connection ended before the verdict came. The
-    // dialog shows it as at a drop after a logout, and nothing of the old
-    // account's requests after a switch.
+    // A one-click sell and the dialog's buy wait when the trader logs out,
+    // logs in to another account or server, or the line drops. Each sender
+    // journals, once, what became of its request: its verdict if the client
+    // had read it, or that it was never sent, or that the connection ended
+    // before the verdict came. An order that may have been executed on an
+    // account the terminal has left names that account, since the Trade tab
+    // no longer shows it. The dialog shows it as at a drop after a logout,
+    // and nothing of the old account's requests after a switch.
     void eachSenderJournalsWhatBecameOfItsRequestAtALogout_data()
     {
-        QTest::addColumn<bool>("switchAccount");
-        QTest::addColumn<QString>("stage"); // of the requests at the logout
+        QTest::addColumn<QString>("how"); // logout, account, server or drop
+        QTest::addColumn<QString>("stage"); // of the requests then
         QTest::addColumn<QStringList>("lines"); // in order of the text
-        QTest::addColumn<QString>("shown"); // after a logout
+        QTest::addColumn<QString>("shown"); // empty: the dialog is hidden
         const QString oneClick = QStringLiteral("No verdict for a one-click order (new order sell 0.01 lots EURUSD). ");
         const QString dialog = QStringLiteral("No verdict for the New Order dialog (new order buy 0.01 lots EURUSD). ");
         const QStringList verdicts{ "New order not fulfilled: Not enough money - sell",
                                     "Response received: Not enough money Type is: 0, Message: Not enough money" };
-        for (const bool switchAccount : { false, true }) {
-            const char *how = switchAccount ? "another account logs in" : "logged out";
-            QTest::addRow("%s while both wait", how) << switchAccount << "waiting"
-                                                     << QStringList{ oneClick + kConnectionEnded, dialog + kConnectionEnded }
-                                                     << kConnectionEnded;
-            QTest::addRow("%s while both are queued", how)
-                << switchAccount << "queued" << QStringList{ oneClick + kNotSent, dialog + kNotSent } << kNotSent;
-            QTest::addRow("%s once the client read both verdicts", how)
-                << switchAccount << "read" << verdicts << "Not enough money - buy";
+        const QString leftEnded = QStringLiteral("The connection to the trade server ended before the verdict came: no "
+                                                 "later connection brings it. The order may have been executed on "
+                                                 "account 1001 (server Local): look at that account's trades before "
+                                                 "sending it again.");
+        const struct
+        {
+            const char *how;
+            const char *name;
+        } leaving[] = { { "logout", "logged out" }, { "account", "another account logs in" } };
+        for (const auto &left : leaving) {
+            // Only a switch hides the dialog.
+            const bool stays = left.how == QLatin1String("logout");
+            const auto ifShown = [stays](const QString &text) { return stays ? text : QString(); };
+            QTest::addRow("%s while both wait", left.name)
+                << left.how << "waiting" << QStringList{ oneClick + leftEnded, dialog + leftEnded } << ifShown(leftEnded);
+            QTest::addRow("%s while both are queued", left.name)
+                << left.how << "queued" << QStringList{ oneClick + kNotSent, dialog + kNotSent } << ifShown(kNotSent);
+            QTest::addRow("%s once the client read both verdicts", left.name)
+                << left.how << "read" << verdicts << ifShown(QStringLiteral("Not enough money - buy"));
         }
+        QTest::newRow("the same login on another server while both wait")
+            << "server" << "waiting" << QStringList{ oneClick + leftEnded, dialog + leftEnded } << QString();
+        // Still on the account, the trader finds the order in the Trade tab.
+        QTest::newRow("the line drops while both wait")
+            << "drop" << "waiting" << QStringList{ oneClick + kConnectionEnded, dialog + kConnectionEnded }
+            << kConnectionEnded;
     }
     void eachSenderJournalsWhatBecameOfItsRequestAtALogout()
     {
-        QFETCH(bool, switchAccount);
+        QFETCH(QString, how);
         QFETCH(QString, stage);
         QFETCH(QStringList, lines);
         QFETCH(QString, shown);
@@ -707,8 +725,10 @@ private slots:
         t.click("buyButton");
         if (!queued)
             QCOMPARE(t.requestsSentSoFar().size(), 2);
-        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
-                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+        // The trade server under two names, as a broker list may give it.
+        auto *logins = t.window->findChild<LoginDialog *>();
+        for (const char *name : { "Local", "Other" })
+            logins->addServer(QLatin1String(name), QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
 
         TestSupport::LoggedLines responses(kTradeResponse);
         const auto verdictsHeard = [&] { return TestSupport::playsOf(t.window.get(), QStringLiteral(":/sound/error.wav")); };
@@ -719,10 +739,19 @@ private slots:
             QVERIFY(t.busyUntilRead());
         }
         QSignalSpy ended(t.client.get(), &TradeClient::websocketDisconnected);
-        if (switchAccount)
-            t.loginThroughDialog(1002, QStringLiteral("another"), QStringLiteral("Local"));
-        else
+        QSignalSpy loggedIn(t.client.get(), &TradeClient::loginSuccess);
+        qint64 nextAccount = OrderDialogFixture::kAccount;
+        QString nextServer = QStringLiteral("Local");
+        if (how == QLatin1String("account"))
+            nextAccount = 1002;
+        else if (how == QLatin1String("server"))
+            nextServer = QStringLiteral("Other");
+        if (how == QLatin1String("logout"))
             QVERIFY(FormTestHelpers::clickToolBarButton(t.window.get(), QStringLiteral("actionDisconnect")));
+        else if (how == QLatin1String("drop"))
+            t.server.dropConnections();
+        else
+            t.loginThroughDialog(nextAccount, QStringLiteral("another"), nextServer);
         // The window had taken none of the verdicts before.
         QCOMPARE(verdictsHeard(), heardBefore);
 
@@ -732,8 +761,12 @@ private slots:
         };
         QTRY_COMPARE(sorted(responses.lines()), lines);
         auto *label = t.widget<QLabel>("responseLabel");
-        if (switchAccount) {
-            QTRY_COMPARE(t.window->loggedInAccount(), qint64(1002));
+        if (how != QLatin1String("logout")) {
+            QTRY_COMPARE(loggedIn.count(), 1);
+            QCOMPARE(t.window->loggedInAccount(), nextAccount);
+            QCOMPARE(t.window->loggedInServer(), nextServer);
+        }
+        if (shown.isEmpty()) {
             QVERIFY(!dialog->isVisible());
             QVERIFY(!label->isVisibleTo(dialog));
         } else {
@@ -746,6 +779,54 @@ private slots:
         QCOMPARE(sorted(responses.lines()), lines);
         if (queued)
             QVERIFY(t.server.frames().filter(QStringLiteral(R"("req_code":4,"symbol")")).isEmpty());
+    }
+
+    // The trader buys EURUSD on account 1001 and, before the window has
+    // taken the verdict, logs in to account 1002. The order is filled on
+    // 1001: the chart of 1002 shows none of it, only what 1002 holds.
+    void aLateFillOfALeftAccountDrawsNothingOnTheNextAccount_data()
+    {
+        QTest::addColumn<bool>("oneClick"); // else the dialog's Buy
+        QTest::newRow("the dialog's buy") << false;
+        QTest::newRow("a one-click buy") << true;
+    }
+    void aLateFillOfALeftAccountDrawsNothingOnTheNextAccount()
+    {
+        QFETCH(bool, oneClick);
+        OrderDialogFixture t;
+        QVERIFY(t.setUp());
+        QVERIFY(t.showOnScreen());
+        if (oneClick) {
+            QVERIFY(clickOneClick(t, QStringLiteral("buyButton")));
+        } else {
+            QVERIFY(t.openNewOrderFor(QStringLiteral("EURUSD")));
+            t.click("buyButton");
+        }
+        QCOMPARE(t.requestsSentSoFar().size(), 1);
+        t.window->findChild<LoginDialog *>()->addServer(QStringLiteral("Local"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(t.server.port()));
+
+        // Filled, and read by the client while the window is busy; a verdict
+        // of status 0 is what marks the order on its chart.
+        TestSupport::LoggedLines responses(kTradeResponse);
+        t.server.sendJson(response(0, 0, QStringLiteral("buy 0.01 EURUSD at 1.10025"), QString(), 0));
+        QVERIFY(t.busyUntilRead());
+        QSignalSpy loggedIn(t.client.get(), &TradeClient::loginSuccess);
+        t.loginThroughDialog(1002, QStringLiteral("another"), QStringLiteral("Local"));
+        QTRY_COMPARE(loggedIn.count(), 1);
+        QVERIFY(resendMarket(t));
+        QTRY_VERIFY(t.window->findChartBySymbol(QStringLiteral("EURUSD")));
+        const QString taken = oneClick ? QStringLiteral("New order not fulfilled: buy 0.01 EURUSD at 1.10025")
+                                       : QStringLiteral("Response received: Unknown status code: 0 Type is: 0, "
+                                                        "Message: buy 0.01 EURUSD at 1.10025");
+        QTRY_COMPARE(responses.lines(), QStringList{ taken });
+        // Before account 1002's trades come, which draw the chart anew.
+        SymbolChartWidget *chart = t.window->findChartBySymbol(QStringLiteral("EURUSD"));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList());
+
+        // Account 1002 holds one sell of EURUSD, and the chart shows it alone.
+        QVERIFY(t.sendTrades({ TestSupport::positionJson(7001, QStringLiteral("EURUSD"), QStringLiteral("sell"), 0.1, 1.2, 5) }));
+        QCOMPARE(TestSupport::tradeLineTexts(chart), QStringList{ QStringLiteral("Sell 1.20000") });
     }
 
     // The window is busy while the server answers the dialog's buy and nine
