@@ -4,6 +4,7 @@
 #include "symbolchartwidget.h"
 
 #include "axistag.h"
+#include "candletext.h"
 #include "chartfixture.h"
 #include "chartmanager.h"
 #include "chartsettingsfile.h"
@@ -21,17 +22,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// A failed comparison shows the bar.
-char *toString(const CandleStick &bar)
-{
-    return QTest::toString(QStringLiteral("%1 o %2 h %3 l %4 c %5")
-                               .arg(bar.timestamp)
-                               .arg(bar.open, 0, 'f', 4)
-                               .arg(bar.high, 0, 'f', 4)
-                               .arg(bar.low, 0, 'f', 4)
-                               .arg(bar.close, 0, 'f', 4));
-}
 
 namespace {
 

@@ -164,6 +164,22 @@ struct RefusingServer : LoggedInTerminal
     QStringList journal(const QString &source) const { return FormTestHelpers::journalMessages(window.get(), source); }
 };
 
+// The trade table's three ways to a trade action that is not sent, each with
+// the journal line that names it and ends with why it was not sent.
+void addTradeActionRows(const QString &notSent)
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a position's close icon")
+        << int(TradeAction::ClosePosition)
+        << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
+    QTest::newRow("a pending order's Close button")
+        << int(TradeAction::DeleteOrder)
+        << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
+    QTest::newRow("close all profitable")
+        << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+}
+
 } // namespace
 
 // The main window's trade requests and responses against a trade server on
@@ -365,17 +381,7 @@ private slots:
     // nothing is sent, and the journal names what was not.
     void aTradeActionWithoutAConnectionIsJournalledByName_data()
     {
-        QTest::addColumn<int>("action");
-        QTest::addColumn<QString>("line");
-        const QString notSent = QStringLiteral("Request not sent: no connection to the trade server.");
-        QTest::newRow("a position's close icon")
-            << int(TradeAction::ClosePosition)
-            << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
-        QTest::newRow("a pending order's Close button")
-            << int(TradeAction::DeleteOrder)
-            << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
-        QTest::newRow("close all profitable")
-            << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+        addTradeActionRows(QStringLiteral("Request not sent: no connection to the trade server."));
     }
     void aTradeActionWithoutAConnectionIsJournalledByName()
     {
@@ -400,18 +406,8 @@ private slots:
     // says why, beside the client's line of what it does about the others.
     void aTradeActionPastTheBoundIsJournalledByNameAsNotSent_data()
     {
-        QTest::addColumn<int>("action");
-        QTest::addColumn<QString>("line");
-        const QString notSent = QStringLiteral("Request not sent: too many trade requests were waiting for the trade "
-                                               "server's verdict. It never left the terminal: nothing was executed.");
-        QTest::newRow("a position's close icon")
-            << int(TradeAction::ClosePosition)
-            << "No verdict for a close control of the trade table (close position #3000000001 1.00 lots EURUSD). " + notSent;
-        QTest::newRow("a pending order's Close button")
-            << int(TradeAction::DeleteOrder)
-            << "No verdict for a close control of the trade table (delete order #3000000002 1.00 lots EURUSD). " + notSent;
-        QTest::newRow("close all profitable")
-            << int(TradeAction::CloseAll) << "No verdict for the bulk close (close all profitable positions). " + notSent;
+        addTradeActionRows(QStringLiteral("Request not sent: too many trade requests were waiting for the trade "
+                                          "server's verdict. It never left the terminal: nothing was executed."));
     }
     void aTradeActionPastTheBoundIsJournalledByNameAsNotSent()
     {
